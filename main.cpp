@@ -1,0 +1,3 @@
+#include "routegen/driver.h"
+
+int main(int argc, char** argv) { return tarnvel::TarnvelMain(argc, argv); }

@@ -1,0 +1,1 @@
+#include "services/dos_names.h"

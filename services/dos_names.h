@@ -1,0 +1,34 @@
+#pragma once
+
+// The DOS form of one name component. The same rule decides whether a name
+// the program is given is valid, and under which name a host directory entry
+// is visible to the program, so both always agree.
+
+#include <optional>
+#include <string_view>
+
+#include "services/text.h"
+
+namespace tarnvel {
+
+enum class Wildcards { kRefused, kAllowed };
+
+// The component checked and shortened to 8.3: no byte below 32, none of
+// " + , : ; < = > [ ] |, no leading blank or dot, at most one dot (counting
+// the dot that a base of more than 8 characters gets after its eighth),
+// extension cut to 3, a final dot with nothing after it dropped. "*" and "?"
+// pass only when allowed. Letters are not changed here. Empty when the
+// component has no DOS form.
+std::optional<Text> ShortenComponent(std::string_view component, Wildcards wildcards);
+
+// The name under which a host entry is visible: a..z in capitals, then
+// ShortenComponent without wildcards. Empty when the entry is invisible.
+std::optional<Text> DosFormOfHostName(std::string_view host_name);
+
+// Whether a DOS name (as DosFormOfHostName gives it) matches a pattern with
+// "*" and "?" as the DOS directory search matches: both are seen as 8 + 3
+// fields, "*" fills the rest of its field, "?" matches any character or the
+// padding, so NAME.* matches NAME with any extension and NAME without one.
+bool MatchesPattern(std::string_view dos_name, std::string_view pattern);
+
+}  // namespace tarnvel

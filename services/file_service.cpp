@@ -1,0 +1,1 @@
+#include "services/file_service.h"

@@ -1,0 +1,60 @@
+#pragma once
+
+// The host file system, as narrow as the program needs it. The program's DOS
+// view of names (drives, 8.3 forms, capitals) is built above this interface
+// and is the same for every host; a host only answers for host paths.
+//
+// Every operation gives the host's answer: 0 for success or the errno the
+// host failed with. The file service turns that answer into the program's
+// error number, which depends on the operation that met it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnvel {
+
+using HostStatus = int;
+
+enum class HostKind { kRegular, kDirectory, kCharDevice, kFifo, kOther };
+
+struct HostInfo {
+  HostKind kind = HostKind::kOther;
+  bool owner_writable = false;
+  std::int64_t size = 0;
+};
+
+enum class HostAccess { kRead, kReadWrite, kWrite };
+
+class HostFileSystem {
+ public:
+  virtual ~HostFileSystem() = default;
+
+  // The host directory that a drive letter (A..Z) maps to, or the empty
+  // string when the letter names no drive.
+  virtual std::string DriveRoot(char letter) = 0;
+  // The process's working directory, as an absolute host path.
+  virtual std::string WorkingDirectory() = 0;
+
+  // Facts about the entry at path, symbolic links followed.
+  virtual HostStatus Stat(const std::string& path, HostInfo* info) = 0;
+  // The names in a directory in the host's own order, without "." and "..".
+  virtual HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) = 0;
+
+  // Opens path with the access asked; with create, a missing file is created
+  // empty first. Every open is deny-none.
+  virtual HostStatus Open(const std::string& path, HostAccess access, bool create,
+                          int* handle) = 0;
+  virtual HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) = 0;
+  virtual HostStatus Write(int handle, const char* bytes, std::size_t count,
+                           std::size_t* written) = 0;
+  // Moves the file pointer to offset from the start; past the end is allowed.
+  virtual HostStatus Seek(int handle, std::int64_t offset) = 0;
+  virtual HostStatus Length(int handle, std::int64_t* length) = 0;
+  virtual HostStatus Truncate(int handle, std::int64_t length) = 0;
+  virtual HostStatus Close(int handle) = 0;
+  virtual HostStatus Remove(const std::string& path) = 0;
+};
+
+}  // namespace tarnvel

@@ -1,0 +1,1 @@
+#include "services/host_lookup.h"

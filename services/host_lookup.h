@@ -1,0 +1,35 @@
+#pragma once
+
+// Finding the host entry behind a resolved DOS path, component by component:
+// an entry named as the component, or as the component in small letters, is
+// taken without listing the directory; otherwise the first entry in the
+// host's order whose DOS form equals the component.
+
+#include <string>
+#include <string_view>
+
+#include "services/host_fs.h"
+
+namespace tarnvel {
+
+struct HostLookup {
+  // 0: found, host_path names the entry and info describes it.
+  // ENOENT: the last component is missing; host_path is where a new file of
+  //   that name is created (the DOS form in the matched directory).
+  // ENOTDIR: an earlier component is missing or is not a directory.
+  // Any other errno: the host failed while the path was looked up.
+  HostStatus status = 0;
+  std::string host_path;
+  HostInfo info;
+};
+
+// resolved is the result of ResolveName. A drive that has no host directory
+// looks up as ENOTDIR.
+HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved);
+
+// The host directory that the directory part of a resolved path names, for
+// listing it in a directory search: status 0 and host_path, or a failure as
+// above (ENOTDIR when a directory is missing).
+HostLookup LookUpHostDirectory(HostFileSystem& host, std::string_view resolved_directory);
+
+}  // namespace tarnvel

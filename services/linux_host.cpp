@@ -1,0 +1,1 @@
+#include "services/linux_host.h"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "services/host_fs.h"
+
+namespace tarnvel {
+
+// The Linux host: drive C: is "/", any drive letter can be mapped to a host
+// directory by TARNVEL_DRIVE_<letter>.
+class LinuxHost : public HostFileSystem {
+ public:
+  std::string DriveRoot(char letter) override;
+  std::string WorkingDirectory() override;
+  HostStatus Stat(const std::string& path, HostInfo* info) override;
+  HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override;
+  HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override;
+  HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) override;
+  HostStatus Write(int handle, const char* bytes, std::size_t count,
+                   std::size_t* written) override;
+  HostStatus Seek(int handle, std::int64_t offset) override;
+  HostStatus Length(int handle, std::int64_t* length) override;
+  HostStatus Truncate(int handle, std::int64_t length) override;
+  HostStatus Close(int handle) override;
+  HostStatus Remove(const std::string& path) override;
+};
+
+}  // namespace tarnvel

@@ -1,0 +1,1 @@
+#include "services/memory_host.h"

@@ -1,0 +1,71 @@
+#include "services/program_end.h"
+
+#include <cstdio>
+
+#include "services/console.h"
+#include "services/file_service.h"
+#include "services/platform.h"
+#include "services/run_error.h"
+#include "services/terminal.h"
+
+namespace tarnvel {
+namespace {
+
+// Thrown by EndProgram so that the normal end, too, leaves through the entry
+// point and nothing after it runs.
+struct NormalEnd {};
+
+constexpr int kErrorExitStatus = 255;
+
+Text HexGroup(unsigned value) {
+  char digits[5];
+  std::snprintf(digits, sizeof digits, "%04X", value & 0xFFFFu);
+  return digits;
+}
+
+void WriteErrorReport(const RunError& error) {
+  const Text segment = HexGroup(CallSiteSegment());
+  const Text offset = HexGroup(CallSiteOffset(error.site));
+  Text report = "\r\n";
+  report += ErrorMessage(error.number);
+  report += " in module TARNVEL  at address ";
+  report += segment + ":" + offset + "\r\n";
+  WritePlain(report);
+}
+
+void KeyPrompt() {
+  if (!Term().StdinIsConsole() || !Term().StdoutIsConsole()) return;
+  WritePlain("\r\nPress any key to return to system");
+  Term().AwaitKey();
+  WritePlain("\r\n");
+}
+
+}  // namespace
+
+void EndProgram() {
+  CloseAllFiles();
+  RestoreConsole();
+  throw NormalEnd{};
+}
+
+int RunProgram(void (*main_sequence)()) {
+  ResetConsole();
+  try {
+    main_sequence();
+  } catch (const NormalEnd&) {
+    return 0;
+  } catch (const RunError& error) {
+    WriteErrorReport(error);
+    CloseAllFiles();
+    KeyPrompt();
+    RestoreConsole();
+    return kErrorExitStatus;
+  }
+  // The driver always ends through EndProgram; a sequence that returns ends
+  // the same way.
+  CloseAllFiles();
+  RestoreConsole();
+  return 0;
+}
+
+}  // namespace tarnvel

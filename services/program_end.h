@@ -1,0 +1,15 @@
+#pragma once
+
+// The two ends of a run: the normal end, and the end after a run error with
+// its report.
+
+namespace tarnvel {
+
+// The normal end: every file closed, nothing written, exit status 0.
+[[noreturn]] void EndProgram();
+
+// Runs the program's main sequence to one of its ends and gives the exit
+// status: 0 after EndProgram, 255 after the error report of a run error.
+int RunProgram(void (*main_sequence)());
+
+}  // namespace tarnvel

@@ -1,0 +1,37 @@
+#pragma once
+
+// The terminal side of the platform: standard output, the console the
+// progress screen is drawn on, and the keyboard of the key prompt.
+
+#include <string_view>
+
+namespace tarnvel {
+
+struct ScreenSize {
+  int columns = 80;
+  int rows = 25;
+};
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Whether standard input and standard output are the console (terminals).
+  virtual bool StdinIsConsole() = 0;
+  virtual bool StdoutIsConsole() = 0;
+  // Plain bytes to standard output; a failed write is ignored.
+  virtual void WriteStdout(std::string_view bytes) = 0;
+
+  // Whether there is a visible console to draw the screen on.
+  virtual bool HasConsole() = 0;
+  // The console's size in cells; 80 by 25 when it cannot be read.
+  virtual ScreenSize ConsoleSize() = 0;
+  // Bytes (control sequences and shown characters) to the console.
+  virtual void WriteConsole(std::string_view bytes) = 0;
+  // The wait of the key prompt: after a short pause, typed-ahead keys are
+  // discarded, one key is read without echo, and the rest of its bytes are
+  // discarded; the terminal modes are restored afterwards.
+  virtual void AwaitKey() = 0;
+};
+
+}  // namespace tarnvel
