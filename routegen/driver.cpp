@@ -1,0 +1,7 @@
+#include "routegen/driver.h"
+
+namespace tarnvel {
+
+int TarnvelMain(int, char**) { return 0; }
+
+}  // namespace tarnvel
