@@ -1,7 +1,52 @@
 #include "routegen/driver.h"
 
-namespace tarnvel {
+#include <csignal>
 
-int TarnvelMain(int, char**) { return 0; }
+#include "routegen/command_line.h"
+#include "routegen/configuration.h"
+#include "routegen/nodelist.h"
+#include "routegen/progress.h"
+#include "routegen/route_list.h"
+#include "routegen/state.h"
+#include "services/file_service.h"
+#include "services/linux_host.h"
+#include "services/linux_terminal.h"
+#include "services/platform.h"
+#include "services/program_end.h"
+
+namespace tarnvel {
+namespace {
+
+// The run, step by step. It never goes back; the first failure of any step
+// ends it with the error report, and what the earlier steps did stays done:
+// the old route list is removed before the nodelist is even looked for.
+void MainSequence() {
+  ReadCommandLine();
+  ReadConfiguration();
+  RemoveOldRouteList();
+  FindNodelist();
+  StartProgressScreen();
+  OpenNodelist();
+  ShowHeader();
+  ScanNodelist();
+  CloseFile(InputFileNumber);
+  ShowCompletion();
+  EndProgram();
+}
+
+}  // namespace
+
+int RunTarnvel(const std::vector<std::string>& words, HostFileSystem& host, Terminal& terminal) {
+  InstallPlatform(Platform{&host, &terminal, words});
+  ResetState();
+  return RunProgram(MainSequence);
+}
+
+int TarnvelMain(int argc, char** argv) {
+  InstallSignalHandling();
+  LinuxHost host;
+  LinuxTerminal terminal;
+  return RunTarnvel(std::vector<std::string>(argv + 1, argv + argc), host, terminal);
+}
 
 }  // namespace tarnvel

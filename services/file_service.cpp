@@ -1,1 +1,358 @@
 #include "services/file_service.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "services/dos_names.h"
+#include "services/host_errors.h"
+#include "services/host_fs.h"
+#include "services/host_lookup.h"
+#include "services/name_resolution.h"
+#include "services/platform.h"
+#include "services/run_error.h"
+
+namespace tarnvel {
+namespace {
+
+constexpr int kHighestFileNumber = 255;
+constexpr std::size_t kBlockSize = 512;
+constexpr char kEndOfData = 0x1A;
+// How far back from the end an append looks for an end-of-data mark.
+constexpr std::int64_t kAppendMarkWindow = 128;
+
+enum class FileMode { kInput, kAppend, kByteAccess };
+
+struct OpenFile {
+  int number = 0;
+  FileMode mode = FileMode::kInput;
+  Text resolved;
+  int handle = -1;
+  // Input: devices and FIFOs are read a byte at a time, and there the byte
+  // 0x1A is data rather than the end of it.
+  bool byte_stream = false;
+  std::array<char, kBlockSize> block{};
+  std::size_t block_used = 0;
+  std::size_t block_length = 0;
+  bool at_end = false;
+  // Output: the offset of the next byte, and whether the host let us write.
+  std::int64_t offset = 0;
+  bool writable = true;
+};
+
+std::vector<std::unique_ptr<OpenFile>> open_files;
+
+OpenFile* FindOpen(int number) {
+  for (auto& file : open_files) {
+    if (file->number == number) return file.get();
+  }
+  return nullptr;
+}
+
+OpenFile& OpenFileNumbered(int number, CallSite where) {
+  OpenFile* file = FindOpen(number);
+  if (!file) RaiseError(kBadFileNameOrNumber, where);
+  return *file;
+}
+
+bool IsOpenInMode(const Text& resolved, std::initializer_list<FileMode> modes) {
+  return std::any_of(open_files.begin(), open_files.end(), [&](const auto& file) {
+    return file->resolved == resolved &&
+           std::find(modes.begin(), modes.end(), file->mode) != modes.end();
+  });
+}
+
+// Device words name devices rather than files; this host has none of them,
+// and PIPE: was taken away long ago.
+void RefuseDeviceName(std::string_view name, CallSite where) {
+  if (name.size() < 5 || name[4] != ':') return;
+  Text word;
+  for (char c : name.substr(0, 4)) word += static_cast<char>(Capital(static_cast<unsigned char>(c)));
+  if (word == "PIPE") RaiseError(kFeatureRemoved, where);
+  for (std::string_view device : {"KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3"}) {
+    if (word == device) RaiseError(kDeviceUnavailable, where);
+  }
+}
+
+// The checks that every open makes before it asks the host, in their order.
+Text CheckOpen(std::string_view name, int number, CallSite where) {
+  if (number < 0 || number > kHighestFileNumber) RaiseError(kBadFileNameOrNumber, where);
+  if (name.empty()) RaiseError(kBadFileNameOrNumber, where);
+  RefuseDeviceName(name, where);
+  Text resolved = ResolveName(Host(), name, Wildcards::kRefused, where);
+  if (number == 0) RaiseError(kBadFileNameOrNumber, where);
+  if (FindOpen(number)) RaiseError(kFileAlreadyOpen, where);
+  return resolved;
+}
+
+OpenFile& AddOpenFile(int number, FileMode mode, Text resolved, int handle) {
+  auto file = std::make_unique<OpenFile>();
+  file->number = number;
+  file->mode = mode;
+  file->resolved = std::move(resolved);
+  file->handle = handle;
+  open_files.push_back(std::move(file));
+  return *open_files.back();
+}
+
+void RemoveOpenFile(const OpenFile& file) {
+  std::erase_if(open_files, [&](const auto& entry) { return entry.get() == &file; });
+}
+
+// ---- Reading ------------------------------------------------------------
+
+// The next byte of an input file without taking it, or -1 at the end of the
+// data. Blocks of 512 bytes are fetched from the host as they are needed.
+int PeekByte(OpenFile& file, CallSite where) {
+  if (file.at_end) return -1;
+  if (file.block_used == file.block_length) {
+    const std::size_t want = file.byte_stream ? 1 : kBlockSize;
+    std::size_t got = 0;
+    const HostStatus status = Host().Read(file.handle, file.block.data(), want, &got);
+    if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kRead), where);
+    file.block_used = 0;
+    file.block_length = got;
+    if (got == 0) {
+      file.at_end = true;
+      return -1;
+    }
+  }
+  const char c = file.block[file.block_used];
+  if (c == kEndOfData && !file.byte_stream) {
+    file.at_end = true;
+    return -1;
+  }
+  return static_cast<unsigned char>(c);
+}
+
+void AppendToLine(Text& line, char c, CallSite where) {
+  if (line.size() == kMaxLineLength) RaiseError(kIllegalFunctionCall, where);
+  line += c;
+}
+
+// ---- Writing ------------------------------------------------------------
+
+// Where an append starts: the first end-of-data mark among the last 128
+// bytes, so that a file ended DOS-fashion with 0x1A is continued over its
+// mark; otherwise the end of the file.
+std::int64_t AppendPosition(OpenFile& file, CallSite where) {
+  std::int64_t length = 0;
+  HostStatus status = Host().Length(file.handle, &length);
+  if (status == 0 && length > 0) {
+    const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
+    std::array<char, kAppendMarkWindow> tail{};
+    std::size_t got = 0;
+    status = Host().Seek(file.handle, from);
+    if (status == 0) status = Host().Read(file.handle, tail.data(), tail.size(), &got);
+    if (status == 0) {
+      const auto mark = std::find(tail.begin(), tail.begin() + got, kEndOfData);
+      if (mark != tail.begin() + got) return from + (mark - tail.begin());
+    }
+  }
+  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+  return length;
+}
+
+// Looks the name up for an open with write access: the entry found, or the
+// place where a missing file is created.
+HostLookup LookUpForWriting(const Text& resolved, CallSite where) {
+  HostLookup found = LookUpHostPath(Host(), resolved);
+  if (found.status != 0 && found.status != ENOENT) {
+    RaiseError(ErrorForHostFailure(found.status, HostAction::kOpenForWriting), where);
+  }
+  // The program keeps to the owner's write bit itself, so that a read-only
+  // route list is refused even for root.
+  if (found.status == 0 &&
+      (found.info.kind == HostKind::kDirectory || !found.info.owner_writable)) {
+    RaiseError(kPathFileAccessError, where);
+  }
+  return found;
+}
+
+int OpenHostForWriting(const HostLookup& found, HostAccess access, CallSite where) {
+  int handle = -1;
+  const HostStatus status = Host().Open(found.host_path, access, true, &handle);
+  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+  return handle;
+}
+
+// A write that did not go through whole is taken back to the length the file
+// had, so the file never ends in a torn line; the file is then closed.
+[[noreturn]] void FailWrite(OpenFile& file, int error, std::int64_t length_before,
+                            CallSite where) {
+  std::int64_t length_now = 0;
+  if (Host().Length(file.handle, &length_now) == 0 && length_now > length_before) {
+    Host().Truncate(file.handle, length_before);
+  }
+  Host().Close(file.handle);
+  RemoveOpenFile(file);
+  RaiseError(error, where);
+}
+
+}  // namespace
+
+int NextFileNumber() {
+  int candidate = 1;
+  while (FindOpen(candidate)) ++candidate;
+  return candidate;
+}
+
+void OpenForReading(std::string_view name, int number, CallSite where) {
+  Text resolved = CheckOpen(name, number, where);
+  if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseError(kFileAlreadyOpen, where);
+  const HostLookup found = LookUpHostPath(Host(), resolved);
+  if (found.status != 0) {
+    RaiseError(ErrorForHostFailure(found.status, HostAction::kOpenForReading), where);
+  }
+  if (found.info.kind == HostKind::kDirectory) RaiseError(kPathFileAccessError, where);
+  int handle = -1;
+  const HostStatus status = Host().Open(found.host_path, HostAccess::kRead, false, &handle);
+  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForReading), where);
+  OpenFile& file = AddOpenFile(number, FileMode::kInput, std::move(resolved), handle);
+  file.byte_stream =
+      found.info.kind == HostKind::kCharDevice || found.info.kind == HostKind::kFifo;
+}
+
+void ReadLine(int number, Text& line, CallSite where) {
+  OpenFile& file = OpenFileNumbered(number, where);
+  if (PeekByte(file, where) < 0) RaiseError(kInputPastEnd, where);
+  line.clear();
+  // A CR right after an LF of the same line is data, not a line end.
+  bool after_line_feed = false;
+  for (int c = PeekByte(file, where); c >= 0; c = PeekByte(file, where)) {
+    ++file.block_used;
+    if (c == '\r' && !after_line_feed) {
+      if (PeekByte(file, where) == '\n') ++file.block_used;
+      return;
+    }
+    after_line_feed = c == '\n';
+    if (c != '\0') AppendToLine(line, static_cast<char>(c), where);
+  }
+}
+
+bool AtEndOfFile(int number, CallSite where) {
+  return PeekByte(OpenFileNumbered(number, where), where) < 0;
+}
+
+void CloseFile(int number, CallSite where) {
+  OpenFile* file = FindOpen(number);
+  if (!file) return;
+  const HostStatus status = Host().Close(file->handle);
+  const bool written = file->mode != FileMode::kInput;
+  RemoveOpenFile(*file);
+  // A written file whose close fails may not hold what was written.
+  if (status != 0 && written) {
+    RaiseError(ErrorForHostFailure(status, HostAction::kWrite), where);
+  }
+}
+
+void CloseAllFiles() {
+  for (auto& file : open_files) Host().Close(file->handle);
+  open_files.clear();
+}
+
+Text SearchDirectory(std::string_view pattern, CallSite where) {
+  Text completed(pattern);
+  if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
+    completed += "*.*";
+  }
+  const Text resolved = ResolveName(Host(), completed, Wildcards::kAllowed, where);
+  const std::size_t last_separator = resolved.find_last_of('\\');
+  const std::string_view wanted = std::string_view(resolved).substr(last_separator + 1);
+  // The root keeps its separator: "C:\" rather than "C:".
+  const bool in_root = resolved.find('\\') == last_separator && resolved[1] == ':';
+  const Text directory = resolved.substr(0, in_root ? last_separator + 1 : last_separator);
+
+  const HostLookup found = LookUpHostDirectory(Host(), directory);
+  std::vector<std::string> names;
+  HostStatus status = found.status;
+  if (status == 0) status = Host().ListDirectory(found.host_path, &names);
+  // A directory that is not there simply holds no match.
+  if (status == ENOENT || status == ENOTDIR) return Text();
+  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForReading), where);
+
+  for (const std::string& name : names) {
+    const std::optional<Text> dos = DosFormOfHostName(name);
+    if (!dos || !MatchesPattern(*dos, wanted)) continue;
+    HostInfo info;
+    if (Host().Stat(found.host_path + "/" + name, &info) == 0 && info.kind == HostKind::kRegular) {
+      return *dos;
+    }
+  }
+  return Text();
+}
+
+void DeleteFile(std::string_view name, CallSite where) {
+  // The empty name names no file at all.
+  if (name.empty()) RaiseError(kFileNotFound, where);
+  // Wildcards are refused: a deletion takes only ever the one file named.
+  const Text resolved = ResolveName(Host(), name, Wildcards::kRefused, where);
+  if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
+    RaiseError(kFileAlreadyOpen, where);
+  }
+  const HostLookup found = LookUpHostPath(Host(), resolved);
+  if (found.status != 0) RaiseError(ErrorForHostFailure(found.status, HostAction::kDelete), where);
+  if (found.info.kind == HostKind::kDirectory) RaiseError(kPathFileAccessError, where);
+  if (found.info.kind != HostKind::kRegular) RaiseError(kFileNotFound, where);
+  if (!found.info.owner_writable) RaiseError(kPathFileAccessError, where);
+  const HostStatus status = Host().Remove(found.host_path);
+  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kDelete), where);
+}
+
+void OpenForAppending(std::string_view name, int number, CallSite where) {
+  Text resolved = CheckOpen(name, number, where);
+  if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
+    RaiseError(kFileAlreadyOpen, where);
+  }
+  const HostLookup found = LookUpForWriting(resolved, where);
+  const int handle = OpenHostForWriting(found, HostAccess::kReadWrite, where);
+  OpenFile& file = AddOpenFile(number, FileMode::kAppend, std::move(resolved), handle);
+  file.offset = AppendPosition(file, where);
+}
+
+std::int32_t NextPosition(int number, CallSite where) {
+  return static_cast<std::int32_t>(OpenFileNumbered(number, where).offset + 1);
+}
+
+void OpenForByteAccess(std::string_view name, int number, CallSite where) {
+  Text resolved = CheckOpen(name, number, where);
+  if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseError(kFileAlreadyOpen, where);
+  const HostLookup found = LookUpForWriting(resolved, where);
+  // Read and write access, else write only, else read only: the open itself
+  // succeeds wherever any access is granted.
+  int handle = -1;
+  HostStatus status = EACCES;
+  bool writable = true;
+  for (HostAccess access : {HostAccess::kReadWrite, HostAccess::kWrite, HostAccess::kRead}) {
+    status = Host().Open(found.host_path, access, true, &handle);
+    writable = access != HostAccess::kRead;
+    if (status != EACCES && status != EPERM) break;
+  }
+  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+  AddOpenFile(number, FileMode::kByteAccess, std::move(resolved), handle).writable = writable;
+}
+
+void SetPosition(int number, std::int32_t position, CallSite where) {
+  OpenFile& file = OpenFileNumbered(number, where);
+  if (position <= 0) RaiseError(kBadRecordNumber, where);
+  file.offset = position - 1;
+}
+
+void WriteBytes(int number, std::string_view bytes, CallSite where) {
+  OpenFile& file = OpenFileNumbered(number, where);
+  if (file.mode != FileMode::kByteAccess) RaiseError(kBadFileMode, where);
+  if (bytes.empty()) return;
+  if (!file.writable) RaiseError(kPathFileAccessError, where);
+  std::int64_t length_before = 0;
+  HostStatus status = Host().Length(file.handle, &length_before);
+  if (status == 0) status = Host().Seek(file.handle, file.offset);
+  std::size_t written = 0;
+  if (status == 0) status = Host().Write(file.handle, bytes.data(), bytes.size(), &written);
+  if (status == 0 && written < bytes.size()) status = ENOSPC;
+  if (status != 0) FailWrite(file, ErrorForHostFailure(status, HostAction::kWrite), length_before, where);
+  file.offset += static_cast<std::int64_t>(written);
+}
+
+}  // namespace tarnvel

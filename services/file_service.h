@@ -23,7 +23,7 @@ void ReadLine(int number, Text& line, CallSite where = CallSite::current());
 // True when the file is at its end; consumes nothing.
 bool AtEndOfFile(int number, CallSite where = CallSite::current());
 // A number that names no open file is ignored.
-void CloseFile(int number);
+void CloseFile(int number, CallSite where = CallSite::current());
 // At either end of a run.
 void CloseAllFiles();
 

@@ -1,6 +1,7 @@
 #include "services/program_end.h"
 
 #include <cstdio>
+#include <new>
 
 #include "services/console.h"
 #include "services/file_service.h"
@@ -40,6 +41,14 @@ void KeyPrompt() {
   WritePlain("\r\n");
 }
 
+int EndWithReport(const RunError& error) {
+  WriteErrorReport(error);
+  CloseAllFiles();
+  KeyPrompt();
+  RestoreConsole();
+  return kErrorExitStatus;
+}
+
 }  // namespace
 
 void EndProgram() {
@@ -55,11 +64,10 @@ int RunProgram(void (*main_sequence)()) {
   } catch (const NormalEnd&) {
     return 0;
   } catch (const RunError& error) {
-    WriteErrorReport(error);
-    CloseAllFiles();
-    KeyPrompt();
-    RestoreConsole();
-    return kErrorExitStatus;
+    return EndWithReport(error);
+  } catch (const std::bad_alloc&) {
+    // Texts are the only thing the program allocates as it goes.
+    return EndWithReport(RunError{kOutOfStringSpace, CallSite::current()});
   }
   // The driver always ends through EndProgram; a sequence that returns ends
   // the same way.

@@ -66,7 +66,6 @@ std::uint16_t CallSiteSegment() { return Fold16("TARNVEL ", 2166136261u); }
 std::uint16_t CallSiteOffset(const CallSite& site) {
   std::uint32_t seed = 2166136261u;
   seed = (seed ^ site.line()) * 16777619u;
-  seed = (seed ^ site.column()) * 16777619u;
   return Fold16(BaseName(site.file_name()), seed);
 }
 

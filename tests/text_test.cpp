@@ -2,10 +2,79 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "services/run_error.h"
+
 namespace tarnvel {
 namespace {
 
-TEST(Text, Placeholder) { EXPECT_EQ(Normalise("  ab "), "AB"); }
+int ErrorOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const RunError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+TEST(Text, PartsFollowTheirBounds) {
+  EXPECT_EQ(Left("NODELIST", 4), "NODE");
+  EXPECT_EQ(Left("AB", 5), "AB");
+  EXPECT_EQ(Left("AB", 0), "");
+  EXPECT_EQ(Right("NODELIST.214", 3), "214");
+  EXPECT_EQ(Right("AB", 3), "AB");
+  EXPECT_EQ(Right("", 3), "");
+  EXPECT_EQ(Mid("HOST,100,", 6, 3), "100");
+  EXPECT_EQ(Mid("HOST,", 6, 1), "");
+  EXPECT_EQ(Mid("HOST,100", 6, 0), "");
+  EXPECT_EQ(Find(1, ";ZONE,3", "ZONE,"), 2);
+  EXPECT_EQ(Find(3, ";ZONE,3", "ZONE,"), 0);
+  EXPECT_EQ(Find(1, "", "ZONE,"), 0);
+  EXPECT_EQ(Find(1, "zone,", "ZONE,"), 0);  // exact bytes, so case counts
+  EXPECT_EQ(Join({"#", "2", ":", "250", "/", "HOST", "\r\n"}), "#2:250/HOST\r\n");
+  EXPECT_EQ(Character(0x1A), "\x1A");
+}
+
+TEST(Text, ArgumentsOutOfRangeAreIllegalFunctionCalls) {
+  const Text longest(kMaxTextLength, 'x');
+  const std::function<void()> cases[] = {
+      [] { Left("A", -1); },
+      [] { Right("A", -1); },
+      [] { Mid("A", 0, 1); },
+      [] { Mid("A", 1, -1); },
+      [] { Find(0, "A", "A"); },
+      [] { Character(256); },
+      [] { Character(-1); },
+      [&] { Join({longest, "y"}); },
+  };
+  for (const auto& operation : cases) EXPECT_EQ(ErrorOf(operation), kIllegalFunctionCall);
+  EXPECT_EQ(ErrorOf([&] { Join({longest}); }), 0);
+}
+
+TEST(Text, NormaliseCapitalisesCodePage850AndTrimsOnlyBlanks) {
+  EXPECT_EQ(Normalise("  Host,100  "), "HOST,100");
+  EXPECT_EQ(Normalise("\tHost, "), "\tHOST,");
+  EXPECT_EQ(Normalise(std::string("a\0b ", 4)), std::string("A\0B", 3));
+  EXPECT_EQ(Normalise("   "), "");
+  EXPECT_EQ(Normalise("\x84\x94\x81"), "\x8E\x99\x9A");  // ä ö ü
+}
+
+TEST(Text, CapitalTableIsExactlyTheCodePage850One) {
+  const std::pair<int, int> accented[] = {
+      {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F},
+      {0x87, 0x80}, {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7},
+      {0x8D, 0xDE}, {0x91, 0x92}, {0x93, 0xE2}, {0x94, 0x99}, {0x95, 0xE3}, {0x96, 0xEA},
+      {0x97, 0xEB}, {0x98, 0x59}, {0x9B, 0x9D}, {0xA0, 0xB5}, {0xA1, 0xD6}, {0xA2, 0xE0},
+      {0xA3, 0xE9}, {0xA4, 0xA5}, {0xA6, 0x41}, {0xA7, 0x4F}, {0xC6, 0xC7}, {0xE4, 0xE5},
+      {0xE7, 0xE8}, {0xEC, 0xED}};
+  int expected[256];
+  for (int c = 0; c < 256; ++c) expected[c] = c >= 'a' && c <= 'z' ? c - 32 : c;
+  for (auto [small, capital] : accented) expected[small] = capital;
+  for (int c = 0; c < 256; ++c) {
+    EXPECT_EQ(Capital(static_cast<unsigned char>(c)), expected[c]) << "byte " << c;
+  }
+}
 
 }  // namespace
 }  // namespace tarnvel

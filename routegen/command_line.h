@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tarnvel {
+
+// ConfigName := the first word of the command line, normalised.
+void ReadCommandLine();
+
+}  // namespace tarnvel

@@ -1,0 +1,58 @@
+#include "routegen/nodelist.h"
+
+#include "routegen/progress.h"
+#include "routegen/route_list.h"
+#include "routegen/state.h"
+#include "services/file_service.h"
+
+namespace tarnvel {
+namespace {
+
+constexpr int kHeadLength = 9;
+constexpr std::size_t kFieldColumn = 6;
+
+// The field from column 6 up to the first comma at or after it. A comma in
+// column 6 itself leaves the target as it was; a line with no comma from
+// column 6 on gives the rest of the line, so that a last field without a
+// comma behind it still counts.
+void ExtractField(Text& target) {
+  if (CurrentLine.size() < kFieldColumn) {
+    target.clear();
+    return;
+  }
+  const std::size_t from = kFieldColumn - 1;
+  const std::size_t comma = CurrentLine.find(',', from);
+  if (comma == from) return;
+  target.assign(CurrentLine, from, comma == Text::npos ? Text::npos : comma - from);
+}
+
+}  // namespace
+
+void FindNodelist() { NodelistName = Normalise(SearchDirectory(Join({NodelistBase, ".*"}))); }
+
+void OpenNodelist() {
+  InputFileNumber = static_cast<std::int16_t>(NextFileNumber());
+  NodelistBase = Join({NodelistBase, ".", Right(NodelistName, 3)});
+  OpenForReading(NodelistBase, InputFileNumber);
+}
+
+// The keyword may stand anywhere in the first 9 characters, so a comment such
+// as ";ZONE,3" counts; the field is taken from column 6 all the same.
+void ScanNodelist() {
+  while (!AtEndOfFile(InputFileNumber)) {
+    ReadLine(InputFileNumber, CurrentLine);
+    CurrentLine = Normalise(CurrentLine);
+    LineHead = Left(CurrentLine, kHeadLength);
+    if (Find(1, LineHead, "ZONE,") > 0) {
+      ExtractField(CurrentZone);
+      ShowZone();
+    }
+    if (Find(1, LineHead, "HOST,") > 0) {
+      ExtractField(CurrentNet);
+      ShowHost();
+      AppendRouteLine();
+    }
+  }
+}
+
+}  // namespace tarnvel

@@ -1,0 +1,28 @@
+#include "routegen/route_list.h"
+
+#include "routegen/state.h"
+#include "services/file_service.h"
+
+namespace tarnvel {
+
+void RemoveOldRouteList() {
+  const Text name = Normalise(RouteListPath);
+  if (!SearchDirectory(name).empty()) DeleteFile(name);
+}
+
+// The first open finds where the line goes (over a trailing end-of-data
+// mark, if there is one); the second writes it there.
+void AppendRouteLine() {
+  int number = NextFileNumber();
+  OpenForAppending(Normalise(RouteListPath), number);
+  const std::int32_t position = NextPosition(number);
+  CloseFile(number);
+  number = NextFileNumber();
+  OpenForByteAccess(Normalise(RouteListPath), number);
+  SetPosition(number, position);
+  const Text line = Join({"#", CurrentZone, ":", CurrentNet, "/", Normalise(RouteSuffix), "\r\n"});
+  WriteBytes(number, line);
+  CloseFile(number);
+}
+
+}  // namespace tarnvel

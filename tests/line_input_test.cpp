@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "tests/memory_platform.h"
+
+namespace tarnvel {
+namespace {
+
+using testing::ErrorOf;
+
+struct LineCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::string> lines;  // all of them, after which the file is at its end
+};
+
+class LineInput : public testing::MemoryPlatformTest {
+ protected:
+  // Reads every line the end test allows, then checks that one more read
+  // fails as it must.
+  std::vector<std::string> ReadAll(const std::string& name) {
+    OpenForReading(name, 1);
+    std::vector<std::string> lines;
+    Text line;
+    while (!AtEndOfFile(1)) {
+      ReadLine(1, line);
+      lines.push_back(line);
+    }
+    EXPECT_EQ(ErrorOf([&] { ReadLine(1, line); }), kInputPastEnd);
+    CloseFile(1);
+    return lines;
+  }
+};
+
+TEST_F(LineInput, LinesEndAtCarriageReturnsOnly) {
+  const LineCase cases[] = {
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"lone CR", "a\rb", {"a", "b"}},
+      {"CR CR LF", "a\r\r\n", {"a", ""}},
+      {"LF alone is data", "a\nb\nc", {"a\nb\nc"}},
+      {"LF CR inside a line", "a\n\rb\r\n", {"a\n\rb"}},
+      {"a dropped NUL parts LF and CR", std::string("a\n\0\rb", 5), {"a\n", "b"}},
+      {"NUL dropped", std::string("a\0b\r\n", 5), {"ab"}},
+      {"empty line between", "a\r\n\r\nb", {"a", "", "b"}},
+      {"mark at the start", "\x1A" "a\r\n", {}},
+      {"mark inside a line", "ab\x1A" "cd\r\n", {"ab"}},
+      {"mark after the last line", "a\r\n\x1A", {"a"}},
+      {"empty file", "", {}},
+      {"last line without end", "a\r\nlast", {"a", "last"}},
+      {"CR LF across a block boundary", std::string(511, 'x') + "\r\nb",
+       {std::string(511, 'x'), "b"}},
+      {"longest line", std::string(32766, 'x') + "\r\n", {std::string(32766, 'x')}},
+      {"NULs do not count to the limit", std::string(32766, 'x') + std::string(3, '\0'),
+       {std::string(32766, 'x')}},
+  };
+  for (const auto& c : cases) {
+    host.AddFile("/work/LIST.TXT", c.bytes);
+    EXPECT_EQ(ReadAll("LIST.TXT"), c.lines) << c.what;
+  }
+}
+
+TEST_F(LineInput, ALineTooLongForATextIsAnIllegalFunctionCall) {
+  host.AddFile("/work/LONG.TXT", std::string(32767, 'x'));
+  OpenForReading("LONG.TXT", 1);
+  Text line;
+  EXPECT_EQ(ErrorOf([&] { ReadLine(1, line); }), kIllegalFunctionCall);
+}
+
+TEST_F(LineInput, AReadFindsTheEndWithoutAnEndTest) {
+  host.AddFile("/work/THREE.CFG", "1\r\n2\r\n3\r\n");
+  OpenForReading("THREE.CFG", 1);
+  Text line;
+  for (int i = 0; i < 3; ++i) ReadLine(1, line);
+  EXPECT_EQ(ErrorOf([&] { ReadLine(1, line); }), kInputPastEnd);
+}
+
+TEST_F(LineInput, AFifoIsReadWithTheMarkAsData) {
+  host.AddFifo("/work/PIPE.IN", "a\x1A" "b\r\n");
+  EXPECT_EQ(ReadAll("PIPE.IN"), (std::vector<std::string>{"a\x1A" "b"}));
+}
+
+TEST_F(LineInput, OpenChecksComeInTheirOrder) {
+  host.AddFile("/work/NODES.CFG", "x\r\n");
+  host.AddDirectory("/work/SUB");
+  struct OpenCase {
+    const char* name;
+    int number;
+    int error;
+  };
+  const OpenCase cases[] = {
+      {"NODES.CFG", 256, kBadFileNameOrNumber},
+      {"NODES.CFG", -1, kBadFileNameOrNumber},
+      {"", 1, kBadFileNameOrNumber},
+      {"kybd:", 1, kDeviceUnavailable},
+      {"LPT1:X", 1, kDeviceUnavailable},
+      {"pipe:", 1, kFeatureRemoved},
+      {"NODES+.CFG", 1, kBadFileName},
+      {"NODE*.CFG", 1, kBadFileName},
+      {"Q:NODES.CFG", 1, kDeviceUnavailable},
+      {"NODES.CFG", 0, kBadFileNameOrNumber},
+      {"MISSING.CFG", 1, kFileNotFound},
+      {"NOSUCH\\NODES.CFG", 1, kPathNotFound},
+      {"SUB", 1, kPathFileAccessError},
+      {"nodes.cfg ", 1, 0},  // trailing blanks are dropped
+      {" nodes.cfg", 1, kBadFileName},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorOf([&] { OpenForReading(c.name, c.number); }), c.error) << c.name;
+    CloseAllFiles();
+  }
+}
+
+TEST_F(LineInput, FileNumbersAndTheFilesTheyName) {
+  host.AddFile("/work/A.TXT", "a");
+  EXPECT_EQ(NextFileNumber(), 1);
+  OpenForReading("A.TXT", 1);
+  EXPECT_EQ(NextFileNumber(), 2);
+  EXPECT_EQ(ErrorOf([] { OpenForReading("A.TXT", 1); }), kFileAlreadyOpen);
+  EXPECT_EQ(ErrorOf([] { OpenForReading("A.TXT", 2); }), 0);  // reading twice is fine
+  Text line;
+  EXPECT_EQ(ErrorOf([&] { ReadLine(3, line); }), kBadFileNameOrNumber);
+  EXPECT_EQ(ErrorOf([] { AtEndOfFile(3); }), kBadFileNameOrNumber);
+  CloseFile(7);  // not open: nothing happens
+  CloseFile(1);
+  EXPECT_EQ(NextFileNumber(), 1);
+}
+
+TEST_F(LineInput, HostFailuresBecomeTheirErrorNumbers) {
+  host.AddFile("/work/A.TXT", "a\r\n");
+  struct FailureCase {
+    MemoryHost::HostOp op;
+    int host_error;
+    int error;
+  };
+  using Op = MemoryHost::HostOp;
+  const FailureCase cases[] = {
+      {Op::kOpen, EMFILE, kTooManyFiles},  {Op::kOpen, ENFILE, kTooManyFiles},
+      {Op::kOpen, EIO, kDeviceIoError},    {Op::kOpen, EACCES, kPathFileAccessError},
+      {Op::kOpen, ENOMEM, kOutOfMemory},   {Op::kOpen, ENXIO, kDeviceUnavailable},
+      {Op::kOpen, EBUSY, kFileNotFound},   {Op::kRead, EIO, kPathFileAccessError},
+  };
+  for (const auto& c : cases) {
+    host.FailOperation(c.op, 1, c.host_error);
+    EXPECT_EQ(ErrorOf([] {
+                OpenForReading("A.TXT", 1);
+                AtEndOfFile(1);
+              }),
+              c.error)
+        << c.host_error;
+    CloseAllFiles();
+  }
+}
+
+}  // namespace
+}  // namespace tarnvel

@@ -1,0 +1,168 @@
+#include "routegen/route_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "routegen/state.h"
+#include "tests/memory_platform.h"
+
+namespace tarnvel {
+namespace {
+
+using testing::ErrorOf;
+
+class RouteList : public testing::MemoryPlatformTest {
+ protected:
+  RouteList() {
+    ResetState();
+    host.AddDirectory("/work/OUT");
+    RouteListPath = " d:\\out\\routes.lst ";
+    RouteSuffix = " all";
+    host.MapDrive('D', "/work");
+  }
+
+  void Append(const Text& zone, const Text& net) {
+    CurrentZone = zone;
+    CurrentNet = net;
+    AppendRouteLine();
+  }
+
+  std::string Routes() { return host.Contents("/work/OUT/ROUTES.LST").value_or("<missing>"); }
+};
+
+TEST_F(RouteList, WorkedExampleAppendsWholeLinesOneAfterAnother) {
+  Append("7", "100");
+  EXPECT_EQ(Routes(), "#7:100/ALL\r\n");
+  Append("7", "101");
+  Append("8", "200");
+  EXPECT_EQ(Routes(), "#7:100/ALL\r\n#7:101/ALL\r\n#8:200/ALL\r\n");
+  EXPECT_EQ(Routes().size(), 36u);
+  EXPECT_EQ(host.OpenHandleCount(), 0);  // nothing held open between lines
+}
+
+TEST_F(RouteList, AnEndOfDataMarkInTheLast128BytesIsWrittenOver) {
+  struct MarkCase {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const std::string line = "#7:100/ALL\r\n";
+  const std::string forty = std::string(39, 'r') + "\x1A";
+  std::string three_hundred = std::string(300, 'r');
+  three_hundred[250] = '\x1A';
+  std::string thousand = std::string(1000, 'r');
+  thousand[100] = '\x1A';
+  const MarkCase cases[] = {
+      {"40 bytes ending in the mark", forty, std::string(39, 'r') + line},
+      {"mark at 250 of 300: the rest beyond the line stays", three_hundred,
+       three_hundred.substr(0, 250) + line + three_hundred.substr(262)},
+      {"mark at 100 of 1000 is not seen", thousand, thousand + line},
+      {"empty file", "", line},
+  };
+  for (const auto& c : cases) {
+    host.AddFile("/work/OUT/ROUTES.LST", c.before);
+    Append("7", "100");
+    EXPECT_EQ(Routes(), c.after) << c.what;
+  }
+}
+
+TEST_F(RouteList, LineIsBuiltFromTheStateAsItIs) {
+  RouteSuffix = "   ";
+  Append("", "100");  // a host line before any zone line
+  EXPECT_EQ(Routes(), "#:100/\r\n");
+}
+
+TEST_F(RouteList, AppendFailuresLeaveTheFileAsItWas) {
+  struct AppendCase {
+    const char* what;
+    std::function<void(MemoryHost&)> arrange;
+    Text path;
+    int error;
+  };
+  const AppendCase cases[] = {
+      {"missing directory", [](MemoryHost&) {}, "d:\\nosuch\\routes.lst", kPathNotFound},
+      {"read-only file",
+       [](MemoryHost& h) { h.AddFile("/work/OUT/ROUTES.LST", "#1:1/X\r\n", false); },
+       "d:\\out\\routes.lst", kPathFileAccessError},
+      {"directory of that name", [](MemoryHost& h) { h.AddDirectory("/work/OUT/ROUTES.LST"); },
+       "d:\\out\\routes.lst", kPathFileAccessError},
+      {"empty name", [](MemoryHost&) {}, "  ", kBadFileNameOrNumber},
+      {"wildcard", [](MemoryHost&) {}, "d:\\out\\*.lst", kBadFileName},
+  };
+  for (const auto& c : cases) {
+    MemoryHost fresh;
+    fresh.AddDirectory("/work/OUT");
+    fresh.MapDrive('D', "/work");
+    fresh.SetWorkingDirectory("/work");
+    c.arrange(fresh);
+    InstallPlatform(Platform{&fresh, nullptr, {}});
+    RouteListPath = c.path;
+    EXPECT_EQ(ErrorOf([&] { Append("7", "100"); }), c.error) << c.what;
+    EXPECT_EQ(fresh.OpenHandleCount(), 0) << c.what;
+    CloseAllFiles();
+  }
+}
+
+TEST_F(RouteList, AFullDiskNeverLeavesATornLine) {
+  Append("2", "250");
+  host.SetDiskSpace(5);
+  EXPECT_EQ(ErrorOf([&] { Append("2", "251"); }), kDiskFull);
+  EXPECT_EQ(Routes(), "#2:250/ALL\r\n");
+  EXPECT_EQ(host.OpenHandleCount(), 0);
+}
+
+TEST_F(RouteList, WriteFailuresBecomeTheirErrorNumbers) {
+  struct WriteCase {
+    int host_error;
+    int error;
+  };
+  const WriteCase cases[] = {{ENOSPC, kDiskFull},      {EDQUOT, kDiskFull},
+                             {EFBIG, kDiskFull},       {EIO, kDeviceIoError},
+                             {EROFS, kPermissionDenied}, {EACCES, kPathFileAccessError}};
+  for (const auto& c : cases) {
+    host.AddFile("/work/OUT/ROUTES.LST", "#1:1/ALL\r\n");
+    host.FailOperation(MemoryHost::HostOp::kWrite, 1, c.host_error);
+    EXPECT_EQ(ErrorOf([&] { Append("7", "100"); }), c.error) << c.host_error;
+    EXPECT_EQ(Routes(), "#1:1/ALL\r\n");
+    CloseAllFiles();
+  }
+}
+
+class RemoveRouteList : public RouteList {};
+
+TEST_F(RemoveRouteList, DeletesOnlyTheOneRouteListFile) {
+  host.AddFile("/work/OUT/ROUTES.LST", "old");
+  host.AddFile("/work/OUT/OTHER.LST", "keep");
+  RemoveOldRouteList();
+  EXPECT_FALSE(host.Exists("/work/OUT/ROUTES.LST"));
+  EXPECT_TRUE(host.Exists("/work/OUT/OTHER.LST"));
+  RemoveOldRouteList();  // none there: nothing happens
+}
+
+TEST_F(RemoveRouteList, RefusalsLeaveEverythingInPlace) {
+  host.AddFile("/work/OUT/ROUTES.LST", "old", false);
+  EXPECT_EQ(ErrorOf([] { RemoveOldRouteList(); }), kPathFileAccessError);
+  EXPECT_EQ(Routes(), "old");
+
+  host.AddFile("/work/OUT/A.LST", "keep");
+  RouteListPath = "d:\\out\\*.lst";
+  EXPECT_EQ(ErrorOf([] { RemoveOldRouteList(); }), kBadFileName);
+  EXPECT_TRUE(host.Exists("/work/OUT/A.LST"));
+}
+
+TEST_F(RemoveRouteList, AnEmptyPathFindsTheCurrentDirectoryButDeletesNothing) {
+  host.AddFile("/work/ANY.TXT", "keep");
+  RouteListPath = "";
+  EXPECT_EQ(ErrorOf([] { RemoveOldRouteList(); }), kFileNotFound);
+  EXPECT_TRUE(host.Exists("/work/ANY.TXT"));
+}
+
+TEST_F(RemoveRouteList, AFileTheProgramHasOpenIsNotDeleted) {
+  host.AddFile("/work/OUT/ROUTES.LST", "old");
+  OpenForReading("d:\\out\\routes.lst", 1);
+  EXPECT_EQ(ErrorOf([] { RemoveOldRouteList(); }), kFileAlreadyOpen);
+}
+
+}  // namespace
+}  // namespace tarnvel

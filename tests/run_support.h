@@ -1,0 +1,46 @@
+#pragma once
+
+// Support for tests that run the real program: a scratch directory whose
+// path the program can name (every component a valid DOS name), and a run of
+// the program in a child with no controlling terminal.
+
+#include <string>
+#include <vector>
+
+namespace tarnvel::testing {
+
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative.
+  std::string operator/(const std::string& relative) const;
+  void Write(const std::string& relative, const std::string& bytes) const;
+  // The bytes of the file, or "<missing>" when there is none.
+  std::string Read(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+  void MakeDirectory(const std::string& relative) const;
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int status = -1;     // exit status, or 128 + signal
+  std::string output;  // everything written to standard output
+};
+
+// Runs the program with these words in directory cwd, standard input from
+// /dev/null and standard output to a file, in a new session so that it has
+// no terminal to draw on. env holds extra NAME=VALUE settings.
+RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
+                            const std::vector<std::string>& env = {});
+
+// The report line's pattern: CR LF, message, module and address, CR LF.
+std::string ReportPattern(const std::string& message);
+
+}  // namespace tarnvel::testing
