@@ -13,12 +13,13 @@ namespace tarnvel {
 
 enum class Wildcards { kRefused, kAllowed };
 
-// The component checked and shortened to 8.3: no byte below 32, none of
-// " + , : ; < = > [ ] |, no leading blank or dot, at most one dot (counting
-// the dot that a base of more than 8 characters gets after its eighth),
-// extension cut to 3, a final dot with nothing after it dropped. "*" and "?"
-// pass only when allowed. Letters are not changed here. Empty when the
-// component has no DOS form.
+// The component checked and shortened to 8.3: not empty, no byte below 32,
+// none of " + , : ; < = > [ ] | and no separator (\ or /), no leading blank
+// or dot, at most one dot (counting the dot that a base of more than 8
+// characters gets after its eighth, so "NODELISTS." has two), extension cut
+// to 3, a final dot with nothing after it dropped ("NODELIST." is NODELIST).
+// "*" and "?" pass only when allowed. Letters are not changed here. Empty
+// when the component has no DOS form.
 std::optional<Text> ShortenComponent(std::string_view component, Wildcards wildcards);
 
 // The name under which a host entry is visible: a..z in capitals, then
@@ -27,8 +28,10 @@ std::optional<Text> DosFormOfHostName(std::string_view host_name);
 
 // Whether a DOS name (as DosFormOfHostName gives it) matches a pattern with
 // "*" and "?" as the DOS directory search matches: both are seen as 8 + 3
-// fields, "*" fills the rest of its field, "?" matches any character or the
-// padding, so NAME.* matches NAME with any extension and NAME without one.
+// fields padded with blanks, "*" fills the rest of its field with "?", "?"
+// matches any character or the padding. So NAME.* matches NAME with any
+// extension and NAME without one, *.* matches every name, and a pattern
+// without a dot matches only names without an extension.
 bool MatchesPattern(std::string_view dos_name, std::string_view pattern);
 
 }  // namespace tarnvel

@@ -3,7 +3,8 @@
 // Finding the host entry behind a resolved DOS path, component by component:
 // an entry named as the component, or as the component in small letters, is
 // taken without listing the directory; otherwise the first entry in the
-// host's order whose DOS form equals the component.
+// host's order whose DOS form equals the component. An entry that Stat cannot
+// see (a dangling link) matches nothing.
 
 #include <string>
 #include <string_view>
@@ -27,9 +28,10 @@ struct HostLookup {
 // looks up as ENOTDIR.
 HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved);
 
-// The host directory that the directory part of a resolved path names, for
-// listing it in a directory search: status 0 and host_path, or a failure as
-// above (ENOTDIR when a directory is missing).
+// The host directory that a resolved directory path names ("D:\NET", "D:\"
+// or "D:" for the root, "\\SERVER\DIR"), for listing it in a directory
+// search: status 0 and host_path, or a failure as above; ENOTDIR when it is
+// missing or not a directory.
 HostLookup LookUpHostDirectory(HostFileSystem& host, std::string_view resolved_directory);
 
 }  // namespace tarnvel

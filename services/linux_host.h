@@ -5,7 +5,10 @@
 namespace tarnvel {
 
 // The Linux host: drive C: is "/", any drive letter can be mapped to a host
-// directory by TARNVEL_DRIVE_<letter>.
+// directory by TARNVEL_DRIVE_<letter> (C: too). DriveRoot gives the mapping
+// in canonical form (symbolic links resolved, as getcwd gives the working
+// directory), or "" when it is not an existing directory. Every open is
+// close-on-exec and never takes a terminal as controlling terminal.
 class LinuxHost : public HostFileSystem {
  public:
   std::string DriveRoot(char letter) override;
@@ -14,8 +17,7 @@ class LinuxHost : public HostFileSystem {
   HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override;
   HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override;
   HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) override;
-  HostStatus Write(int handle, const char* bytes, std::size_t count,
-                   std::size_t* written) override;
+  HostStatus Write(int handle, const char* bytes, std::size_t count, std::size_t* written) override;
   HostStatus Seek(int handle, std::int64_t offset) override;
   HostStatus Length(int handle, std::int64_t* length) override;
   HostStatus Truncate(int handle, std::int64_t length) override;

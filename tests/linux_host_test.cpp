@@ -1,0 +1,126 @@
+#include "services/linux_host.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace tarnvel {
+namespace {
+
+class LinuxHostTest : public ::testing::Test {
+ protected:
+  LinuxHostTest() {
+    char pattern[] = "/tmp/tarnvel-host-XXXXXX";
+    dir = mkdtemp(pattern);
+    char canonical[PATH_MAX];
+    dir = realpath(dir.c_str(), canonical);
+  }
+  ~LinuxHostTest() override {
+    unsetenv("TARNVEL_DRIVE_D");
+    unsetenv("TARNVEL_DRIVE_C");
+    std::filesystem::remove_all(dir);
+  }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+  }
+
+  std::string dir;
+  LinuxHost host;
+};
+
+TEST_F(LinuxHostTest, DrivesFromTheEnvironment) {
+  unsetenv("TARNVEL_DRIVE_C");
+  EXPECT_EQ(host.DriveRoot('C'), "/");
+  EXPECT_EQ(host.DriveRoot('D'), "");
+  EXPECT_EQ(host.DriveRoot('a'), "");
+
+  ASSERT_EQ(mkdir((dir + "/fido").c_str(), 0777), 0);
+  ASSERT_EQ(symlink((dir + "/fido").c_str(), (dir + "/link").c_str()), 0);
+  setenv("TARNVEL_DRIVE_D", (dir + "/link/").c_str(), 1);
+  EXPECT_EQ(host.DriveRoot('D'), dir + "/fido");  // canonical, to compare with getcwd
+  setenv("TARNVEL_DRIVE_C", dir.c_str(), 1);
+  EXPECT_EQ(host.DriveRoot('C'), dir);
+
+  Write("file", "x");
+  for (std::string mapping : {dir + "/file", dir + "/missing", std::string()}) {
+    setenv("TARNVEL_DRIVE_D", mapping.c_str(), 1);
+    EXPECT_EQ(host.DriveRoot('D'), "") << mapping;
+  }
+}
+
+TEST_F(LinuxHostTest, WorkingDirectory) {
+  const std::string before = host.WorkingDirectory();
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  EXPECT_EQ(host.WorkingDirectory(), dir);
+  ASSERT_EQ(chdir(before.c_str()), 0);
+}
+
+TEST_F(LinuxHostTest, StatAndListing) {
+  Write("Nodes.Cfg", "abc");
+  Write("readonly", "");
+  chmod((dir + "/readonly").c_str(), 0444);
+  mkdir((dir + "/sub").c_str(), 0777);
+  mkfifo((dir + "/fifo").c_str(), 0666);
+  symlink((dir + "/nowhere").c_str(), (dir + "/dangling").c_str());
+
+  HostInfo info;
+  ASSERT_EQ(host.Stat(dir + "/Nodes.Cfg", &info), 0);
+  EXPECT_EQ(info.kind, HostKind::kRegular);
+  EXPECT_TRUE(info.owner_writable);
+  EXPECT_EQ(info.size, 3);
+  ASSERT_EQ(host.Stat(dir + "/readonly", &info), 0);
+  EXPECT_FALSE(info.owner_writable);
+  ASSERT_EQ(host.Stat(dir + "/sub", &info), 0);
+  EXPECT_EQ(info.kind, HostKind::kDirectory);
+  ASSERT_EQ(host.Stat(dir + "/fifo", &info), 0);
+  EXPECT_EQ(info.kind, HostKind::kFifo);
+  ASSERT_EQ(host.Stat("/dev/null", &info), 0);
+  EXPECT_EQ(info.kind, HostKind::kCharDevice);
+  EXPECT_EQ(host.Stat(dir + "/dangling", &info), ENOENT);
+  EXPECT_EQ(host.Stat(dir + "/Nodes.Cfg/x", &info), ENOTDIR);
+
+  std::vector<std::string> names;
+  ASSERT_EQ(host.ListDirectory(dir, &names), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Nodes.Cfg", "dangling", "fifo", "readonly", "sub"}));
+  EXPECT_EQ(host.ListDirectory(dir + "/missing", &names), ENOENT);
+  EXPECT_EQ(host.ListDirectory(dir + "/Nodes.Cfg", &names), ENOTDIR);
+}
+
+TEST_F(LinuxHostTest, FileOperations) {
+  const std::string path = dir + "/ROUTES.LST";
+  int handle = -1;
+  EXPECT_EQ(host.Open(path, HostAccess::kRead, false, &handle), ENOENT);
+  ASSERT_EQ(host.Open(path, HostAccess::kReadWrite, true, &handle), 0);
+  std::size_t count = 0;
+  ASSERT_EQ(host.Write(handle, "#1:2/ALL\r\n", 10, &count), 0);
+  EXPECT_EQ(count, 10u);
+  ASSERT_EQ(host.Seek(handle, 1), 0);
+  char buffer[16];
+  ASSERT_EQ(host.Read(handle, buffer, sizeof buffer, &count), 0);
+  EXPECT_EQ(std::string(buffer, count), "1:2/ALL\r\n");
+  ASSERT_EQ(host.Read(handle, buffer, sizeof buffer, &count), 0);
+  EXPECT_EQ(count, 0u);
+  ASSERT_EQ(host.Truncate(handle, 4), 0);
+  std::int64_t length = 0;
+  ASSERT_EQ(host.Length(handle, &length), 0);
+  EXPECT_EQ(length, 4);
+  EXPECT_EQ(host.Close(handle), 0);
+  EXPECT_EQ(host.Close(handle), EBADF);
+
+  EXPECT_EQ(host.Open(dir, HostAccess::kWrite, false, &handle), EISDIR);
+  EXPECT_EQ(host.Remove(path), 0);
+  EXPECT_EQ(host.Remove(path), ENOENT);
+  EXPECT_EQ(host.Open(dir + "/none/x", HostAccess::kWrite, true, &handle), ENOENT);
+}
+
+}  // namespace
+}  // namespace tarnvel

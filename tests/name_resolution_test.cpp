@@ -1,0 +1,176 @@
+#include "services/name_resolution.h"
+
+#include <gtest/gtest.h>
+
+#include "services/memory_host.h"
+#include "services/run_error.h"
+
+namespace tarnvel {
+namespace {
+
+using namespace std::string_view_literals;
+
+// The error number a resolution raises, or 0 when it resolves.
+int ErrorOf(MemoryHost& host, std::string_view name, Wildcards wildcards = Wildcards::kRefused) {
+  try {
+    ResolveName(host, name, wildcards);
+    return 0;
+  } catch (const RunError& e) {
+    return e.number;
+  }
+}
+
+class NameResolution : public ::testing::Test {
+ protected:
+  NameResolution() {
+    host.AddDirectory("/work/Nodes");
+    host.AddDirectory("/srv/fido/net/in");
+    host.MapDrive('D', "/srv/fido");
+    host.SetWorkingDirectory("/work/Nodes");
+  }
+
+  Text Resolve(std::string_view name, Wildcards wildcards = Wildcards::kRefused) {
+    return ResolveName(host, name, wildcards);
+  }
+
+  MemoryHost host;
+};
+
+struct ResolveCase {
+  std::string_view name;
+  std::string_view resolved;
+};
+
+TEST_F(NameResolution, CompletesDriveAndDirectory) {
+  const ResolveCase cases[] = {
+      {"nodes.cfg", "C:\\WORK\\NODES\\NODES.CFG"},
+      {"\\etc\\nodes.cfg", "C:\\ETC\\NODES.CFG"},
+      {"/etc/nodes.cfg", "C:\\ETC\\NODES.CFG"},
+      {"c:nodes.cfg", "C:\\WORK\\NODES\\NODES.CFG"},
+      {"c:\\x", "C:\\X"},
+      {"d:\\net\\nodelist", "D:\\NET\\NODELIST"},
+      {"d:nodelist", "D:\\NODELIST"},  // the working directory is not on D:
+      {"D:/net/in/", "D:\\NET\\IN"},
+      {"C:\\", "C:\\"},
+      {"C:", "C:\\WORK\\NODES"},
+      {"", "C:\\WORK\\NODES"},
+      {"sub\\", "C:\\WORK\\NODES\\SUB"},
+      {"a\\\\b//c", "C:\\WORK\\NODES\\A\\B\\C"},
+      {"\\\\server\\share\\file.txt", "\\\\SERVER\\SHARE\\FILE.TXT"},
+      {"//server/share/file.txt", "\\\\SERVER\\SHARE\\FILE.TXT"},
+      {"\\\\server", "\\\\SERVER"},
+  };
+  for (const ResolveCase& c : cases) EXPECT_EQ(Resolve(c.name), c.resolved) << c.name;
+}
+
+TEST_F(NameResolution, CurrentDirectoryOfAMappedDrive) {
+  host.SetWorkingDirectory("/srv/fido/net/in");
+  EXPECT_EQ(Resolve("d:nodelist"), "D:\\NET\\IN\\NODELIST");
+  EXPECT_EQ(Resolve("nodelist"), "C:\\SRV\\FIDO\\NET\\IN\\NODELIST");
+  host.SetWorkingDirectory("/srv/fido");
+  EXPECT_EQ(Resolve("d:nodelist"), "D:\\NODELIST");
+  host.MapDrive('E', "/srv/fido/");
+  EXPECT_EQ(Resolve("e:nodelist"), "E:\\NODELIST");
+  // Outside the drive, although its text starts like it.
+  host.AddDirectory("/srv/fidonet");
+  host.SetWorkingDirectory("/srv/fidonet");
+  EXPECT_EQ(Resolve("d:nodelist"), "D:\\NODELIST");
+}
+
+TEST_F(NameResolution, WorkingDirectoryInDosForm) {
+  host.AddDirectory("/home/sysop/nodelists/fidonet-tools");
+  host.SetWorkingDirectory("/home/sysop/nodelists/fidonet-tools");
+  EXPECT_EQ(Resolve("x"), "C:\\HOME\\SYSOP\\NODELIST.S\\FIDONET-.TOO\\X");
+}
+
+TEST_F(NameResolution, WorkingDirectoryWithoutDosFormOnlyHurtsRelativeNames) {
+  host.AddDirectory("/home/sysop/.config");
+  host.SetWorkingDirectory("/home/sysop/.config");
+  EXPECT_EQ(ErrorOf(host, "nodes.cfg"), kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf(host, "c:nodes.cfg"), kDeviceUnavailable);
+  EXPECT_EQ(Resolve("\\etc\\nodes.cfg"), "C:\\ETC\\NODES.CFG");
+  EXPECT_EQ(Resolve("d:nodes.cfg"), "D:\\NODES.CFG");  // not inside D:
+  host.SetWorkingDirectory("");                        // the host cannot tell
+  EXPECT_EQ(ErrorOf(host, "nodes.cfg"), kDeviceUnavailable);
+  EXPECT_EQ(Resolve("/nodes.cfg"), "C:\\NODES.CFG");
+}
+
+TEST_F(NameResolution, DrivesThatDoNotExist) {
+  host.MapDrive('F', "/no/such/dir");
+  host.AddFile("/srv/file", "");
+  host.MapDrive('G', "/srv/file");
+  for (std::string_view name : {"e:\\x", "F:\\X", "g:x", "1:x", "\\:x"}) {
+    EXPECT_EQ(ErrorOf(host, name), kDeviceUnavailable) << name;
+  }
+  // The drive is checked before anything else about the name.
+  EXPECT_EQ(ErrorOf(host, "e:\\a<b"), kDeviceUnavailable);
+}
+
+TEST_F(NameResolution, DotsResolvedInTheText) {
+  const ResolveCase cases[] = {
+      {"nosuch\\..\\nodes.cfg", "C:\\WORK\\NODES\\NODES.CFG"},
+      {"..\\nodes.cfg", "C:\\WORK\\NODES.CFG"},
+      {".\\nodes.cfg", "C:\\WORK\\NODES\\NODES.CFG"},
+      {"..\\..", "C:\\"},
+      {"\\a\\.\\b\\..\\c", "C:\\A\\C"},
+      {"bad<\\..\\ok", "C:\\WORK\\NODES\\OK"},  // gone before it is checked
+      {"\\\\server\\a\\..\\b", "\\\\SERVER\\B"},
+  };
+  for (const ResolveCase& c : cases) EXPECT_EQ(Resolve(c.name), c.resolved) << c.name;
+  for (std::string_view name :
+       {"..\\..\\..", "\\..", "C:\\A\\..\\..", "\\\\server\\..", "\\\\..\\x"}) {
+    EXPECT_EQ(ErrorOf(host, name), kBadFileName) << name;
+  }
+}
+
+TEST_F(NameResolution, ComponentRules) {
+  const ResolveCase cases[] = {
+      {"nodelists", "C:\\WORK\\NODES\\NODELIST.S"},
+      {"\\longdirectory\\nodelist.2024", "C:\\LONGDIRE.CTO\\NODELIST.202"},
+      {"nodelist.", "C:\\WORK\\NODES\\NODELIST"},
+      {"nodes.cfg  \0\0 "sv, "C:\\WORK\\NODES\\NODES.CFG"},
+      {"caf\x82 bar", "C:\\WORK\\NODES\\CAF\x82 BAR"},
+  };
+  for (const ResolveCase& c : cases) EXPECT_EQ(Resolve(c.name), c.resolved) << c.name;
+
+  for (std::string_view name : {" nodes.cfg", "\\ nodes\\x", ".profile", "a.b.c",
+                                "longbasename.txt", "dir.x.y\\file", "\\a\\...\\b", "nodelists."}) {
+    EXPECT_EQ(ErrorOf(host, name), kBadFileName) << name;
+  }
+  for (char c : std::string("\"+,:;<=>[]|\x01\x1F\t")) {
+    const std::string name = std::string("\\dir\\x") + c + "y";
+    EXPECT_EQ(ErrorOf(host, name), kBadFileName) << int{c};
+  }
+  // A NUL that is not at the end stays, and is refused.
+  EXPECT_EQ(ErrorOf(host, "a\0b"sv), kBadFileName);
+}
+
+TEST_F(NameResolution, WildcardsOnlyInTheLastComponentWhenAllowed) {
+  EXPECT_EQ(Resolve("d:\\net\\nodelist.*", Wildcards::kAllowed), "D:\\NET\\NODELIST.*");
+  EXPECT_EQ(Resolve("d:\\net\\node????.?", Wildcards::kAllowed), "D:\\NET\\NODE????.?");
+  EXPECT_EQ(ErrorOf(host, "d:\\net\\nodelist.*"), kBadFileName);
+  EXPECT_EQ(ErrorOf(host, "d:\\n*\\nodelist.*", Wildcards::kAllowed), kBadFileName);
+  EXPECT_EQ(ErrorOf(host, "d:\\net\\nodelists.*", Wildcards::kAllowed), kBadFileName);
+  EXPECT_EQ(ErrorOf(host, "d:\\net\\nodelist.txt.*", Wildcards::kAllowed), kBadFileName);
+}
+
+TEST_F(NameResolution, LimitCountsTheWholePath) {
+  std::string directories = "C:";
+  for (int i = 0; i < 13; ++i) directories += "\\DIRNAMES";
+  const std::string longest = directories + "\\ABCDE.XYZ";
+  ASSERT_EQ(longest.size(), 129u);
+  EXPECT_EQ(Resolve(longest), longest);
+  EXPECT_EQ(ErrorOf(host, directories + "\\ABCDEF.XYZ"), kBadFileName);
+  // What counts is the length after shortening.
+  EXPECT_EQ(Resolve(directories + "\\abcde.xyzzy"), longest);
+
+  // The current directory ("C:\WORK\NODES\", 14 characters) counts too.
+  std::string relative;
+  for (int i = 0; i < 12; ++i) relative += "DIRNAMES\\";
+  relative += "ABCDEFGH.XYZ";
+  EXPECT_EQ(Resolve("\\" + relative), "C:\\" + relative);
+  EXPECT_EQ(ErrorOf(host, relative), kBadFileName);
+}
+
+}  // namespace
+}  // namespace tarnvel
