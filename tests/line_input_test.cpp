@@ -129,11 +129,11 @@ TEST_F(LineInput, FileNumbersAndTheFilesTheyName) {
 TEST_F(LineInput, HostFailuresBecomeTheirErrorNumbers) {
   host.AddFile("/work/A.TXT", "a\r\n");
   struct FailureCase {
-    MemoryHost::HostOp op;
+    HostOp op;
     int host_error;
     int error;
   };
-  using Op = MemoryHost::HostOp;
+  using Op = HostOp;
   const FailureCase cases[] = {
       {Op::kOpen, EMFILE, kTooManyFiles},  {Op::kOpen, ENFILE, kTooManyFiles},
       {Op::kOpen, EIO, kDeviceIoError},    {Op::kOpen, EACCES, kPathFileAccessError},

@@ -122,7 +122,7 @@ TEST_F(RouteList, WriteFailuresBecomeTheirErrorNumbers) {
                              {EROFS, kPermissionDenied}, {EACCES, kPathFileAccessError}};
   for (const auto& c : cases) {
     host.AddFile("/work/OUT/ROUTES.LST", "#1:1/ALL\r\n");
-    host.FailOperation(MemoryHost::HostOp::kWrite, 1, c.host_error);
+    host.FailOperation(HostOp::kWrite, 1, c.host_error);
     EXPECT_EQ(ErrorOf([&] { Append("7", "100"); }), c.error) << c.host_error;
     EXPECT_EQ(Routes(), "#1:1/ALL\r\n");
     CloseAllFiles();
