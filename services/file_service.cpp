@@ -37,12 +37,15 @@ struct OpenFile {
   std::size_t block_used = 0;
   std::size_t block_length = 0;
   bool at_end = false;
-  // Output: the offset of the next byte, and whether the host let us write.
+  // Output: the offset of the next byte, whether the host let us write, and
+  // the length the file had when it was opened.
   std::int64_t offset = 0;
   bool writable = true;
+  std::int64_t length_at_open = 0;
 };
 
 std::vector<std::unique_ptr<OpenFile>> open_files;
+DirectoryMemo directory_memo;
 
 OpenFile* FindOpen(int number) {
   for (auto& file : open_files) {
@@ -138,9 +141,9 @@ void AppendToLine(Text& line, char c, CallSite where) {
 // bytes, so that a file ended DOS-fashion with 0x1A is continued over its
 // mark; otherwise the end of the file.
 std::int64_t AppendPosition(OpenFile& file, CallSite where) {
-  std::int64_t length = 0;
-  HostStatus status = Host().Length(file.handle, &length);
-  if (status == 0 && length > 0) {
+  const std::int64_t length = file.length_at_open;
+  HostStatus status = 0;
+  if (length > 0) {
     const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
     std::array<char, kAppendMarkWindow> tail{};
     std::size_t got = 0;
@@ -158,7 +161,7 @@ std::int64_t AppendPosition(OpenFile& file, CallSite where) {
 // Looks the name up for an open with write access: the entry found, or the
 // place where a missing file is created.
 HostLookup LookUpForWriting(const Text& resolved, CallSite where) {
-  HostLookup found = LookUpHostPath(Host(), resolved);
+  HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
   if (found.status != 0 && found.status != ENOENT) {
     RaiseError(ErrorForHostFailure(found.status, HostAction::kOpenForWriting), where);
   }
@@ -180,11 +183,10 @@ int OpenHostForWriting(const HostLookup& found, HostAccess access, CallSite wher
 
 // A write that did not go through whole is taken back to the length the file
 // had, so the file never ends in a torn line; the file is then closed.
-[[noreturn]] void FailWrite(OpenFile& file, int error, std::int64_t length_before,
-                            CallSite where) {
+[[noreturn]] void FailWrite(OpenFile& file, int error, CallSite where) {
   std::int64_t length_now = 0;
-  if (Host().Length(file.handle, &length_now) == 0 && length_now > length_before) {
-    Host().Truncate(file.handle, length_before);
+  if (Host().Length(file.handle, &length_now) == 0 && length_now > file.length_at_open) {
+    Host().Truncate(file.handle, file.length_at_open);
   }
   Host().Close(file.handle);
   RemoveOpenFile(file);
@@ -202,7 +204,7 @@ int NextFileNumber() {
 void OpenForReading(std::string_view name, int number, CallSite where) {
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseError(kFileAlreadyOpen, where);
-  const HostLookup found = LookUpHostPath(Host(), resolved);
+  const HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
   if (found.status != 0) {
     RaiseError(ErrorForHostFailure(found.status, HostAction::kOpenForReading), where);
   }
@@ -246,6 +248,11 @@ void CloseFile(int number, CallSite where) {
   if (status != 0 && written) {
     RaiseError(ErrorForHostFailure(status, HostAction::kWrite), where);
   }
+}
+
+void ResetFileService() {
+  CloseAllFiles();
+  directory_memo = DirectoryMemo();
 }
 
 void CloseAllFiles() {
@@ -292,7 +299,7 @@ void DeleteFile(std::string_view name, CallSite where) {
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
     RaiseError(kFileAlreadyOpen, where);
   }
-  const HostLookup found = LookUpHostPath(Host(), resolved);
+  const HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
   if (found.status != 0) RaiseError(ErrorForHostFailure(found.status, HostAction::kDelete), where);
   if (found.info.kind == HostKind::kDirectory) RaiseError(kPathFileAccessError, where);
   if (found.info.kind != HostKind::kRegular) RaiseError(kFileNotFound, where);
@@ -309,6 +316,7 @@ void OpenForAppending(std::string_view name, int number, CallSite where) {
   const HostLookup found = LookUpForWriting(resolved, where);
   const int handle = OpenHostForWriting(found, HostAccess::kReadWrite, where);
   OpenFile& file = AddOpenFile(number, FileMode::kAppend, std::move(resolved), handle);
+  file.length_at_open = found.status == 0 ? found.info.size : 0;
   file.offset = AppendPosition(file, where);
 }
 
@@ -331,7 +339,9 @@ void OpenForByteAccess(std::string_view name, int number, CallSite where) {
     if (status != EACCES && status != EPERM) break;
   }
   if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
-  AddOpenFile(number, FileMode::kByteAccess, std::move(resolved), handle).writable = writable;
+  OpenFile& file = AddOpenFile(number, FileMode::kByteAccess, std::move(resolved), handle);
+  file.writable = writable;
+  file.length_at_open = found.status == 0 ? found.info.size : 0;
 }
 
 void SetPosition(int number, std::int32_t position, CallSite where) {
@@ -345,13 +355,11 @@ void WriteBytes(int number, std::string_view bytes, CallSite where) {
   if (file.mode != FileMode::kByteAccess) RaiseError(kBadFileMode, where);
   if (bytes.empty()) return;
   if (!file.writable) RaiseError(kPathFileAccessError, where);
-  std::int64_t length_before = 0;
-  HostStatus status = Host().Length(file.handle, &length_before);
-  if (status == 0) status = Host().Seek(file.handle, file.offset);
+  HostStatus status = Host().Seek(file.handle, file.offset);
   std::size_t written = 0;
   if (status == 0) status = Host().Write(file.handle, bytes.data(), bytes.size(), &written);
   if (status == 0 && written < bytes.size()) status = ENOSPC;
-  if (status != 0) FailWrite(file, ErrorForHostFailure(status, HostAction::kWrite), length_before, where);
+  if (status != 0) FailWrite(file, ErrorForHostFailure(status, HostAction::kWrite), where);
   file.offset += static_cast<std::int64_t>(written);
 }
 

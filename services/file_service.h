@@ -26,6 +26,8 @@ bool AtEndOfFile(int number, CallSite where = CallSite::current());
 void CloseFile(int number, CallSite where = CallSite::current());
 // At either end of a run.
 void CloseAllFiles();
+// At the start of a run: no file open, nothing remembered of the host.
+void ResetFileService();
 
 // The bare DOS name of the first ordinary file that matches pattern, or the
 // empty text.

@@ -72,9 +72,7 @@ HostStatus FindEntry(HostFileSystem& host, const std::string& directory, std::st
   return ENOENT;
 }
 
-}  // namespace
-
-HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved) {
+HostLookup LookUpFromRoot(HostFileSystem& host, std::string_view resolved) {
   HostLookup lookup;
   lookup.host_path = HostRootOf(host, resolved);
   if (lookup.host_path.empty()) {
@@ -110,6 +108,26 @@ HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved) {
     }
     lookup.host_path = path;
     lookup.info = info;
+  }
+  return lookup;
+}
+
+}  // namespace
+
+HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved, DirectoryMemo* memo) {
+  const std::size_t last_separator = resolved.find_last_of('\\');
+  const std::string_view directory = resolved.substr(0, last_separator);
+  const std::string_view last_name = resolved.substr(last_separator + 1);
+  HostLookup lookup;
+  if (memo && !last_name.empty() && memo->resolved_directory == directory &&
+      FindEntry(host, memo->host_directory, last_name, &lookup.host_path, &lookup.info) == 0) {
+    return lookup;
+  }
+  lookup = LookUpFromRoot(host, resolved);
+  if (memo && (lookup.status == 0 || lookup.status == ENOENT)) {
+    memo->resolved_directory = directory;
+    memo->host_directory = lookup.host_path.substr(0, lookup.host_path.find_last_of('/'));
+    if (memo->host_directory.empty()) memo->host_directory = "/";
   }
   return lookup;
 }

@@ -24,9 +24,20 @@ struct HostLookup {
   HostInfo info;
 };
 
+// The host directory behind the directory part of the last path looked up.
+// A run appends to the same file over and over; with this its directory is
+// looked up once. A remembered directory serves only to find an entry that
+// is there: any miss is looked up afresh, so a directory that has gone still
+// shows as missing.
+struct DirectoryMemo {
+  std::string resolved_directory;
+  std::string host_directory;
+};
+
 // resolved is the result of ResolveName. A drive that has no host directory
 // looks up as ENOTDIR.
-HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved);
+HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved,
+                          DirectoryMemo* memo = nullptr);
 
 // The host directory that a resolved directory path names ("D:\NET", "D:\"
 // or "D:" for the root, "\\SERVER\DIR"), for listing it in a directory

@@ -37,19 +37,28 @@ std::string ExistingDirectory(const char* path) {
 
 std::string LinuxHost::DriveRoot(char letter) {
   if (letter < 'A' || letter > 'Z') return std::string();
-  const std::string variable = std::string("TARNVEL_DRIVE_") + letter;
-  const char* mapping = std::getenv(variable.c_str());
-  if (mapping == nullptr) return letter == 'C' ? "/" : std::string();
-  return ExistingDirectory(mapping);
+  std::optional<std::string>& root = drive_roots_[letter - 'A'];
+  if (!root) {
+    const std::string variable = std::string("TARNVEL_DRIVE_") + letter;
+    const char* mapping = std::getenv(variable.c_str());
+    if (mapping == nullptr) {
+      root = letter == 'C' ? "/" : std::string();
+    } else {
+      root = ExistingDirectory(mapping);
+    }
+  }
+  return *root;
 }
 
 std::string LinuxHost::WorkingDirectory() {
+  if (!working_directory_.empty()) return working_directory_;
   std::string buffer(PATH_MAX, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) return std::string();
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(buffer.find('\0'));
+  working_directory_ = buffer;
   return buffer;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include "services/host_fs.h"
 
 namespace tarnvel {
@@ -23,6 +26,12 @@ class LinuxHost : public HostFileSystem {
   HostStatus Truncate(int handle, std::int64_t length) override;
   HostStatus Close(int handle) override;
   HostStatus Remove(const std::string& path) override;
+
+ private:
+  // The program never changes its directory and reads its drive map once:
+  // both are looked up at their first use only.
+  std::string working_directory_;
+  std::array<std::optional<std::string>, 26> drive_roots_;
 };
 
 }  // namespace tarnvel

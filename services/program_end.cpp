@@ -58,6 +58,7 @@ void EndProgram() {
 }
 
 int RunProgram(void (*main_sequence)()) {
+  ResetFileService();
   ResetConsole();
   try {
     main_sequence();

@@ -36,30 +36,32 @@ class LinuxHostTest : public ::testing::Test {
   LinuxHost host;
 };
 
+// The drive map and the working directory are read at their first use, as a
+// run starts; each case asks a host made after its settings.
 TEST_F(LinuxHostTest, DrivesFromTheEnvironment) {
   unsetenv("TARNVEL_DRIVE_C");
-  EXPECT_EQ(host.DriveRoot('C'), "/");
-  EXPECT_EQ(host.DriveRoot('D'), "");
-  EXPECT_EQ(host.DriveRoot('a'), "");
+  EXPECT_EQ(LinuxHost().DriveRoot('C'), "/");
+  EXPECT_EQ(LinuxHost().DriveRoot('D'), "");
+  EXPECT_EQ(LinuxHost().DriveRoot('a'), "");
 
   ASSERT_EQ(mkdir((dir + "/fido").c_str(), 0777), 0);
   ASSERT_EQ(symlink((dir + "/fido").c_str(), (dir + "/link").c_str()), 0);
   setenv("TARNVEL_DRIVE_D", (dir + "/link/").c_str(), 1);
-  EXPECT_EQ(host.DriveRoot('D'), dir + "/fido");  // canonical, to compare with getcwd
+  EXPECT_EQ(LinuxHost().DriveRoot('D'), dir + "/fido");  // canonical, to compare with getcwd
   setenv("TARNVEL_DRIVE_C", dir.c_str(), 1);
-  EXPECT_EQ(host.DriveRoot('C'), dir);
+  EXPECT_EQ(LinuxHost().DriveRoot('C'), dir);
 
   Write("file", "x");
   for (std::string mapping : {dir + "/file", dir + "/missing", std::string()}) {
     setenv("TARNVEL_DRIVE_D", mapping.c_str(), 1);
-    EXPECT_EQ(host.DriveRoot('D'), "") << mapping;
+    EXPECT_EQ(LinuxHost().DriveRoot('D'), "") << mapping;
   }
 }
 
 TEST_F(LinuxHostTest, WorkingDirectory) {
-  const std::string before = host.WorkingDirectory();
+  const std::string before = LinuxHost().WorkingDirectory();
   ASSERT_EQ(chdir(dir.c_str()), 0);
-  EXPECT_EQ(host.WorkingDirectory(), dir);
+  EXPECT_EQ(LinuxHost().WorkingDirectory(), dir);
   ASSERT_EQ(chdir(before.c_str()), 0);
 }
 
