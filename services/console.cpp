@@ -31,7 +31,7 @@ void Flush() {
     Term().WriteStdout(console.pending_stdout);
     console.pending_stdout.clear();
   }
-  if (!Term().HasConsole()) {
+  if (!console.taken_over || !Term().HasConsole()) {
     console.screen.ForgetChanges();
     return;
   }

@@ -129,8 +129,10 @@ void Screen::Tab() {
 
 // The cursor keys of the print window: right wraps to the next row and left
 // to the row above; nothing moves above row 1 or below the window's last row.
-// Past the end of a row counts as standing on its last column.
+// Past the end of a row, left goes onto the last column; the other moves
+// start from the last column.
 void Screen::MoveCursor(unsigned char c) {
+  const bool past_end = column_ > columns_;
   column_ = std::min(column_, columns_);
   switch (c) {
     case 28:
@@ -142,6 +144,7 @@ void Screen::MoveCursor(unsigned char c) {
       }
       break;
     case 29:
+      if (past_end) break;
       if (column_ > 1) {
         --column_;
       } else if (row_ > 1) {
