@@ -109,13 +109,17 @@ void RestoreConsole() {
   if (!bytes.empty()) Term().WriteConsole(bytes);
 }
 
-ScreenUpdate::ScreenUpdate() { ++console.held; }
+ScreenUpdate::ScreenUpdate() {
+  ++console.held;
+}
 
 ScreenUpdate::~ScreenUpdate() {
   --console.held;
   Flush();
 }
 
-const Screen& ConsoleScreen() { return console.screen; }
+const Screen& ConsoleScreen() {
+  return console.screen;
+}
 
 }  // namespace tarnvel

@@ -104,13 +104,21 @@ LinuxTerminal::~LinuxTerminal() {
   if (owns_console_fd_) close(console_fd_);
 }
 
-bool LinuxTerminal::StdinIsConsole() { return isatty(STDIN_FILENO) != 0; }
+bool LinuxTerminal::StdinIsConsole() {
+  return isatty(STDIN_FILENO) != 0;
+}
 
-bool LinuxTerminal::StdoutIsConsole() { return isatty(STDOUT_FILENO) != 0; }
+bool LinuxTerminal::StdoutIsConsole() {
+  return isatty(STDOUT_FILENO) != 0;
+}
 
-void LinuxTerminal::WriteStdout(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
+void LinuxTerminal::WriteStdout(std::string_view bytes) {
+  WriteAll(STDOUT_FILENO, bytes);
+}
 
-bool LinuxTerminal::HasConsole() { return console_fd_ >= 0; }
+bool LinuxTerminal::HasConsole() {
+  return console_fd_ >= 0;
+}
 
 ScreenSize LinuxTerminal::ConsoleSize() {
   winsize size{};

@@ -26,8 +26,7 @@ std::string TrimmedRow(const Screen& screen, int row) {
 void ExpectRows(const Screen& screen, const std::map<int, std::string>& rows) {
   for (int row = 1; row <= screen.Rows(); ++row) {
     const auto listed = rows.find(row);
-    EXPECT_EQ(TrimmedRow(screen, row), listed == rows.end() ? "" : listed->second)
-        << "row " << row;
+    EXPECT_EQ(TrimmedRow(screen, row), listed == rows.end() ? "" : listed->second) << "row " << row;
   }
 }
 
@@ -57,7 +56,8 @@ const ModelCase kModelCases[] = {
      {{1, "    abcdef"}},
      2,
      1},
-    {"LongTextInColumnOneWraps", [](Screen& s) { s.PrintLine("0123456789abcde"); },
+    {"LongTextInColumnOneWraps",
+     [](Screen& s) { s.PrintLine("0123456789abcde"); },
      {{1, "0123456789"}, {2, "abcde"}},
      3,
      1},
@@ -69,7 +69,8 @@ const ModelCase kModelCases[] = {
      {{1, "0123456789"}, {2, "x"}},
      3,
      1},
-    {"LineFeedPastTheEndMovesOneRow", [](Screen& s) { s.PrintLine("0123456789\nx"); },
+    {"LineFeedPastTheEndMovesOneRow",
+     [](Screen& s) { s.PrintLine("0123456789\nx"); },
      {{1, "0123456789"}, {2, "x"}},
      3,
      1},
@@ -118,7 +119,8 @@ const ModelCase kModelCases[] = {
      {{1, "         Z"}},
      2,
      1},
-    {"LeftFromPastTheEndLandsOnLastColumn", [](Screen& s) { s.PrintLine("0123456789\x1dZ"); },
+    {"LeftFromPastTheEndLandsOnLastColumn",
+     [](Screen& s) { s.PrintLine("0123456789\x1dZ"); },
      {{1, "012345678Z"}},
      2,
      1},
@@ -134,7 +136,9 @@ const ModelCase kModelCases[] = {
     {"HomeAndClearCharacters",
      [](Screen& s) {
        s.PrintLine("old");
-       s.PrintLine("ab\x0c" "cd\x0bX");
+       s.PrintLine(
+           "ab\x0c"
+           "cd\x0bX");
      },
      {{1, "Xd"}},
      2,

@@ -1,0 +1,58 @@
+// A test program for the progress display on a real terminal: the display
+// steps of a run, then the normal end, a run error, or a wait for a signal.
+//
+//   display_demo run|fail-before|fail-after-clear|wait
+
+#include <unistd.h>
+
+#include <string_view>
+
+#include "routegen/progress.h"
+#include "routegen/state.h"
+#include "services/linux_terminal.h"
+#include "services/platform.h"
+#include "services/program_end.h"
+#include "services/run_error.h"
+
+namespace tarnvel {
+
+// Until the file service is part of the tree: no file is ever open here.
+[[gnu::weak]] void CloseAllFiles() {}
+
+namespace {
+
+std::string_view scenario;
+
+void Steps() {
+  if (scenario == "fail-before") RaiseError(kBadFileNameOrNumber, CallSite::current());
+  StartProgressScreen();
+  if (scenario == "fail-after-clear") RaiseError(kFileNotFound, CallSite::current());
+  NetworkName = "Example Net";
+  ShowHeader();
+  for (const char* zone : {"10", "2"}) {
+    CurrentZone = zone;
+    ShowZone();
+    CurrentNet = "100";
+    ShowHost();
+  }
+  CurrentNet = "5";
+  ShowHost();
+  if (scenario == "wait") {
+    for (;;) pause();
+  }
+  ShowCompletion();
+  EndProgram();
+}
+
+}  // namespace
+}  // namespace tarnvel
+
+int main(int argc, char** argv) {
+  using namespace tarnvel;
+  if (argc != 2) return 2;
+  scenario = argv[1];
+  InstallSignalHandling();
+  LinuxTerminal terminal;
+  InstallPlatform(Platform{nullptr, &terminal, {}});
+  return RunProgram(Steps);
+}
