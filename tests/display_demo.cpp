@@ -1,14 +1,16 @@
 // A test program for the progress display on a real terminal: the display
 // steps of a run, then the normal end, a run error, or a wait for a signal.
 //
-//   display_demo run|fail-before|fail-after-clear|wait
+//   display_demo run|fail-before|fail-after-clear|wait|scroll
 
 #include <unistd.h>
 
+#include <string>
 #include <string_view>
 
 #include "routegen/progress.h"
 #include "routegen/state.h"
+#include "services/console.h"
 #include "services/linux_terminal.h"
 #include "services/platform.h"
 #include "services/program_end.h"
@@ -27,6 +29,13 @@ void Steps() {
   if (scenario == "fail-before") RaiseError(kBadFileNameOrNumber, CallSite::current());
   StartProgressScreen();
   if (scenario == "fail-after-clear") RaiseError(kFileNotFound, CallSite::current());
+  if (scenario == "scroll") {
+    // More lines than the print window holds, then one on the row below it.
+    for (int line = 1; line <= 30; ++line) PrintLine("line " + std::to_string(line));
+    PlaceCursor(25, 1);
+    PrintLine("bottom");
+    EndProgram();
+  }
   NetworkName = "Example Net";
   ShowHeader();
   for (const char* zone : {"10", "2"}) {

@@ -229,6 +229,19 @@ TEST_F(TerminalTest, RunPictureAtOtherSize) {
   ExpectRunPicture(Demo("run"), 100, 40);
 }
 
+TEST_F(TerminalTest, PrintWindowScrollsAboveLastRow) {
+  TmuxPane pane(Demo("scroll"), 80, 25);
+  ASSERT_EQ(pane.Status(), 0);
+  const std::vector<std::string> text = pane.Text();
+  ASSERT_EQ(text.size(), 25u);
+  for (int row = 1; row <= 22; ++row) {
+    EXPECT_EQ(text[row - 1], "line " + std::to_string(row + 8)) << "row " << row;
+  }
+  EXPECT_EQ(text[22], "");
+  EXPECT_EQ(text[23], "#");
+  EXPECT_EQ(text[24], "bottom");
+}
+
 TEST_F(TerminalTest, FailureAfterClearWaitsForKey) {
   TmuxPane pane(Demo("fail-after-clear"), 80, 25);
   ASSERT_TRUE(pane.WaitForText("Press any key to return to system"));
