@@ -1,15 +1,70 @@
 #include "routegen/progress.h"
 
 #include "routegen/state.h"
-#include "services/platform.h"
-#include "services/terminal.h"
+#include "services/console.h"
 
 namespace tarnvel {
-void StartProgressScreen() {}
-void ShowHeader() { Term().WriteStdout(Join({"Processing ", NetworkName, " Nodelist File...\r\n\r\n"})); }
-void ShowZone() { Term().WriteStdout(Join({"Found Zone : \r\n", CurrentZone, ":\r\n"})); }
-void ShowHost() {
-  Term().WriteStdout(Join({"Found Host : \r\n", Text(24, ' '), "\r\n", CurrentZone, ":", CurrentNet, "\\\r\n"}));
+namespace {
+
+enum Colour {
+  kCompletionColour = 10,
+  kHeaderColour = 11,
+  kLabelColour = 12,
+  kValueColour = 15,
+};
+
+constexpr int kZoneRow = 3;
+constexpr int kHostRow = 4;
+constexpr int kCompletionRow = 8;
+constexpr int kValueColumn = 15;
+// The host value field is blanked before each value, so a shorter net leaves
+// nothing of a longer one within it.
+constexpr std::string_view kHostField = "                        ";
+
+}  // namespace
+
+void StartProgressScreen() {
+  ScreenUpdate update;
+  ClearScreen();
+  SetForeground(kHeaderColour);
 }
-void ShowCompletion() { Term().WriteStdout("Processing Completed!\r\n"); }
+
+void ShowHeader() {
+  ScreenUpdate update;
+  PrintLine(Join({"Processing ", NetworkName, " Nodelist File..."}));
+  PrintLine("");
+  SetForeground(kLabelColour);
+}
+
+// The zone value is not blanked first: a shorter zone leaves the tail of a
+// longer one standing.
+void ShowZone() {
+  ScreenUpdate update;
+  SetForeground(kLabelColour);
+  PlaceCursor(kZoneRow, 1);
+  PrintLine("Found Zone : ");
+  PlaceCursor(kZoneRow, kValueColumn);
+  SetForeground(kValueColour);
+  PrintLine(Join({CurrentZone, ":"}));
+}
+
+void ShowHost() {
+  ScreenUpdate update;
+  PlaceCursor(kHostRow, 1);
+  SetForeground(kLabelColour);
+  PrintLine("Found Host : ");
+  PlaceCursor(kHostRow, kValueColumn);
+  SetForeground(kValueColour);
+  PrintLine(kHostField);
+  PlaceCursor(kHostRow, kValueColumn);
+  PrintLine(Join({CurrentZone, ":", CurrentNet, "\\"}));
+}
+
+void ShowCompletion() {
+  ScreenUpdate update;
+  SetForeground(kCompletionColour);
+  PlaceCursor(kCompletionRow, 1);
+  PrintLine("Processing Completed!");
+}
+
 }  // namespace tarnvel

@@ -1,14 +1,125 @@
 #include "services/console.h"
 
+#include <string>
+
 #include "services/platform.h"
+#include "services/run_error.h"
+#include "services/screen_painter.h"
 #include "services/terminal.h"
 
 namespace tarnvel {
+namespace {
 
-void ResetConsole() {}
+struct Console {
+  explicit Console(ScreenSize size) : screen(size), painter(size) {}
 
-void WritePlain(std::string_view bytes) { Term().WriteStdout(bytes); }
+  Screen screen;
+  ScreenPainter painter;
+  // From the first display operation on, the screen is the program's.
+  bool taken_over = false;
+  int held = 0;
+  std::string pending_stdout;
+};
 
-void RestoreConsole() {}
+Console console{ScreenSize{}};
+
+// Sends what the display operations did since the last time, unless a
+// ScreenUpdate holds it back.
+void Flush() {
+  if (console.held > 0) return;
+  if (!console.pending_stdout.empty()) {
+    Term().WriteStdout(console.pending_stdout);
+    console.pending_stdout.clear();
+  }
+  if (!console.taken_over || !Term().HasConsole()) {
+    console.screen.ForgetChanges();
+    return;
+  }
+  const std::string bytes = console.painter.Paint(console.screen);
+  if (!bytes.empty()) Term().WriteConsole(bytes);
+}
+
+// A progress line on redirected standard output: the text as it is, with
+// every CR or LF in it and its own end written as CR LF. Each line thus
+// starts in column 1 of that output, where the fit rule never breaks it.
+void AppendRedirectedLine(std::string& out, std::string_view text) {
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
+  out += "\r\n";
+}
+
+}  // namespace
+
+void ResetConsole() {
+  console = Console(Term().ConsoleSize());
+}
+
+void ClearScreen(CallSite) {
+  console.taken_over = true;
+  console.screen.Clear();
+  Flush();
+}
+
+void SetForeground(int colour, CallSite where) {
+  if (colour < 0 || colour > 31) RaiseError(kIllegalFunctionCall, where);
+  console.taken_over = true;
+  console.screen.SetForeground(colour);
+  Flush();
+}
+
+void PlaceCursor(int row, int column, CallSite where) {
+  Screen& screen = console.screen;
+  if (row < 1 || row > screen.Rows() || column < 1 || column > screen.Columns()) {
+    RaiseError(kIllegalFunctionCall, where);
+  }
+  console.taken_over = true;
+  screen.PlaceCursor(row, column);
+  Flush();
+}
+
+void PrintLine(std::string_view text, CallSite) {
+  console.taken_over = true;
+  if (Term().StdoutIsConsole()) {
+    console.screen.PrintLine(text);
+  } else {
+    AppendRedirectedLine(console.pending_stdout, text);
+  }
+  Flush();
+}
+
+void WritePlain(std::string_view bytes) {
+  if (!console.taken_over || !Term().StdoutIsConsole()) {
+    Flush();
+    Term().WriteStdout(bytes);
+    return;
+  }
+  console.screen.WritePlain(bytes);
+  Flush();
+}
+
+void RestoreConsole() {
+  Flush();
+  if (!console.taken_over || !Term().HasConsole()) return;
+  const std::string bytes = console.painter.Release(console.screen);
+  if (!bytes.empty()) Term().WriteConsole(bytes);
+}
+
+ScreenUpdate::ScreenUpdate() {
+  ++console.held;
+}
+
+ScreenUpdate::~ScreenUpdate() {
+  --console.held;
+  Flush();
+}
+
+const Screen& ConsoleScreen() {
+  return console.screen;
+}
 
 }  // namespace tarnvel

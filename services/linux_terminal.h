@@ -1,20 +1,38 @@
 #pragma once
-// Placeholder until the terminal lands.
+
+// The Linux terminal: standard output and input of the process, and the
+// controlling terminal as the console the progress screen is drawn on.
+
 #include "services/terminal.h"
 
 namespace tarnvel {
 
-void InstallSignalHandling();
-
 class LinuxTerminal : public Terminal {
  public:
+  // The console is standard output when it is a terminal, else /dev/tty when
+  // it opens for writing, else there is none.
+  LinuxTerminal();
+  ~LinuxTerminal() override;
+  LinuxTerminal(const LinuxTerminal&) = delete;
+  LinuxTerminal& operator=(const LinuxTerminal&) = delete;
+
   bool StdinIsConsole() override;
   bool StdoutIsConsole() override;
   void WriteStdout(std::string_view bytes) override;
-  bool HasConsole() override { return false; }
-  ScreenSize ConsoleSize() override { return {}; }
-  void WriteConsole(std::string_view) override {}
+  bool HasConsole() override;
+  ScreenSize ConsoleSize() override;
+  void WriteConsole(std::string_view bytes) override;
   void AwaitKey() override;
+
+ private:
+  int console_fd_ = -1;
+  bool owns_console_fd_ = false;
 };
+
+// For the whole run: SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ are ignored;
+// SIGTERM and SIGHUP first put the terminal back (cursor shown, colours
+// reset, terminal modes restored) and then end the program as the signal
+// does. Called once by the entry point, before the run.
+void InstallSignalHandling();
 
 }  // namespace tarnvel

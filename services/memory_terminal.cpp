@@ -1,0 +1,10 @@
+#include "services/memory_terminal.h"
+
+namespace tarnvel {
+
+void MemoryTerminal::AwaitKey() {
+  ++keys_awaited;
+  console_bytes_at_key = console_bytes.size();
+}
+
+}  // namespace tarnvel

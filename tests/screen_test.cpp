@@ -1,0 +1,388 @@
+#include "services/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "routegen/progress.h"
+#include "routegen/state.h"
+#include "services/console.h"
+#include "services/memory_terminal.h"
+#include "services/platform.h"
+#include "services/run_error.h"
+
+namespace tarnvel {
+namespace {
+
+std::string TrimmedRow(const Screen& screen, int row) {
+  std::string text = screen.RowText(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Every row not listed must be blank.
+void ExpectRows(const Screen& screen, const std::map<int, std::string>& rows) {
+  for (int row = 1; row <= screen.Rows(); ++row) {
+    const auto listed = rows.find(row);
+    EXPECT_EQ(TrimmedRow(screen, row), listed == rows.end() ? "" : listed->second) << "row " << row;
+  }
+}
+
+struct ModelCase {
+  const char* name;
+  std::function<void(Screen&)> act;
+  std::map<int, std::string> rows;
+  int cursor_row;
+  int cursor_column;
+};
+
+// A 10 by 5 screen: the print window is rows 1 to 4.
+const ModelCase kModelCases[] = {
+    {"TextLongerThanRestOfRowStartsOnNewRow",
+     [](Screen& s) {
+       s.PlaceCursor(1, 5);
+       s.PrintLine("abcdefg");
+     },
+     {{2, "abcdefg"}},
+     3,
+     1},
+    {"TextFillingRestOfRowStaysThere",
+     [](Screen& s) {
+       s.PlaceCursor(1, 5);
+       s.PrintLine("abcdef");
+     },
+     {{1, "    abcdef"}},
+     2,
+     1},
+    {"LongTextInColumnOneWraps",
+     [](Screen& s) { s.PrintLine("0123456789abcde"); },
+     {{1, "0123456789"}, {2, "abcde"}},
+     3,
+     1},
+    {"ExactlyWidthLeavesNoEmptyRow",
+     [](Screen& s) {
+       s.PrintLine("0123456789");
+       s.PrintLine("x");
+     },
+     {{1, "0123456789"}, {2, "x"}},
+     3,
+     1},
+    {"LineFeedPastTheEndMovesOneRow",
+     [](Screen& s) { s.PrintLine("0123456789\nx"); },
+     {{1, "0123456789"}, {2, "x"}},
+     3,
+     1},
+    {"EmptyTextLeavesEmptyRow",
+     [](Screen& s) {
+       s.PrintLine("a");
+       s.PrintLine("");
+       s.PrintLine("b");
+     },
+     {{1, "a"}, {3, "b"}},
+     4,
+     1},
+    {"ScrollAtWindowEndLeavesLastRowAlone",
+     [](Screen& s) {
+       for (const char* line : {"r1", "r2", "r3"}) s.PrintLine(line);
+       s.PlaceCursor(5, 1);
+       s.PrintLine("last");
+       s.PrintLine("r4");
+       s.PrintLine("r5");
+     },
+     {{2, "r4"}, {3, "r5"}, {5, "last"}},
+     4,
+     1},
+    {"TabToNextStop", [](Screen& s) { s.PrintLine("a\tb"); }, {{1, "a       b"}}, 2, 1},
+    {"TabAtStopWritesAtLeastOneBlank",
+     [](Screen& s) {
+       s.PlaceCursor(1, 9);
+       s.PrintLine("\tx");
+     },
+     {{2, "        x"}},
+     3,
+     1},
+    {"RightFromLastColumnGoesToNextRow",
+     [](Screen& s) {
+       s.PlaceCursor(1, 10);
+       s.PrintLine("\x1c");
+     },
+     {},
+     3,
+     1},
+    {"LeftFromFirstColumnGoesToRowAbove",
+     [](Screen& s) {
+       s.PlaceCursor(2, 1);
+       s.PrintLine("\x1dZ");
+     },
+     {{1, "         Z"}},
+     2,
+     1},
+    {"LeftFromPastTheEndLandsOnLastColumn",
+     [](Screen& s) { s.PrintLine("0123456789\x1dZ"); },
+     {{1, "012345678Z"}},
+     2,
+     1},
+    {"NothingMovesAboveRowOne", [](Screen& s) { s.PrintLine("\x1e\x1dZ"); }, {{1, "Z"}}, 2, 1},
+    {"NothingMovesBelowWindow",
+     [](Screen& s) {
+       s.PlaceCursor(4, 1);
+       s.PrintLine("\x1fZ");
+     },
+     {{3, "Z"}},
+     4,
+     1},
+    {"HomeAndClearCharacters",
+     [](Screen& s) {
+       s.PrintLine("old");
+       s.PrintLine(
+           "ab\x0c"
+           "cd\x0bX");
+     },
+     {{1, "Xd"}},
+     2,
+     1},
+};
+
+class ModelTest : public testing::TestWithParam<ModelCase> {};
+
+TEST_P(ModelTest, Picture) {
+  Screen screen(ScreenSize{10, 5});
+  GetParam().act(screen);
+  ExpectRows(screen, GetParam().rows);
+  EXPECT_EQ(screen.CursorRow(), GetParam().cursor_row);
+  EXPECT_EQ(screen.CursorColumn(), GetParam().cursor_column);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, ModelTest, testing::ValuesIn(kModelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScreenColours, WrittenClearedAndScrolledInCurrentColours) {
+  Screen screen(ScreenSize{10, 5});
+  screen.SetForeground(20);
+  screen.Clear();
+  EXPECT_EQ(screen.At(5, 10).attribute, (Attribute{4, 0, true}));
+  screen.SetForeground(11);
+  screen.PrintLine("a");
+  EXPECT_EQ(screen.At(1, 1).attribute, (Attribute{11, 0, false}));
+  screen.PlaceCursor(4, 1);
+  screen.SetForeground(9);
+  screen.PrintLine("");
+  EXPECT_EQ(screen.At(4, 3).attribute, (Attribute{9, 0, false}));
+  EXPECT_EQ(screen.At(5, 3).attribute, (Attribute{4, 0, true}));
+}
+
+TEST(ScreenPlainOutput, KeepsCellColoursWrapsAndScrollsWholeScreen) {
+  Screen screen(ScreenSize{10, 5});
+  screen.SetForeground(11);
+  screen.PrintLine("header");
+  screen.WritePlain("abc\r\n");
+  EXPECT_EQ(TrimmedRow(screen, 2), "abc");
+  EXPECT_EQ(screen.At(1, 1).attribute.foreground, 11);
+  EXPECT_EQ(screen.At(2, 1).attribute.foreground, 7);
+
+  screen.PlaceCursor(1, 1);
+  screen.WritePlain("PLAIN");
+  EXPECT_EQ(TrimmedRow(screen, 1), "PLAINr");
+  EXPECT_EQ(screen.At(1, 1).attribute.foreground, 11);
+
+  screen.PlaceCursor(4, 1);
+  screen.WritePlain("0123456789abcdefghijkl");
+  ExpectRows(screen, {{1, "abc"}, {3, "0123456789"}, {4, "abcdefghij"}, {5, "kl"}});
+  EXPECT_EQ(screen.CursorRow(), 5);
+  EXPECT_EQ(screen.CursorColumn(), 3);
+}
+
+// The console operations over a terminal in memory.
+class ConsoleTest : public testing::Test {
+ protected:
+  void Start(ScreenSize size = {}) {
+    terminal.size = size;
+    InstallPlatform(Platform{nullptr, &terminal, {}});
+    ResetConsole();
+    NetworkName = "Example Net";
+    CurrentZone.clear();
+    CurrentNet.clear();
+  }
+
+  MemoryTerminal terminal;
+};
+
+int RaisedNumber(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const RunError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+TEST_F(ConsoleTest, OutOfRangeColourAndPlaceRaiseIllegalFunctionCall) {
+  Start();
+  EXPECT_EQ(RaisedNumber([] { SetForeground(32); }), kIllegalFunctionCall);
+  EXPECT_EQ(RaisedNumber([] { SetForeground(-1); }), kIllegalFunctionCall);
+  EXPECT_EQ(RaisedNumber([] { SetForeground(31); }), 0);
+  for (auto [row, column] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
+    EXPECT_EQ(RaisedNumber([=] { PlaceCursor(row, column); }), kIllegalFunctionCall)
+        << row << "," << column;
+  }
+  EXPECT_EQ(RaisedNumber([] { PlaceCursor(25, 80); }), 0);
+}
+
+TEST_F(ConsoleTest, ProgressPictureOfARun) {
+  Start();
+  StartProgressScreen();
+  ShowHeader();
+  CurrentZone = "10";
+  ShowZone();
+  CurrentNet = "100";
+  ShowHost();
+  CurrentZone = "2";
+  ShowZone();
+  CurrentNet = "5";
+  ShowHost();
+  ShowCompletion();
+
+  const Screen& screen = ConsoleScreen();
+  ExpectRows(screen, {{1, "Processing Example Net Nodelist File..."},
+                      {3, "Found Zone :  2::"},
+                      {4, "Found Host :  2:5\\"},
+                      {8, "Processing Completed!"}});
+  EXPECT_EQ(screen.At(1, 1).attribute.foreground, 11);
+  EXPECT_EQ(screen.At(3, 13).attribute.foreground, 12);
+  EXPECT_EQ(screen.At(3, 15).attribute.foreground, 15);
+  EXPECT_EQ(screen.At(4, 1).attribute.foreground, 12);
+  EXPECT_EQ(screen.At(4, 38).attribute.foreground, 15);
+  EXPECT_EQ(screen.At(8, 21).attribute.foreground, 10);
+  EXPECT_EQ(screen.CursorRow(), 9);
+  EXPECT_EQ(screen.CursorColumn(), 1);
+  EXPECT_EQ(terminal.stdout_bytes, "");
+}
+
+TEST_F(ConsoleTest, LongValuesAndHeader) {
+  Start();
+  NetworkName = std::string(75, 'N');
+  StartProgressScreen();
+  ShowHeader();
+  const Screen& screen = ConsoleScreen();
+  EXPECT_EQ(TrimmedRow(screen, 2), "NNNNNN Nodelist File...");
+  EXPECT_EQ(TrimmedRow(screen, 3), "");
+  EXPECT_EQ(screen.CursorRow(), 4);
+
+  // A host value longer than the 24-column field runs on; a shorter one
+  // leaves that tail standing.
+  CurrentZone = "1";
+  CurrentNet = std::string(30, '9');
+  ShowHost();
+  CurrentNet = "2";
+  ShowHost();
+  EXPECT_EQ(TrimmedRow(screen, 4), "Found Host :  1:2\\" + std::string(20, ' ') + "99999999\\");
+
+  // A zone value that does not fit after column 14 starts in column 1 of the
+  // row below; so does a host value of that length.
+  CurrentZone = std::string(66, '3');
+  ShowZone();
+  EXPECT_EQ(TrimmedRow(screen, 3), "Found Zone :");
+  EXPECT_EQ(TrimmedRow(screen, 4), CurrentZone + ":");
+  ShowHost();
+  EXPECT_EQ(TrimmedRow(screen, 5), CurrentZone + ":2\\");
+}
+
+TEST_F(ConsoleTest, RedirectedTranscript) {
+  terminal.stdout_is_console = false;
+  Start();
+  NetworkName = " Example  Net " + std::string(80, '.');
+  StartProgressScreen();
+  ShowHeader();
+  CurrentZone = "7";
+  ShowZone();
+  CurrentNet = "100";
+  ShowHost();
+  ShowCompletion();
+  EXPECT_EQ(terminal.stdout_bytes, "Processing " + NetworkName +
+                                       " Nodelist File...\r\n"
+                                       "\r\n"
+                                       "Found Zone : \r\n"
+                                       "7:\r\n"
+                                       "Found Host : \r\n"
+                                       "                        \r\n"
+                                       "7:100\\\r\n"
+                                       "Processing Completed!\r\n");
+  // The console is still cleared, and shows no text.
+  ExpectRows(ConsoleScreen(), {});
+  EXPECT_NE(terminal.console_bytes.find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, RedirectedLineEndsInsideTextAndOtherBytesUnchanged) {
+  terminal.stdout_is_console = false;
+  terminal.has_console = false;
+  Start();
+  PrintLine(std::string("a\rb\nc\r\n\x1b\a\0", 10));
+  EXPECT_EQ(terminal.stdout_bytes, std::string("a\r\nb\r\nc\r\n\r\n\x1b\a\0\r\n", 16));
+  EXPECT_EQ(terminal.console_bytes, "");
+}
+
+TEST_F(ConsoleTest, ShownTextNeverReachesTerminalRaw) {
+  Start();
+  PrintLine("\x1b[2J\x1b]0;owned\a");
+  EXPECT_EQ(terminal.console_bytes.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(terminal.console_bytes.find("\x1b]"), std::string::npos);
+  EXPECT_NE(terminal.console_bytes.find("←[2J←]0;owned"), std::string::npos);
+  // The bell sounds; it is not a glyph.
+  EXPECT_NE(terminal.console_bytes.find('\a'), std::string::npos);
+}
+
+TEST_F(ConsoleTest, CodePage850ShownAsUnicode) {
+  Start();
+  PrintLine(std::string("\x80\x9b\xdb\xf0\xff\x01\x18\x7f\0|", 10));
+  EXPECT_NE(terminal.console_bytes.find("Çø█\u00ad\u00a0☺↑⌂ |"), std::string::npos);
+}
+
+TEST_F(ConsoleTest, ColoursAsAnsiAndCursorBack) {
+  Start();
+  ClearScreen();
+  SetForeground(22);  // brown, blinking
+  PrintLine("x");
+  SetForeground(9);
+  PrintLine("y");
+  RestoreConsole();
+  const std::string& bytes = terminal.console_bytes;
+  EXPECT_EQ(bytes.rfind("\x1b[?25l", 0), 0u);
+  EXPECT_NE(bytes.find("\x1b[0;37;40m\x1b[2J"), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[0;5;33;40mx"), std::string::npos);
+  EXPECT_NE(bytes.find("\x1b[0;94;40my"), std::string::npos);
+  EXPECT_TRUE(bytes.ends_with("\x1b[3;1H\x1b[0m\x1b[?25h")) << bytes;
+}
+
+TEST_F(ConsoleTest, NothingTakenOverNothingRestored) {
+  Start();
+  WritePlain("\r\nFile not found\r\n");
+  RestoreConsole();
+  EXPECT_EQ(terminal.stdout_bytes, "\r\nFile not found\r\n");
+  EXPECT_EQ(terminal.console_bytes, "");
+}
+
+TEST_F(ConsoleTest, ReportAfterClearStandsOnRowTwo) {
+  Start();
+  StartProgressScreen();
+  WritePlain("\r\nFile not found\r\n");
+  WritePlain("\r\nPress any key to return to system");
+  ExpectRows(ConsoleScreen(), {{2, "File not found"}, {4, "Press any key to return to system"}});
+  EXPECT_EQ(terminal.stdout_bytes, "");
+}
+
+TEST_F(ConsoleTest, StepReachesTerminalInOneWriteWithOnlyTheChange) {
+  Start();
+  StartProgressScreen();
+  CurrentZone = "2";
+  CurrentNet = "100";
+  ShowHost();
+  const std::size_t before = terminal.console_bytes.size();
+  CurrentNet = "101";
+  ShowHost();
+  EXPECT_EQ(terminal.console_bytes.substr(before), "\x1b[4;19H1");
+}
+
+}  // namespace
+}  // namespace tarnvel

@@ -1,0 +1,299 @@
+// The progress display on a real terminal: the program runs in a tmux pane,
+// and the pane's picture, cursor, terminal modes and the program's exit
+// status are read back. Skipped where tmux is not installed.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarnvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  pclose(pipe);
+  return out;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A shown cell as capture-pane -e gives it: its character (UTF-8) and its
+// foreground as a PC palette number, -1 for the terminal's default.
+struct ShownCell {
+  std::string character;
+  int foreground;
+};
+
+int PcColour(int ansi) {
+  constexpr int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kPc[ansi % 8] + (ansi >= 8 ? 8 : 0);
+}
+
+// Reads the SGR sequences tmux writes; the colour state runs on from row to
+// row as on a terminal.
+std::vector<std::vector<ShownCell>> ParseCapture(const std::string& capture) {
+  std::vector<std::vector<ShownCell>> rows;
+  int foreground = -1;
+  for (const std::string& line : Lines(capture)) {
+    std::vector<ShownCell>& row = rows.emplace_back();
+    for (std::size_t i = 0; i < line.size();) {
+      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+        const std::size_t end = line.find_first_of("ABCDEFGHJKSTfmr", i + 2);
+        std::vector<int> params;
+        std::stringstream list(line.substr(i + 2, end - i - 2));
+        for (std::string p; std::getline(list, p, ';');)
+          params.push_back(p.empty() ? 0 : std::stoi(p));
+        if (params.empty()) params.push_back(0);
+        for (std::size_t k = 0; line[end] == 'm' && k < params.size(); ++k) {
+          const int p = params[k];
+          if (p == 0 || p == 39) foreground = -1;
+          if (p >= 30 && p <= 37) foreground = PcColour(p - 30);
+          if (p >= 90 && p <= 97) foreground = PcColour(p - 90 + 8);
+          if (p == 38 && k + 2 < params.size()) {
+            foreground = PcColour(params[k + 2]);
+            k += 2;
+          }
+        }
+        i = end + 1;
+        continue;
+      }
+      std::size_t next = i + 1;
+      while (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) ++next;
+      row.push_back({line.substr(i, next - i), foreground});
+      i = next;
+    }
+  }
+  return rows;
+}
+
+bool WaitUntil(const std::function<bool()>& condition) {
+  for (int tries = 0; tries < 200; ++tries) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return condition();
+}
+
+// One command in a fresh tmux server of its own. A wrapper shell records the
+// terminal modes before and after, the exit status, and then writes "#"
+// where the shell would continue, so the test sees where the cursor was left
+// and in which colours.
+class TmuxPane {
+ public:
+  TmuxPane(const std::string& command, int columns, int rows)
+      : dir_(fs::temp_directory_path() /
+             ("tarnvel-tmux-" + std::to_string(getpid()) + "-" + std::to_string(++count_))),
+        tmux_("tmux -u -L " + dir_.filename().string() + " -f " + (dir_ / "tmux.conf").string()) {
+    fs::create_directories(dir_);
+    const std::string d = dir_.string();
+    std::ofstream(dir_ / "tmux.conf") << "set -g status off\n";
+    std::ofstream(dir_ / "run.sh") << "echo $$ > " << d << "/pid\nexec " << command << "\n";
+    std::ofstream(dir_ / "wrap.sh") << "stty -g > " << d << "/before\n"
+                                    << "echo '$ tarnvel'\n"
+                                    << "sh " << d << "/run.sh\n"
+                                    << "echo $? > " << d << "/status.part\n"
+                                    << "stty -g > " << d << "/after\n"
+                                    << "printf '#'\n"
+                                    << "mv " << d << "/status.part " << d << "/status\n"
+                                    << "exec sleep 600\n";
+    std::system((tmux_ + " new-session -d -x " + std::to_string(columns) + " -y " +
+                 std::to_string(rows) + " 'sh " + d + "/wrap.sh'")
+                    .c_str());
+  }
+
+  ~TmuxPane() {
+    std::system((tmux_ + " kill-server 2>/dev/null").c_str());
+    fs::remove_all(dir_);
+  }
+
+  std::vector<std::string> Text() { return Lines(Output(tmux_ + " capture-pane -p")); }
+  std::vector<std::vector<ShownCell>> Cells() {
+    return ParseCapture(Output(tmux_ + " capture-pane -p -e"));
+  }
+  std::string Row(int row) {
+    const std::vector<std::string> text = Text();
+    return row <= static_cast<int>(text.size()) ? text[row - 1] : "";
+  }
+  // Row, column and visibility of the cursor, counted from 1.
+  std::string Cursor() {
+    return Output(tmux_ + " display -p '#{cursor_y} #{cursor_x} #{cursor_flag}'");
+  }
+
+  bool WaitForText(const std::string& text) {
+    return WaitUntil([&] {
+      for (const std::string& line : Text()) {
+        if (line.find(text) != std::string::npos) return true;
+      }
+      return false;
+    });
+  }
+  // The exit status, once the command has ended and the shell has continued.
+  int Status() {
+    if (!WaitUntil([&] { return fs::exists(dir_ / "status"); }) || !WaitForText("#")) return -1;
+    return std::stoi(ReadFile(dir_ / "status"));
+  }
+  bool Ended() { return fs::exists(dir_ / "status.part") || fs::exists(dir_ / "status"); }
+  bool ModesRestored() { return ReadFile(dir_ / "before") == ReadFile(dir_ / "after"); }
+  void SendKey(const std::string& key) { std::system((tmux_ + " send-keys " + key).c_str()); }
+  void Signal(int number) {
+    WaitUntil([&] { return !ReadFile(dir_ / "pid").empty(); });
+    kill(std::stoi(ReadFile(dir_ / "pid")), number);
+  }
+
+ private:
+  static inline int count_ = 0;
+  fs::path dir_;
+  std::string tmux_;
+};
+
+void AfterKeyPause() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+std::string Demo(const std::string& scenario) {
+  return std::string(TARNVEL_DISPLAY_DEMO) + " " + scenario;
+}
+
+class TerminalTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+  }
+};
+
+// The picture a run leaves, at the standard size and at another one. The
+// cell after the cursor shows where the shell continues, in its own colours.
+void ExpectRunPicture(const std::string& command, int columns, int rows) {
+  TmuxPane pane(command, columns, rows);
+  ASSERT_EQ(pane.Status(), 0);
+  const std::vector<std::string> text = pane.Text();
+  ASSERT_EQ(static_cast<int>(text.size()), rows);
+  const std::vector<std::string> expected = {"Processing Example Net Nodelist File...",
+                                             "",
+                                             "Found Zone :  2::",
+                                             "Found Host :  2:5\\",
+                                             "",
+                                             "",
+                                             "",
+                                             "Processing Completed!",
+                                             "#"};
+  for (int row = 1; row <= rows; ++row) {
+    EXPECT_EQ(text[row - 1], row <= 9 ? expected[row - 1] : "") << "row " << row;
+  }
+  const auto cells = pane.Cells();
+  EXPECT_EQ(cells[0][0].foreground, 11);
+  EXPECT_EQ(cells[2][0].foreground, 12);
+  EXPECT_EQ(cells[2][14].foreground, 15);
+  EXPECT_EQ(cells[3][12].foreground, 12);
+  EXPECT_EQ(cells[3][16].foreground, 15);
+  EXPECT_EQ(cells[7][20].foreground, 10);
+  EXPECT_EQ(cells[8][0].foreground, -1);
+  EXPECT_EQ(pane.Cursor(), "8 1 1\n");
+  EXPECT_TRUE(pane.ModesRestored());
+}
+
+TEST_F(TerminalTest, RunPictureAtStandardSize) {
+  ExpectRunPicture(Demo("run"), 80, 25);
+}
+
+TEST_F(TerminalTest, RunPictureAtOtherSize) {
+  ExpectRunPicture(Demo("run"), 100, 40);
+}
+
+TEST_F(TerminalTest, PrintWindowScrollsAboveLastRow) {
+  TmuxPane pane(Demo("scroll"), 80, 25);
+  ASSERT_EQ(pane.Status(), 0);
+  const std::vector<std::string> text = pane.Text();
+  ASSERT_EQ(text.size(), 25u);
+  for (int row = 1; row <= 22; ++row) {
+    EXPECT_EQ(text[row - 1], "line " + std::to_string(row + 8)) << "row " << row;
+  }
+  EXPECT_EQ(text[22], "");
+  EXPECT_EQ(text[23], "#");
+  EXPECT_EQ(text[24], "bottom");
+}
+
+TEST_F(TerminalTest, FailureAfterClearWaitsForKey) {
+  TmuxPane pane(Demo("fail-after-clear"), 80, 25);
+  ASSERT_TRUE(pane.WaitForText("Press any key to return to system"));
+  EXPECT_EQ(pane.Row(1), "");
+  EXPECT_TRUE(pane.Row(2).starts_with("File not found in module TARNVEL  at address "))
+      << pane.Row(2);
+  EXPECT_EQ(pane.Row(3), "");
+  EXPECT_EQ(pane.Row(4), "Press any key to return to system");
+  // Keys typed before the prompt's pause are discarded; wait it out.
+  AfterKeyPause();
+  EXPECT_FALSE(pane.Ended());
+  EXPECT_TRUE(pane.Cursor().ends_with(" 0\n"));
+  pane.SendKey("Up");
+  EXPECT_EQ(pane.Status(), 255);
+  EXPECT_EQ(pane.Row(5), "#");
+  EXPECT_EQ(pane.Cells()[4][0].foreground, -1);
+  EXPECT_TRUE(pane.ModesRestored());
+}
+
+TEST_F(TerminalTest, FailureBeforeClearGoesBelowCommandLine) {
+  TmuxPane pane(Demo("fail-before"), 80, 25);
+  ASSERT_TRUE(pane.WaitForText("Press any key to return to system"));
+  EXPECT_EQ(pane.Row(1), "$ tarnvel");
+  EXPECT_EQ(pane.Row(2), "");
+  EXPECT_TRUE(pane.Row(3).starts_with("Bad file name or number in module TARNVEL  at address "));
+  EXPECT_EQ(pane.Row(4), "");
+  EXPECT_EQ(pane.Row(5), "Press any key to return to system");
+  AfterKeyPause();
+  pane.SendKey("x");
+  EXPECT_EQ(pane.Status(), 255);
+  EXPECT_EQ(pane.Row(6), "#");
+  EXPECT_TRUE(pane.ModesRestored());
+}
+
+TEST_F(TerminalTest, TerminateDuringRunPutsTerminalBack) {
+  TmuxPane pane(Demo("wait"), 80, 25);
+  ASSERT_TRUE(pane.WaitForText("Found Host :  2:5\\"));
+  pane.Signal(SIGTERM);
+  EXPECT_EQ(pane.Status(), 128 + SIGTERM);
+  EXPECT_TRUE(pane.Cursor().ends_with(" 1\n"));
+  EXPECT_TRUE(pane.ModesRestored());
+}
+
+TEST_F(TerminalTest, TerminateInKeyPromptRestoresModes) {
+  TmuxPane pane(Demo("fail-after-clear"), 80, 25);
+  ASSERT_TRUE(pane.WaitForText("Press any key to return to system"));
+  AfterKeyPause();
+  pane.Signal(SIGHUP);
+  EXPECT_EQ(pane.Status(), 128 + SIGHUP);
+  EXPECT_TRUE(pane.Cursor().ends_with(" 1\n"));
+  EXPECT_TRUE(pane.ModesRestored());
+}
+
+}  // namespace
+}  // namespace tarnvel
