@@ -139,6 +139,7 @@ programs=(floor awk)
 
 check_agreement() {
   local w=$1 p status
+  rm -f "$out"/*.LST # a list left by an earlier run must not pass for a new one
   for p in "${programs[@]}"; do
     status=0
     run "$p" "$w" || status=$?
