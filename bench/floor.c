@@ -239,6 +239,37 @@ static void AppendCurrent(void) {
   AppendRouteLine(route, length);
 }
 
+/* The progress lines that a run with standard output redirected writes: one
+ * write for each zone and host line, as the behaviour demands. */
+static char progress[2 * kMaxLine + 64];
+
+static void ShowProgress(const char* label, const char* value, size_t value_length,
+                         const char* tail, int blanks) {
+  size_t length = strlen(label);
+  memcpy(progress, label, length);
+  if (blanks) {
+    memset(progress + length, ' ', 24);
+    length += 24;
+    progress[length++] = kCr;
+    progress[length++] = kLf;
+  }
+  memcpy(progress + length, value, value_length);
+  length += value_length;
+  memcpy(progress + length, tail, strlen(tail));
+  length += strlen(tail);
+  if (write(1, progress, length) < 0) return;
+}
+
+static void ShowZone(void) { ShowProgress("Found Zone : \r\n", zone, zone_length, ":\r\n", 0); }
+
+static void ShowHost(void) {
+  char value[2 * kMaxLine + 2];
+  memcpy(value, zone, zone_length);
+  value[zone_length] = ':';
+  memcpy(value + zone_length + 1, net, net_length);
+  ShowProgress("Found Host : \r\n", value, zone_length + 1 + net_length, "\\\r\n", 1);
+}
+
 static void Scan(const char* nodelist) {
   struct Reader r;
   OpenReader(&r, nodelist);
@@ -249,9 +280,13 @@ static void Scan(const char* nodelist) {
     char head[9];
     size_t head_length = (size_t)(end - start) < 9 ? (size_t)(end - start) : 9;
     Capitalise(head, start, head_length);
-    if (HeadHas(head, head_length, "ZONE,")) TakeField(start, end, zone, &zone_length);
+    if (HeadHas(head, head_length, "ZONE,")) {
+      TakeField(start, end, zone, &zone_length);
+      ShowZone();
+    }
     if (HeadHas(head, head_length, "HOST,")) {
       TakeField(start, end, net, &net_length);
+      ShowHost();
       AppendCurrent();
     }
   }

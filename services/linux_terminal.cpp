@@ -89,8 +89,9 @@ termios KeyModes(termios modes) {
 
 }  // namespace
 
-LinuxTerminal::LinuxTerminal() {
-  if (isatty(STDOUT_FILENO)) {
+LinuxTerminal::LinuxTerminal()
+    : stdin_is_console_(isatty(STDIN_FILENO) != 0), stdout_is_console_(isatty(STDOUT_FILENO) != 0) {
+  if (stdout_is_console_) {
     console_fd_ = STDOUT_FILENO;
   } else {
     console_fd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -104,13 +105,9 @@ LinuxTerminal::~LinuxTerminal() {
   if (owns_console_fd_) close(console_fd_);
 }
 
-bool LinuxTerminal::StdinIsConsole() {
-  return isatty(STDIN_FILENO) != 0;
-}
+bool LinuxTerminal::StdinIsConsole() { return stdin_is_console_; }
 
-bool LinuxTerminal::StdoutIsConsole() {
-  return isatty(STDOUT_FILENO) != 0;
-}
+bool LinuxTerminal::StdoutIsConsole() { return stdout_is_console_; }
 
 void LinuxTerminal::WriteStdout(std::string_view bytes) {
   WriteAll(STDOUT_FILENO, bytes);

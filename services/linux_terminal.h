@@ -25,6 +25,9 @@ class LinuxTerminal : public Terminal {
   void AwaitKey() override;
 
  private:
+  // What standard input and output are does not change during a run.
+  bool stdin_is_console_ = false;
+  bool stdout_is_console_ = false;
   int console_fd_ = -1;
   bool owns_console_fd_ = false;
 };
