@@ -229,6 +229,41 @@ TEST_F(TerminalTest, RunPictureAtOtherSize) {
   ExpectRunPicture(Demo("run"), 100, 40);
 }
 
+// The real program on real files, in a scratch directory of its own.
+class WholeRunTerminalTest : public TerminalTest {
+ protected:
+  WholeRunTerminalTest() {
+    char name[] = "/tmp/TNXXXXXX";
+    dir_ = mkdtemp(name);
+    std::ofstream(dir_ / "NODES.CFG")
+        << "Example Net\r\nnodelist\r\nall\r\nroutes.lst\r\n";
+  }
+  ~WholeRunTerminalTest() override { fs::remove_all(dir_); }
+  void Nodelist(const std::string& bytes) { std::ofstream(dir_ / "NODELIST.123") << bytes; }
+  std::string Tarnvel() {
+    return "env -C " + dir_.string() + " " + TARNVEL_BINARY + " nodes.cfg";
+  }
+  fs::path dir_;
+};
+
+TEST_F(WholeRunTerminalTest, RunPictureWithZoneAndHostValues) {
+  Nodelist("Zone,10,a\r\nHost,100,b\r\nZone,2,c\r\nHost,5,d\r\n");
+  ExpectRunPicture(Tarnvel(), 80, 25);
+  ExpectRunPicture(Tarnvel(), 100, 40);
+}
+
+TEST_F(WholeRunTerminalTest, MissingNodelistIsReportedOnTheClearedScreen) {
+  TmuxPane pane(Tarnvel(), 80, 25);
+  ASSERT_TRUE(pane.WaitForText("Press any key to return to system"));
+  EXPECT_EQ(pane.Row(1), "");
+  EXPECT_TRUE(pane.Row(2).starts_with("File not found in module TARNVEL  at address "));
+  EXPECT_EQ(pane.Row(4), "Press any key to return to system");
+  AfterKeyPause();
+  pane.SendKey("x");
+  EXPECT_EQ(pane.Status(), 255);
+  EXPECT_TRUE(pane.ModesRestored());
+}
+
 TEST_F(TerminalTest, PrintWindowScrollsAboveLastRow) {
   TmuxPane pane(Demo("scroll"), 80, 25);
   ASSERT_EQ(pane.Status(), 0);
