@@ -1,6 +1,7 @@
 #include "tests/run_support.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,35 +54,41 @@ void ScratchDirectory::MakeDirectory(const std::string& relative) const {
 }
 
 RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
-                            const std::vector<std::string>& env) {
-  char output_name[] = "/tmp/tarnvel-outXXXXXX";
-  const int output = mkstemp(output_name);
-  if (output < 0) throw std::runtime_error("mkstemp failed");
+                            const std::vector<std::string>& env, long file_size_limit) {
+  // A pipe rather than a file, so that a file-size limit never cuts the
+  // transcript.
+  int output[2];
+  if (pipe(output) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
   if (child == 0) {
     setsid();
     const int input = open("/dev/null", O_RDONLY);
     dup2(input, 0);
-    dup2(output, 1);
+    dup2(output[1], 1);
+    close(output[0]);
     if (chdir(cwd.c_str()) != 0) _exit(120);
     for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
+    if (file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv{const_cast<char*>(TARNVEL_BINARY)};
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     execv(TARNVEL_BINARY, argv.data());
     _exit(121);
   }
+  close(output[1]);
+  RunResult result;
+  char buffer[4096];
+  for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) {
+    result.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(output[0]);
   int wait_status = 0;
   waitpid(child, &wait_status, 0);
-  RunResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
                                          : 128 + WTERMSIG(wait_status);
-  std::ifstream in(output_name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  result.output = bytes.str();
-  close(output);
-  unlink(output_name);
   return result;
 }
 

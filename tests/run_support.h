@@ -36,9 +36,11 @@ struct RunResult {
 
 // Runs the program with these words in directory cwd, standard input from
 // /dev/null and standard output to a file, in a new session so that it has
-// no terminal to draw on. env holds extra NAME=VALUE settings.
+// no terminal to draw on. env holds extra NAME=VALUE settings; a
+// file_size_limit of 0 or more caps the size of every file it writes.
 RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
-                            const std::vector<std::string>& env = {});
+                            const std::vector<std::string>& env = {},
+                            long file_size_limit = -1);
 
 // The report line's pattern: CR LF, message, module and address, CR LF.
 std::string ReportPattern(const std::string& message);

@@ -231,6 +231,20 @@ TEST_F(Run, EachFailingStepLeavesWhatItsPlaceInTheRunPromises) {
   EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "#1:2/ALL\r\n");
 }
 
+TEST_F(Run, AFileSizeLimitEndsTheRunWithDiskFullAndOnlyWholeLines) {
+  dir.Write("NODES.CFG", kTypicalConfig);
+  dir.Write("NET/NODELIST.123", "Zone,2,z\r\nHost,250,a\r\nHost,251,b\r\nHost,252,c\r\n");
+  // Room for the first line (12 bytes) and half of the second.
+  const auto result = RunTarnvelProgram({"nodes.cfg"}, dir.path(),
+                                        {"TARNVEL_DRIVE_D=" + dir.path()}, 18);
+  EXPECT_EQ(result.status, 255);
+  const std::string before = Header("Example Net") + ZoneLines("2") + HostLines("2", "250") +
+                             HostLines("2", "251");
+  ASSERT_TRUE(result.output.starts_with(before)) << result.output;
+  EXPECT_TRUE(IsReport(result.output.substr(before.size()), "Disk full")) << result.output;
+  EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "#2:250/ALL\r\n");
+}
+
 TEST_F(Run, AThousandsOfHostsNodelistGivesEveryRouteInOrder) {
   std::string nodelist = ";S generated\r\n";
   std::string routes;
