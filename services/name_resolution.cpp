@@ -61,12 +61,11 @@ std::vector<std::string_view> ResolveDots(const std::vector<std::string_view>& c
   std::vector<std::string_view> resolved;
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string_view component = components[i];
-    if (i < keep) {
-      resolved.push_back(component);
-    } else if (component == "..") {
+    const bool kept = i < keep;
+    if (!kept && component == "..") {
       if (resolved.size() <= keep) RaiseError(kBadFileName, where);
       resolved.pop_back();
-    } else if (component != ".") {
+    } else if (kept || component != ".") {
       resolved.push_back(component);
     }
   }

@@ -55,7 +55,7 @@ void Screen::PlaceCursor(int row, int column) {
 void Screen::PrintLine(std::string_view text) {
   // A text that does not fit in the rest of the row starts on a fresh one,
   // unless it already stands at the start of a row.
-  const auto room = static_cast<std::size_t>(columns_ - column_ + 1);
+  const std::size_t room = static_cast<std::size_t>(columns_) - static_cast<std::size_t>(column_) + 1;
   if (text.size() > room && column_ != 1) EndLine();
   for (unsigned char c : text) {
     switch (c) {
@@ -184,7 +184,7 @@ void Screen::PlainLineFeed() {
 
 void Screen::Scroll(int last_row, Attribute fill) {
   const auto first = cells_.begin();
-  const auto row_end = first + static_cast<std::ptrdiff_t>(last_row * columns_);
+  const auto row_end = first + static_cast<std::ptrdiff_t>(last_row) * columns_;
   std::copy(first + columns_, row_end, first);
   std::fill(row_end - columns_, row_end, Cell{' ', fill});
   Record({ScreenEvent::kScroll, last_row, 1, fill});

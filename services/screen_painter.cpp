@@ -77,7 +77,7 @@ void ScreenPainter::Clear(std::string& out, Attribute fill) {
 // scroll by the whole region or more is left to the repaint of its rows.
 void ScreenPainter::Scroll(std::string& out, const ScreenEvent& scroll) {
   const auto first = shown_.begin();
-  const auto region_end = first + static_cast<std::ptrdiff_t>(scroll.last_row * columns_);
+  const auto region_end = first + static_cast<std::ptrdiff_t>(scroll.last_row) * columns_;
   if (scroll.count >= scroll.last_row) {
     std::fill(first, region_end, kUnknown);
     return;
@@ -93,7 +93,7 @@ void ScreenPainter::Scroll(std::string& out, const ScreenEvent& scroll) {
   out += kCsi;
   out += 'r';
   cursor_row_ = 0;
-  const auto moved = static_cast<std::ptrdiff_t>(scroll.count * columns_);
+  const auto moved = static_cast<std::ptrdiff_t>(scroll.count) * columns_;
   std::copy(first + moved, region_end, first);
   std::fill(region_end - moved, region_end, Cell{' ', scroll.fill});
 }

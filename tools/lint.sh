@@ -13,8 +13,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
   exit 2
 fi
 
-# clang-tidy 14 cannot parse std::source_location with libstdc++ 12, so take
-# a newer one when it is there (Debian: clang-tidy-16).
+# The newest clang-tidy there is.
 tidy=
 for candidate in clang-tidy-16 clang-tidy-15 clang-tidy; do
   if command -v "$candidate" >/dev/null; then
