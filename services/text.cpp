@@ -77,12 +77,20 @@ Text Character(int code, CallSite where) {
 }
 
 Text Normalise(std::string_view t) {
-  const std::size_t first = t.find_first_not_of(' ');
-  if (first == std::string_view::npos) return Text();
-  const std::size_t last = t.find_last_not_of(' ');
-  Text result(t.substr(first, last - first + 1));
-  for (char& c : result) c = static_cast<char>(kCapitals[static_cast<unsigned char>(c)]);
+  Text result(t);
+  NormaliseInPlace(result);
   return result;
+}
+
+void NormaliseInPlace(Text& t) {
+  const std::size_t first = t.find_first_not_of(' ');
+  if (first == Text::npos) {
+    t.clear();
+    return;
+  }
+  t.erase(t.find_last_not_of(' ') + 1);
+  t.erase(0, first);
+  for (char& c : t) c = static_cast<char>(kCapitals[static_cast<unsigned char>(c)]);
 }
 
 }  // namespace tarnvel
