@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -146,6 +148,19 @@ constexpr std::array<bool, 256> MakeSpecialBytes() {
 
 constexpr std::array<bool, 256> kSpecialBytes = MakeSpecialBytes();
 
+std::uint64_t LoadWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Whether any of the 8 bytes is below 0x20, as every special byte is: text
+// is skipped a word at a time until one might be near.
+bool HasControlByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  return ((word - kOnes * 0x20) & ~word & (kOnes * 0x80)) != 0;
+}
+
 // Takes the plain bytes from the current one up to the next special byte in
 // the block into the line at once. The line limit falls where it would for
 // bytes added one at a time: the byte that would overflow it is taken and
@@ -154,7 +169,11 @@ void TakePlainRun(OpenFile& file, Text& line, CallSite where) {
   const char* const begin = file.block.data() + file.block_used;
   const char* const end = file.block.data() + file.block_length;
   const char* stop = begin;
-  while (stop != end && !kSpecialBytes[static_cast<unsigned char>(*stop)]) ++stop;
+  for (;;) {
+    while (end - stop >= 8 && !HasControlByte(LoadWord(stop))) stop += 8;
+    if (stop == end || kSpecialBytes[static_cast<unsigned char>(*stop)]) break;
+    ++stop;
+  }
   const auto length = static_cast<std::size_t>(stop - begin);
   const std::size_t room = kMaxLineLength - line.size();
   if (length > room) {
