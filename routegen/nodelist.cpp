@@ -8,7 +8,7 @@
 namespace tarnvel {
 namespace {
 
-constexpr int kHeadLength = 9;
+constexpr std::size_t kHeadLength = 9;
 constexpr std::size_t kFieldColumn = 6;
 
 // The field from column 6 up to the first comma at or after it. A comma in
@@ -41,8 +41,8 @@ void OpenNodelist() {
 void ScanNodelist() {
   while (!AtEndOfFile(InputFileNumber)) {
     ReadLine(InputFileNumber, CurrentLine);
-    CurrentLine = Normalise(CurrentLine);
-    LineHead = Left(CurrentLine, kHeadLength);
+    NormaliseInPlace(CurrentLine);
+    LineHead.assign(CurrentLine, 0, kHeadLength);
     if (Find(1, LineHead, "ZONE,") > 0) {
       ExtractField(CurrentZone);
       ShowZone();

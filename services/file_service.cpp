@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -72,7 +74,8 @@ bool IsOpenInMode(const Text& resolved, std::initializer_list<FileMode> modes) {
 void RefuseDeviceName(std::string_view name, CallSite where) {
   if (name.size() < 5 || name[4] != ':') return;
   Text word;
-  for (char c : name.substr(0, 4)) word += static_cast<char>(Capital(static_cast<unsigned char>(c)));
+  for (char c : name.substr(0, 4))
+    word += static_cast<char>(Capital(static_cast<unsigned char>(c)));
   if (word == "PIPE") RaiseError(kFeatureRemoved, where);
   for (std::string_view device : {"KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3"}) {
     if (word == device) RaiseError(kDeviceUnavailable, where);
@@ -133,6 +136,53 @@ int PeekByte(OpenFile& file, CallSite where) {
 void AppendToLine(Text& line, char c, CallSite where) {
   if (line.size() == kMaxLineLength) RaiseError(kIllegalFunctionCall, where);
   line += c;
+}
+
+// The bytes a line reader must look at one by one: the line ends, the NUL
+// that is dropped and the end-of-data mark. Every other byte is plain data.
+constexpr std::array<bool, 256> MakeSpecialBytes() {
+  std::array<bool, 256> table{};
+  table['\r'] = table['\n'] = table['\0'] = table[kEndOfData] = true;
+  return table;
+}
+
+constexpr std::array<bool, 256> kSpecialBytes = MakeSpecialBytes();
+
+std::uint64_t LoadWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Whether any of the 8 bytes is below 0x20, as every special byte is: text
+// is skipped a word at a time until one might be near.
+bool HasControlByte(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  return ((word - kOnes * 0x20) & ~word & (kOnes * 0x80)) != 0;
+}
+
+// Takes the plain bytes from the current one up to the next special byte in
+// the block into the line at once. The line limit falls where it would for
+// bytes added one at a time: the byte that would overflow it is taken and
+// the run ends.
+void TakePlainRun(OpenFile& file, Text& line, CallSite where) {
+  const char* const begin = file.block.data() + file.block_used;
+  const char* const end = file.block.data() + file.block_length;
+  const char* stop = begin;
+  for (;;) {
+    while (end - stop >= 8 && !HasControlByte(LoadWord(stop))) stop += 8;
+    if (stop == end || kSpecialBytes[static_cast<unsigned char>(*stop)]) break;
+    ++stop;
+  }
+  const auto length = static_cast<std::size_t>(stop - begin);
+  const std::size_t room = kMaxLineLength - line.size();
+  if (length > room) {
+    line.append(begin, room);
+    file.block_used += room + 1;
+    RaiseError(kIllegalFunctionCall, where);
+  }
+  line.append(begin, length);
+  file.block_used += length;
 }
 
 // ---- Writing ------------------------------------------------------------
@@ -213,8 +263,7 @@ void OpenForReading(std::string_view name, int number, CallSite where) {
   const HostStatus status = Host().Open(found.host_path, HostAccess::kRead, false, &handle);
   if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForReading), where);
   OpenFile& file = AddOpenFile(number, FileMode::kInput, std::move(resolved), handle);
-  file.byte_stream =
-      found.info.kind == HostKind::kCharDevice || found.info.kind == HostKind::kFifo;
+  file.byte_stream = found.info.kind == HostKind::kCharDevice || found.info.kind == HostKind::kFifo;
 }
 
 void ReadLine(int number, Text& line, CallSite where) {
@@ -224,6 +273,11 @@ void ReadLine(int number, Text& line, CallSite where) {
   // A CR right after an LF of the same line is data, not a line end.
   bool after_line_feed = false;
   for (int c = PeekByte(file, where); c >= 0; c = PeekByte(file, where)) {
+    if (!kSpecialBytes[c]) {
+      TakePlainRun(file, line, where);
+      after_line_feed = false;
+      continue;
+    }
     ++file.block_used;
     if (c == '\r' && !after_line_feed) {
       if (PeekByte(file, where) == '\n') ++file.block_used;

@@ -1,6 +1,8 @@
 #include "services/text.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "services/run_error.h"
 
@@ -29,6 +31,29 @@ constexpr std::array<unsigned char, 256> MakeCapitals() {
 }
 
 constexpr std::array<unsigned char, 256> kCapitals = MakeCapitals();
+
+// Nodelist text is nearly all ASCII, so eight bytes without a high bit are
+// capitalised at once: each small letter loses its 0x20. Other words go
+// through the table byte by byte.
+void CapitaliseInPlace(Text& t) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
+  std::size_t i = 0;
+  for (; i + 8 <= t.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, t.data() + i, sizeof word);
+    if ((word & kHigh) == 0) {
+      const std::uint64_t from_a = word + kOnes * (0x80 - 'a');
+      const std::uint64_t past_z = word + kOnes * (0x80 - 'z' - 1);
+      word -= ((from_a & ~past_z) & kHigh) >> 2;
+      std::memcpy(t.data() + i, &word, sizeof word);
+    } else {
+      for (std::size_t j = i; j < i + 8; ++j)
+        t[j] = static_cast<char>(kCapitals[static_cast<unsigned char>(t[j])]);
+    }
+  }
+  for (; i < t.size(); ++i) t[i] = static_cast<char>(kCapitals[static_cast<unsigned char>(t[i])]);
+}
 
 }  // namespace
 
@@ -77,12 +102,20 @@ Text Character(int code, CallSite where) {
 }
 
 Text Normalise(std::string_view t) {
-  const std::size_t first = t.find_first_not_of(' ');
-  if (first == std::string_view::npos) return Text();
-  const std::size_t last = t.find_last_not_of(' ');
-  Text result(t.substr(first, last - first + 1));
-  for (char& c : result) c = static_cast<char>(kCapitals[static_cast<unsigned char>(c)]);
+  Text result(t);
+  NormaliseInPlace(result);
   return result;
+}
+
+void NormaliseInPlace(Text& t) {
+  const std::size_t first = t.find_first_not_of(' ');
+  if (first == Text::npos) {
+    t.clear();
+    return;
+  }
+  t.erase(t.find_last_not_of(' ') + 1);
+  t.erase(0, first);
+  CapitaliseInPlace(t);
 }
 
 }  // namespace tarnvel

@@ -33,6 +33,8 @@ Text Character(int code, CallSite where = CallSite::current());
 
 // Capitals of code page 850, then leading and trailing blanks removed.
 Text Normalise(std::string_view t);
+// The same in place, without allocating: for a text read line after line.
+void NormaliseInPlace(Text& t);
 // The capital of one code page 850 byte; every other byte is returned as is.
 unsigned char Capital(unsigned char c);
 
