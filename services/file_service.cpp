@@ -277,9 +277,13 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
     const std::optional<Text> dos = DosFormOfHostName(name);
     if (!dos || !MatchesPattern(*dos, wanted)) continue;
     HostInfo info;
-    if (Host().Stat(found.host_path + "/" + name, &info) == 0 && info.kind == HostKind::kRegular) {
-      return *dos;
-    }
+    const HostStatus entry = Host().Stat(found.host_path + "/" + name, &info);
+    // An entry that has gone, or a link that leads nowhere, is no file. Any
+    // other failure leaves the search unanswered: taking it as "no match"
+    // would keep an old route list and add this run's lines to it.
+    if (entry == ENOENT || entry == ENOTDIR || entry == ELOOP) continue;
+    if (entry != 0) RaiseError(ErrorForHostFailure(entry, HostAction::kOpenForReading), where);
+    if (info.kind == HostKind::kRegular) return *dos;
   }
   return Text();
 }
