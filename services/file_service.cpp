@@ -76,6 +76,19 @@ void RefuseDeviceName(std::string_view name, CallSite where) {
   }
 }
 
+// A name that ends in a separator ("ROUTES.LST\") names a directory, and a
+// file is never opened under it: otherwise the search for the old route list
+// would look inside the file and find nothing, and this run's lines would be
+// added to the old ones. Such a directory named as a file is refused like
+// any other; a file where the directory should be is a missing directory.
+void RefuseDirectoryName(std::string_view name, const Text& resolved, CallSite where) {
+  const std::size_t last = name.find_last_not_of(std::string_view(" \0", 2));
+  if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
+  const HostLookup found = LookUpHostPath(Host(), resolved);
+  const bool directory = found.status == 0 && found.info.kind == HostKind::kDirectory;
+  RaiseError(directory ? kPathFileAccessError : kPathNotFound, where);
+}
+
 // The checks that every open makes before it asks the host, in their order.
 Text CheckOpen(std::string_view name, int number, CallSite where) {
   if (number < 0 || number > kHighestFileNumber) RaiseError(kBadFileNameOrNumber, where);
@@ -84,6 +97,7 @@ Text CheckOpen(std::string_view name, int number, CallSite where) {
   Text resolved = ResolveName(Host(), name, Wildcards::kRefused, where);
   if (number == 0) RaiseError(kBadFileNameOrNumber, where);
   if (FindOpen(number)) RaiseError(kFileAlreadyOpen, where);
+  RefuseDirectoryName(name, resolved, where);
   return resolved;
 }
 
