@@ -52,30 +52,38 @@ void ScratchDirectory::MakeDirectory(const std::string& relative) const {
   std::filesystem::create_directories(*this / relative);
 }
 
+namespace {
+
+// The child: a new session, standard input from /dev/null, standard output
+// to output, and the program.
+[[noreturn]] void ExecTarnvel(const std::vector<std::string>& words, const std::string& cwd,
+                              const std::vector<std::string>& env, int output) {
+  setsid();
+  const int input = open("/dev/null", O_RDONLY);
+  dup2(input, 0);
+  dup2(output, 1);
+  if (chdir(cwd.c_str()) != 0) _exit(120);
+  for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
+  std::vector<char*> argv{const_cast<char*>(TARNVEL_BINARY)};
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execv(TARNVEL_BINARY, argv.data());
+  _exit(121);
+}
+
+}  // namespace
+
 RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
                             const std::vector<std::string>& env) {
   char output_name[] = "/tmp/tarnvel-outXXXXXX";
   const int output = mkstemp(output_name);
   if (output < 0) throw std::runtime_error("mkstemp failed");
   const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    const int input = open("/dev/null", O_RDONLY);
-    dup2(input, 0);
-    dup2(output, 1);
-    if (chdir(cwd.c_str()) != 0) _exit(120);
-    for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv{const_cast<char*>(TARNVEL_BINARY)};
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execv(TARNVEL_BINARY, argv.data());
-    _exit(121);
-  }
+  if (child == 0) ExecTarnvel(words, cwd, env, output);
   int wait_status = 0;
   waitpid(child, &wait_status, 0);
   RunResult result;
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                         : 128 + WTERMSIG(wait_status);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   std::ifstream in(output_name, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
@@ -83,6 +91,15 @@ RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::st
   close(output);
   unlink(output_name);
   return result;
+}
+
+int StartTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
+                        const std::vector<std::string>& env) {
+  const int output = open("/dev/null", O_WRONLY);
+  const pid_t child = fork();
+  if (child == 0) ExecTarnvel(words, cwd, env, output);
+  close(output);
+  return child;
 }
 
 std::string ReportPattern(const std::string& message) {

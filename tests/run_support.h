@@ -40,6 +40,11 @@ struct RunResult {
 RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
                             const std::vector<std::string>& env = {});
 
+// Starts the program as RunTarnvelProgram does, standard output to
+// /dev/null, and gives its process id without waiting for it.
+int StartTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
+                        const std::vector<std::string>& env = {});
+
 // The report line's pattern: CR LF, message, module and address, CR LF.
 std::string ReportPattern(const std::string& message);
 
