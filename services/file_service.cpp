@@ -82,6 +82,19 @@ void RefuseDeviceName(std::string_view name, CallSite where) {
   }
 }
 
+// A name that ends in a separator ("ROUTES.LST\") names a directory, and a
+// file is never opened under it: otherwise the search for the old route list
+// would look inside the file and find nothing, and this run's lines would be
+// added to the old ones. Such a directory named as a file is refused like
+// any other; a file where the directory should be is a missing directory.
+void RefuseDirectoryName(std::string_view name, const Text& resolved, CallSite where) {
+  const std::size_t last = name.find_last_not_of(std::string_view(" \0", 2));
+  if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
+  const HostLookup found = LookUpHostPath(Host(), resolved);
+  const bool directory = found.status == 0 && found.info.kind == HostKind::kDirectory;
+  RaiseError(directory ? kPathFileAccessError : kPathNotFound, where);
+}
+
 // The checks that every open makes before it asks the host, in their order.
 Text CheckOpen(std::string_view name, int number, CallSite where) {
   if (number < 0 || number > kHighestFileNumber) RaiseError(kBadFileNameOrNumber, where);
@@ -90,6 +103,7 @@ Text CheckOpen(std::string_view name, int number, CallSite where) {
   Text resolved = ResolveName(Host(), name, Wildcards::kRefused, where);
   if (number == 0) RaiseError(kBadFileNameOrNumber, where);
   if (FindOpen(number)) RaiseError(kFileAlreadyOpen, where);
+  RefuseDirectoryName(name, resolved, where);
   return resolved;
 }
 
@@ -204,7 +218,7 @@ std::int64_t AppendPosition(OpenFile& file, CallSite where) {
       if (mark != tail.begin() + got) return from + (mark - tail.begin());
     }
   }
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kWrite), where);
   return length;
 }
 
@@ -338,9 +352,13 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
     const std::optional<Text> dos = DosFormOfHostName(name);
     if (!dos || !MatchesPattern(*dos, wanted)) continue;
     HostInfo info;
-    if (Host().Stat(found.host_path + "/" + name, &info) == 0 && info.kind == HostKind::kRegular) {
-      return *dos;
-    }
+    const HostStatus entry = Host().Stat(found.host_path + "/" + name, &info);
+    // An entry that has gone, or a link that leads nowhere, is no file. Any
+    // other failure leaves the search unanswered: taking it as "no match"
+    // would keep an old route list and add this run's lines to it.
+    if (entry == ENOENT || entry == ENOTDIR || entry == ELOOP) continue;
+    if (entry != 0) RaiseError(ErrorForHostFailure(entry, HostAction::kOpenForReading), where);
+    if (info.kind == HostKind::kRegular) return *dos;
   }
   return Text();
 }

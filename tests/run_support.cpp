@@ -53,6 +53,32 @@ void ScratchDirectory::MakeDirectory(const std::string& relative) const {
   std::filesystem::create_directories(*this / relative);
 }
 
+namespace {
+
+// The child: a new session, standard input from /dev/null, standard output
+// to output, and the program.
+[[noreturn]] void ExecTarnvel(const std::vector<std::string>& words, const std::string& cwd,
+                              const std::vector<std::string>& env, long file_size_limit,
+                              int output) {
+  setsid();
+  const int input = open("/dev/null", O_RDONLY);
+  dup2(input, 0);
+  dup2(output, 1);
+  if (chdir(cwd.c_str()) != 0) _exit(120);
+  for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
+  if (file_size_limit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  std::vector<char*> argv{const_cast<char*>(TARNVEL_BINARY)};
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execv(TARNVEL_BINARY, argv.data());
+  _exit(121);
+}
+
+}  // namespace
+
 RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
                             const std::vector<std::string>& env, long file_size_limit) {
   // A pipe rather than a file, so that a file-size limit never cuts the
@@ -60,24 +86,7 @@ RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::st
   int output[2];
   if (pipe(output) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    const int input = open("/dev/null", O_RDONLY);
-    dup2(input, 0);
-    dup2(output[1], 1);
-    close(output[0]);
-    if (chdir(cwd.c_str()) != 0) _exit(120);
-    for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
-    if (file_size_limit >= 0) {
-      const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    std::vector<char*> argv{const_cast<char*>(TARNVEL_BINARY)};
-    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execv(TARNVEL_BINARY, argv.data());
-    _exit(121);
-  }
+  if (child == 0) ExecTarnvel(words, cwd, env, file_size_limit, output[1]);
   close(output[1]);
   RunResult result;
   char buffer[4096];
@@ -87,9 +96,17 @@ RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::st
   close(output[0]);
   int wait_status = 0;
   waitpid(child, &wait_status, 0);
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                         : 128 + WTERMSIG(wait_status);
+  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   return result;
+}
+
+int StartTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
+                        const std::vector<std::string>& env) {
+  const int output = open("/dev/null", O_WRONLY);
+  const pid_t child = fork();
+  if (child == 0) ExecTarnvel(words, cwd, env, -1, output);
+  close(output);
+  return child;
 }
 
 std::string ReportPattern(const std::string& message) {

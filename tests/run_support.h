@@ -42,6 +42,11 @@ RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::st
                             const std::vector<std::string>& env = {},
                             long file_size_limit = -1);
 
+// Starts the program as RunTarnvelProgram does, standard output to
+// /dev/null, and gives its process id without waiting for it.
+int StartTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
+                        const std::vector<std::string>& env = {});
+
 // The report line's pattern: CR LF, message, module and address, CR LF.
 std::string ReportPattern(const std::string& message);
 

@@ -1,0 +1,54 @@
+// The real program killed with SIGKILL at random moments of a long run:
+// whatever moment it dies, the route list file holds whole lines only, the
+// first lines of the complete file.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "tests/run_support.h"
+
+namespace tarnvel {
+namespace {
+
+using testing::ScratchDirectory;
+
+TEST(CrashSafety, AKilledRunLeavesAPrefixOfWholeRouteLines) {
+  ScratchDirectory dir;
+  dir.Write("NODES.CFG", "Net\r\nnodelist\r\n all\r\nroutes.lst\r\n");
+  std::string nodelist = "Zone,2,Zone_2,Somewhere,Zc,0,300\r\n";
+  std::string complete;
+  for (int net = 1; net <= 3000; ++net) {
+    nodelist +=
+        "Host," + std::to_string(net) + ",Net,Somewhere,Hs,0,300\r\n,1,Node,There,S,0,300\r\n";
+    complete += "#2:" + std::to_string(net) + "/ALL\r\n";
+  }
+  dir.Write("NODELIST.001", nodelist);
+
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(testing::RunTarnvelProgram({"nodes.cfg"}, dir.path()).status, 0);
+  const auto duration = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(dir.Read("ROUTES.LST"), complete);
+
+  std::mt19937 random(7);
+  std::uniform_int_distribution<long> moment(
+      0, std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
+  for (int kill = 0; kill < 30; ++kill) {
+    const int child = testing::StartTarnvelProgram({"nodes.cfg"}, dir.path());
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::string routes = dir.Exists("ROUTES.LST") ? dir.Read("ROUTES.LST") : "";
+    EXPECT_TRUE(complete.starts_with(routes)) << "kill " << kill << ": " << routes.size();
+    EXPECT_TRUE(routes.empty() || routes.ends_with("\r\n")) << "kill " << kill;
+  }
+}
+
+}  // namespace
+}  // namespace tarnvel

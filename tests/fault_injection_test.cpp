@@ -1,0 +1,361 @@
+// Whole runs over the in-memory host in which one host call fails. A clean
+// run is traced first; then every call it made fails in turn, once for each
+// kind of host failure, on a fresh disk. Each time the run must end with the
+// error number that the host failure means at that stage, leave the route
+// list with whole lines only, hold no handle and touch no other file.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <regex>
+
+#include "routegen/driver.h"
+#include "services/memory_host.h"
+#include "tests/null_terminal.h"
+
+namespace tarnvel {
+namespace {
+
+const char kRoutes[] = "/work/out/ROUTES.LST";
+const std::string kOldRoutes = "#OLD:1/OLD\r\n";
+
+// Where in the run a host call is made; it decides what a failure means.
+enum class Stage {
+  kLookUpForReading,   // finding and opening the configuration or the nodelist
+  kReadData,           // a block read of a file open for reading
+  kCloseInput,         // the close of a file that was only read
+  kSearch,             // a directory search
+  kLookUpForDeleting,  // finding and deleting the old route list
+  kOpenForWriting,     // finding, creating or opening the route list, and its append position
+  kOpenForByteAccess,  // the same for the second open of each append
+  kWriting,            // the write of a route line and the close of a written file
+};
+
+// The error numbers a host failure becomes, by the kind of operation that
+// meets it: an open for reading, a create or open for writing, a write, a
+// delete.
+int ExpectedError(Stage stage, int error) {
+  struct Row {
+    int error, reading, creating, writing, deleting;
+  };
+  static const Row kRows[] = {
+      {ENOENT, 53, 76, 57, 53},  // at a create: its directory is gone
+      {ENOTDIR, 76, 76, 57, 76}, {EACCES, 75, 75, 75, 75}, {EROFS, 53, 70, 70, 70},
+      {EMFILE, 67, 67, 57, 75},  {ENOSPC, 53, 67, 61, 75}, {EIO, 57, 57, 57, 57},
+  };
+  for (const Row& row : kRows) {
+    if (row.error != error) continue;
+    switch (stage) {
+      case Stage::kLookUpForReading:
+      case Stage::kSearch:
+        return row.reading;
+      case Stage::kReadData:
+        return 75;
+      case Stage::kOpenForWriting:
+      case Stage::kOpenForByteAccess:
+        return row.creating;
+      case Stage::kWriting:
+        return row.writing;
+      case Stage::kLookUpForDeleting:
+        return row.deleting;
+      case Stage::kCloseInput:
+        return 0;
+    }
+  }
+  return -1;
+}
+
+int ErrorNumberOfMessage(const std::string& message) {
+  static const std::map<std::string, int> kNumbers = {
+      {"Illegal function call", 5},   {"Out of memory", 7},   {"File not found", 53},
+      {"Device I/O error", 57},       {"Disk full", 61},      {"Input past end of file", 62},
+      {"Bad file name", 64},          {"Too many files", 67}, {"Permission denied", 70},
+      {"Path/File access error", 75}, {"Path not found", 76},
+  };
+  const auto number = kNumbers.find(message);
+  return number == kNumbers.end() ? -1 : number->second;
+}
+
+// The error number in the report that ends standard output, or 0 when there
+// is no report.
+int ReportedError(const std::string& output) {
+  static const std::regex kReport(
+      "\r\n([^\r\n]+) in module TARNVEL  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");
+  std::smatch match;
+  if (!std::regex_search(output, match, kReport)) return 0;
+  return ErrorNumberOfMessage(match[1]);
+}
+
+struct Call {
+  HostOp op;
+  Stage stage;
+};
+
+// The in-memory host with a record of the calls a run makes, each with the
+// stage in the run it belongs to. A lookup starts with the Stat of the first
+// directory below the drive root; the run's lookups come in a fixed order.
+class TracingHost : public MemoryHost {
+ public:
+  std::vector<Call> calls;
+
+  HostStatus Stat(const std::string& path, HostInfo* info) override {
+    // A lookup starts below the drive root, or, once the route list's
+    // directory is remembered, at the route list itself.
+    const bool from_root = path == "/WORK" || path == "/work/OUT" || path == "/work/NET";
+    const bool remembered =
+        path == kRoutes && previous_stat_ != "/work/out" && previous_stat_ != kRoutes;
+    if (from_root || remembered) StartLookup();
+    previous_stat_ = path;
+    Record(HostOp::kStat, lookup_stage_);
+    return MemoryHost::Stat(path, info);
+  }
+  HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override {
+    Record(HostOp::kList, lookup_stage_);
+    return MemoryHost::ListDirectory(path, names);
+  }
+  HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override {
+    Record(HostOp::kOpen, lookup_stage_);
+    const HostStatus status = MemoryHost::Open(path, access, create, handle);
+    if (status == 0) handle_stages_[*handle] = lookup_stage_;
+    return status;
+  }
+  HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) override {
+    const Stage stage = handle_stages_[handle];
+    Record(HostOp::kRead, stage == Stage::kLookUpForReading ? Stage::kReadData : stage);
+    return MemoryHost::Read(handle, buffer, count, got);
+  }
+  HostStatus Write(int handle, const char* bytes, std::size_t count,
+                   std::size_t* written) override {
+    Record(HostOp::kWrite, Stage::kWriting);
+    return MemoryHost::Write(handle, bytes, count, written);
+  }
+  HostStatus Seek(int handle, std::int64_t offset) override {
+    Record(HostOp::kSeek, HandleStage(handle));
+    return MemoryHost::Seek(handle, offset);
+  }
+  HostStatus Length(int handle, std::int64_t* length) override {
+    Record(HostOp::kLength, HandleStage(handle));
+    return MemoryHost::Length(handle, length);
+  }
+  HostStatus Truncate(int handle, std::int64_t length) override {
+    Record(HostOp::kTruncate, Stage::kWriting);
+    return MemoryHost::Truncate(handle, length);
+  }
+  HostStatus Close(int handle) override {
+    const Stage stage = handle_stages_[handle];
+    Record(HostOp::kClose,
+           stage == Stage::kLookUpForReading ? Stage::kCloseInput : Stage::kWriting);
+    return MemoryHost::Close(handle);
+  }
+  HostStatus Remove(const std::string& path) override {
+    Record(HostOp::kRemove, lookup_stage_);
+    return MemoryHost::Remove(path);
+  }
+
+ private:
+  void StartLookup() {
+    static const Stage kOrder[] = {Stage::kLookUpForReading, Stage::kSearch,
+                                   Stage::kLookUpForDeleting, Stage::kSearch,
+                                   Stage::kLookUpForReading};
+    lookup_stage_ = lookups_ < std::size(kOrder)              ? kOrder[lookups_]
+                    : (lookups_ - std::size(kOrder)) % 2 == 0 ? Stage::kOpenForWriting
+                                                              : Stage::kOpenForByteAccess;
+    ++lookups_;
+  }
+  // The append position is part of the first open; the second open's
+  // length and seek are part of the write.
+  Stage HandleStage(int handle) {
+    const Stage stage = handle_stages_[handle];
+    return stage == Stage::kOpenForByteAccess ? Stage::kWriting : stage;
+  }
+  void Record(HostOp op, Stage stage) { calls.push_back({op, stage}); }
+
+  std::size_t lookups_ = 0;
+  std::string previous_stat_;
+  Stage lookup_stage_ = Stage::kLookUpForReading;
+  std::map<int, Stage> handle_stages_;
+};
+
+// The configuration and the nodelist are found by lookups that list their
+// directories (the nodelist's host name is in mixed case); the nodelist
+// spans several blocks and names four nets; an old route list is there to
+// be removed, and another file beside it must stay as it is.
+void Furnish(MemoryHost& host) {
+  host.AddFile("/work/NODES.CFG",
+               "Example Net\r\nd:\\net\\nodelist\r\n all\r\nd:\\out\\routes.lst\r\n");
+  std::string nodelist = ";A sample nodelist\r\nZone,7,Seventh_Zone,Nowhere,Zc,000-0000,300,XA\r\n";
+  for (int net = 100; net < 104; ++net) {
+    nodelist +=
+        "Host," + std::to_string(net) + ",Net_" + std::to_string(net) + ",Nowhere,Hs,0,300\r\n";
+    for (int node = 1; node < 6; ++node) {
+      nodelist +=
+          "," + std::to_string(node) + ",A_node_with_a_long_name,Somewhere,Sysop,0,9600\r\n";
+    }
+  }
+  host.AddFile("/work/net/NodeList.214", nodelist + "\x1A");
+  host.AddFile(kRoutes, kOldRoutes);
+  host.AddFile("/work/out/OTHER.TXT", "keep\r\n");
+  host.SetWorkingDirectory("/work");
+  host.MapDrive('D', "/work");
+}
+
+const std::string kCompleteRoutes = "#7:100/ALL\r\n#7:101/ALL\r\n#7:102/ALL\r\n#7:103/ALL\r\n";
+
+// Every file and directory on the disk but the route list, read past the
+// trace.
+std::map<std::string, std::string> Snapshot(MemoryHost& host, const std::string& directory = "/") {
+  std::map<std::string, std::string> entries;
+  std::vector<std::string> names;
+  if (host.MemoryHost::ListDirectory(directory, &names) != 0) return entries;
+  for (const std::string& name : names) {
+    const std::string path = (directory == "/" ? "/" : directory + "/") + name;
+    if (path == kRoutes) continue;
+    if (const auto bytes = host.Contents(path)) {
+      entries[path] = *bytes;
+    } else {
+      entries[path] = "<directory>";
+      entries.merge(Snapshot(host, path));
+    }
+  }
+  return entries;
+}
+
+bool IsWholeLinePrefix(const std::string& routes) {
+  return kCompleteRoutes.starts_with(routes) && (routes.empty() || routes.ends_with("\r\n"));
+}
+
+struct Outcome {
+  int status = -1;
+  int error = 0;
+  std::optional<std::string> routes;
+  int open_handles = 0;
+  std::map<std::string, std::string> others;
+};
+
+Outcome RunOnce(TracingHost& host) {
+  testing::NullTerminal terminal;
+  Outcome outcome;
+  outcome.status = RunTarnvel({"nodes.cfg"}, host, terminal);
+  outcome.error = ReportedError(terminal.stdout_bytes);
+  outcome.routes = host.Contents(kRoutes);
+  outcome.open_handles = host.OpenHandleCount();
+  outcome.others = Snapshot(host);
+  return outcome;
+}
+
+const char* OpName(HostOp op) {
+  static const char* const kNames[] = {"Stat", "List",   "Open",     "Read",  "Write",
+                                       "Seek", "Length", "Truncate", "Close", "Remove"};
+  return kNames[static_cast<int>(op)];
+}
+
+TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
+  TracingHost clean_host;
+  Furnish(clean_host);
+  const auto disk_before = Snapshot(clean_host);
+  clean_host.calls.clear();
+  const Outcome clean = RunOnce(clean_host);
+  ASSERT_EQ(clean.status, 0);
+  ASSERT_EQ(clean.routes, kCompleteRoutes);
+  const std::vector<Call> calls = clean_host.calls;
+  // The removal of the old route list is the last call that may leave it.
+  const auto removal = std::find_if(calls.begin(), calls.end(),
+                                    [](const Call& call) { return call.op == HostOp::kRemove; });
+  ASSERT_NE(removal, calls.end());
+
+  std::map<HostOp, int> occurrences;
+  for (std::size_t index = 0; index < calls.size(); ++index) {
+    const Call& call = calls[index];
+    const int occurrence = ++occurrences[call.op];
+    const bool before_removal = index <= static_cast<std::size_t>(removal - calls.begin());
+    for (int error : {ENOENT, ENOTDIR, EACCES, EROFS, EMFILE, ENOSPC, EIO}) {
+      TracingHost host;
+      Furnish(host);
+      host.FailOperation(call.op, occurrence, error);
+      const Outcome outcome = RunOnce(host);
+      const std::string what = std::string(OpName(call.op)) + " #" + std::to_string(occurrence) +
+                               " (call " + std::to_string(index + 1) + ") fails with " +
+                               std::strerror(error);
+
+      EXPECT_EQ(outcome.open_handles, 0) << what;
+      EXPECT_EQ(outcome.others, disk_before) << what;
+      if (outcome.status == 0) {
+        EXPECT_EQ(outcome.error, 0) << what;
+      } else {
+        EXPECT_EQ(outcome.status, 255) << what;
+      }
+      // The old route list goes only at its removal; after that the file
+      // holds whole route lines of this run, or is not there yet.
+      const std::string routes = outcome.routes.value_or("");
+      if (before_removal && outcome.status != 0) {
+        EXPECT_EQ(routes, kOldRoutes) << what;
+      } else if (outcome.status != 0) {
+        EXPECT_TRUE(IsWholeLinePrefix(routes)) << what << ": " << routes;
+      }
+
+      const bool not_there = (call.op == HostOp::kStat || call.op == HostOp::kList) &&
+                             (error == ENOENT || error == ENOTDIR);
+      if (not_there) {
+        // The host says an entry is not there: a lookup tries the next way
+        // to find it, or meets a missing file or directory; a search simply
+        // finds nothing, which leaves the old route list to be added to.
+        if (outcome.status == 0 && call.stage == Stage::kSearch && before_removal) {
+          EXPECT_TRUE(routes == kCompleteRoutes || routes == kOldRoutes + kCompleteRoutes)
+              << what << ": " << routes;
+        } else if (outcome.status == 0) {
+          EXPECT_EQ(routes, kCompleteRoutes) << what;
+        } else {
+          EXPECT_TRUE(outcome.error == 53 || outcome.error == 76) << what << ": " << outcome.error;
+        }
+      } else if (call.stage == Stage::kCloseInput ||
+                 (call.op == HostOp::kOpen && call.stage == Stage::kOpenForByteAccess &&
+                  error == EACCES)) {
+        // Closing a file that was only read loses nothing; a byte-access
+        // open refused read and write access asks for write access only.
+        EXPECT_EQ(outcome.status, 0) << what;
+        EXPECT_EQ(routes, kCompleteRoutes) << what;
+      } else {
+        EXPECT_EQ(outcome.status, 255) << what;
+        EXPECT_EQ(outcome.error, ExpectedError(call.stage, error)) << what;
+      }
+    }
+  }
+}
+
+// A disk that fills up at any byte of the route list: the line that did not
+// fit is taken back whole, and the run ends with "Disk full".
+TEST(FaultInjection, AFullDiskLeavesOnlyWholeRouteLines) {
+  for (std::int64_t free_bytes = 0; free_bytes < static_cast<std::int64_t>(kCompleteRoutes.size());
+       ++free_bytes) {
+    TracingHost host;
+    Furnish(host);
+    host.SetDiskSpace(free_bytes);
+    const Outcome outcome = RunOnce(host);
+    EXPECT_EQ(outcome.status, 255) << free_bytes;
+    EXPECT_EQ(outcome.error, 61) << free_bytes;
+    const std::string routes = outcome.routes.value_or("");
+    EXPECT_TRUE(IsWholeLinePrefix(routes)) << free_bytes << ": " << routes;
+    EXPECT_EQ(routes.size(), free_bytes / 12 * 12) << free_bytes;
+    EXPECT_EQ(outcome.open_handles, 0) << free_bytes;
+  }
+}
+
+// No handle left for the configuration, or for the route list while the
+// nodelist is open.
+TEST(FaultInjection, NoHandleLeftGivesTooManyFiles) {
+  for (int handles : {0, 1}) {
+    TracingHost host;
+    Furnish(host);
+    host.SetMaxOpenHandles(handles);
+    const Outcome outcome = RunOnce(host);
+    EXPECT_EQ(outcome.status, 255) << handles;
+    EXPECT_EQ(outcome.error, 67) << handles;
+    EXPECT_EQ(outcome.routes, handles == 0 ? std::optional(kOldRoutes) : std::nullopt) << handles;
+    EXPECT_EQ(outcome.open_handles, 0) << handles;
+  }
+}
+
+}  // namespace
+}  // namespace tarnvel

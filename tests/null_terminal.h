@@ -1,0 +1,26 @@
+#pragma once
+
+// A terminal for whole runs in the test process: no console, standard output
+// redirected, its bytes kept for the test to read.
+
+#include <string>
+#include <string_view>
+
+#include "services/terminal.h"
+
+namespace tarnvel::testing {
+
+class NullTerminal : public Terminal {
+ public:
+  bool StdinIsConsole() override { return false; }
+  bool StdoutIsConsole() override { return false; }
+  void WriteStdout(std::string_view bytes) override { stdout_bytes.append(bytes); }
+  bool HasConsole() override { return false; }
+  ScreenSize ConsoleSize() override { return {}; }
+  void WriteConsole(std::string_view) override {}
+  void AwaitKey() override {}
+
+  std::string stdout_bytes;
+};
+
+}  // namespace tarnvel::testing
