@@ -218,7 +218,7 @@ std::int64_t AppendPosition(OpenFile& file, CallSite where) {
       if (mark != tail.begin() + got) return from + (mark - tail.begin());
     }
   }
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kWrite), where);
+  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
   return length;
 }
 

@@ -104,15 +104,18 @@ class TracingHost : public MemoryHost {
     // A lookup starts below the drive root, or, once the route list's
     // directory is remembered, at the route list itself.
     const bool from_root = path == "/WORK" || path == "/work/OUT" || path == "/work/NET";
+    // (After the directory's own Stat, or after a listing, the Stat of the
+    // route list belongs to the lookup or search already under way.)
     const bool remembered =
-        path == kRoutes && previous_stat_ != "/work/out" && previous_stat_ != kRoutes;
+        path == kRoutes && previous_call_ != "stat /work/out" && previous_call_ != "list";
     if (from_root || remembered) StartLookup();
-    previous_stat_ = path;
     Record(HostOp::kStat, lookup_stage_);
+    previous_call_ = "stat " + path;
     return MemoryHost::Stat(path, info);
   }
   HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override {
     Record(HostOp::kList, lookup_stage_);
+    previous_call_ = "list";
     return MemoryHost::ListDirectory(path, names);
   }
   HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override {
@@ -170,10 +173,13 @@ class TracingHost : public MemoryHost {
     const Stage stage = handle_stages_[handle];
     return stage == Stage::kOpenForByteAccess ? Stage::kWriting : stage;
   }
-  void Record(HostOp op, Stage stage) { calls.push_back({op, stage}); }
+  void Record(HostOp op, Stage stage) {
+    calls.push_back({op, stage});
+    previous_call_.clear();
+  }
 
   std::size_t lookups_ = 0;
-  std::string previous_stat_;
+  std::string previous_call_;
   Stage lookup_stage_ = Stage::kLookUpForReading;
   std::map<int, Stage> handle_stages_;
 };
