@@ -55,9 +55,7 @@ void AppendRedirectedLine(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void ResetConsole() {
-  console = Console(Term().ConsoleSize());
-}
+void ResetConsole() { console = Console(Term().ConsoleSize()); }
 
 void ClearScreen(CallSite) {
   console.taken_over = true;
@@ -109,17 +107,13 @@ void RestoreConsole() {
   if (!bytes.empty()) Term().WriteConsole(bytes);
 }
 
-ScreenUpdate::ScreenUpdate() {
-  ++console.held;
-}
+ScreenUpdate::ScreenUpdate() { ++console.held; }
 
 ScreenUpdate::~ScreenUpdate() {
   --console.held;
   Flush();
 }
 
-const Screen& ConsoleScreen() {
-  return console.screen;
-}
+const Screen& ConsoleScreen() { return console.screen; }
 
 }  // namespace tarnvel

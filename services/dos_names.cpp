@@ -9,9 +9,7 @@ namespace {
 constexpr std::size_t kBaseLength = 8;
 constexpr std::size_t kExtensionLength = 3;
 
-bool IsWildcard(char c) {
-  return c == '*' || c == '?';
-}
+bool IsWildcard(char c) { return c == '*' || c == '?'; }
 
 // Bytes that DOS keeps out of a name: controls, the separators and the
 // characters its command language gives a meaning.

@@ -44,8 +44,7 @@ class HostFileSystem {
 
   // Opens path with the access asked; with create, a missing file is created
   // empty first. Every open is deny-none.
-  virtual HostStatus Open(const std::string& path, HostAccess access, bool create,
-                          int* handle) = 0;
+  virtual HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) = 0;
   virtual HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) = 0;
   virtual HostStatus Write(int handle, const char* bytes, std::size_t count,
                            std::size_t* written) = 0;

@@ -120,7 +120,8 @@ HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved, Direc
   const std::string_view last_name = resolved.substr(last_separator + 1);
   HostLookup lookup;
   if (memo && !last_name.empty() && memo->resolved_directory == directory) {
-    lookup.status = FindEntry(host, memo->host_directory, last_name, &lookup.host_path, &lookup.info);
+    lookup.status =
+        FindEntry(host, memo->host_directory, last_name, &lookup.host_path, &lookup.info);
     // Only a miss is looked up again from the root; a failure is the answer.
     if (lookup.status != ENOENT) return lookup;
   }

@@ -109,13 +109,9 @@ bool LinuxTerminal::StdinIsConsole() { return stdin_is_console_; }
 
 bool LinuxTerminal::StdoutIsConsole() { return stdout_is_console_; }
 
-void LinuxTerminal::WriteStdout(std::string_view bytes) {
-  WriteAll(STDOUT_FILENO, bytes);
-}
+void LinuxTerminal::WriteStdout(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
-bool LinuxTerminal::HasConsole() {
-  return console_fd_ >= 0;
-}
+bool LinuxTerminal::HasConsole() { return console_fd_ >= 0; }
 
 ScreenSize LinuxTerminal::ConsoleSize() {
   winsize size{};

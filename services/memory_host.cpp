@@ -24,9 +24,7 @@ std::vector<std::string> SplitHostPath(const std::string& path) {
 
 }  // namespace
 
-MemoryHost::MemoryHost() : root_(std::make_shared<Node>()) {
-  drives_['C'] = "/";
-}
+MemoryHost::MemoryHost() : root_(std::make_shared<Node>()) { drives_['C'] = "/"; }
 
 MemoryHost::Place MemoryHost::Walk(const std::string& path) const {
   Place place;
@@ -75,9 +73,7 @@ MemoryHost::Node& MemoryHost::Add(const std::string& path, Kind kind) {
   return *directory;
 }
 
-void MemoryHost::AddDirectory(const std::string& path) {
-  Add(path, Kind::kDirectory);
-}
+void MemoryHost::AddDirectory(const std::string& path) { Add(path, Kind::kDirectory); }
 
 void MemoryHost::AddFile(const std::string& path, std::string bytes, bool writable) {
   Node& node = Add(path, Kind::kRegular);
@@ -93,9 +89,7 @@ void MemoryHost::AddCharDevice(const std::string& path, std::string bytes) {
   Add(path, Kind::kCharDevice).bytes = std::move(bytes);
 }
 
-void MemoryHost::AddDanglingLink(const std::string& path) {
-  Add(path, Kind::kDanglingLink);
-}
+void MemoryHost::AddDanglingLink(const std::string& path) { Add(path, Kind::kDanglingLink); }
 
 std::optional<std::string> MemoryHost::Contents(const std::string& path) const {
   const Place place = Walk(path);
@@ -108,17 +102,11 @@ bool MemoryHost::Exists(const std::string& path) const {
   return place.status == 0 && place.node;
 }
 
-void MemoryHost::MapDrive(char letter, std::string root) {
-  drives_[letter] = std::move(root);
-}
+void MemoryHost::MapDrive(char letter, std::string root) { drives_[letter] = std::move(root); }
 
-void MemoryHost::SetWorkingDirectory(std::string path) {
-  working_directory_ = std::move(path);
-}
+void MemoryHost::SetWorkingDirectory(std::string path) { working_directory_ = std::move(path); }
 
-int MemoryHost::OpenHandleCount() const {
-  return static_cast<int>(open_files_.size());
-}
+int MemoryHost::OpenHandleCount() const { return static_cast<int>(open_files_.size()); }
 
 void MemoryHost::FailOperation(HostOp op, int occurrence, int error) {
   failures_.push_back({op, counts_[op] + occurrence, error});
@@ -129,13 +117,9 @@ int MemoryHost::OperationCount(HostOp op) const {
   return count == counts_.end() ? 0 : count->second;
 }
 
-void MemoryHost::SetDiskSpace(std::int64_t bytes_free) {
-  disk_free_ = bytes_free;
-}
+void MemoryHost::SetDiskSpace(std::int64_t bytes_free) { disk_free_ = bytes_free; }
 
-void MemoryHost::SetMaxOpenHandles(int n) {
-  max_open_handles_ = n;
-}
+void MemoryHost::SetMaxOpenHandles(int n) { max_open_handles_ = n; }
 
 int MemoryHost::Fails(HostOp op) {
   const int call = ++counts_[op];
@@ -163,9 +147,7 @@ std::string MemoryHost::DriveRoot(char letter) {
   return root;
 }
 
-std::string MemoryHost::WorkingDirectory() {
-  return working_directory_;
-}
+std::string MemoryHost::WorkingDirectory() { return working_directory_; }
 
 HostStatus MemoryHost::Stat(const std::string& path, HostInfo* info) {
   if (const int error = Fails(HostOp::kStat)) return error;

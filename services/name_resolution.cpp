@@ -12,13 +12,9 @@ namespace {
 // The whole resolved path: drive, colon, separators and components.
 constexpr std::size_t kMaxResolvedLength = 129;
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char AsciiCapital(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char AsciiCapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Repeated separators count as one, as a Linux user expects of "a//b".
 std::vector<std::string_view> SplitComponents(std::string_view path, std::string_view separators) {

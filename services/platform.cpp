@@ -20,7 +20,8 @@ Text CommandLineText() {
     joined += word;
   }
   const std::size_t start = std::min(joined.find_first_not_of(' '), joined.size());
-  Text text = joined.substr(start, joined.find_first_of(std::string_view("\r\0", 2), start) - start);
+  Text text =
+      joined.substr(start, joined.find_first_of(std::string_view("\r\0", 2), start) - start);
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }

@@ -55,7 +55,8 @@ void Screen::PlaceCursor(int row, int column) {
 void Screen::PrintLine(std::string_view text) {
   // A text that does not fit in the rest of the row starts on a fresh one,
   // unless it already stands at the start of a row.
-  const std::size_t room = static_cast<std::size_t>(columns_) - static_cast<std::size_t>(column_) + 1;
+  const std::size_t room =
+      static_cast<std::size_t>(columns_) - static_cast<std::size_t>(column_) + 1;
   if (text.size() > room && column_ != 1) EndLine();
   for (unsigned char c : text) {
     switch (c) {

@@ -16,9 +16,7 @@ constexpr Cell kUnknown{' ', Attribute{0xFF, 0xFF, false}};
 // ANSI counts red as 1).
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void AppendNumber(std::string& out, int n) {
-  out += std::to_string(n);
-}
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 
 }  // namespace
 

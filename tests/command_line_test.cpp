@@ -20,10 +20,10 @@ TEST(CommandLine, ConfigNameIsTheFirstBlankSeparatedWordInCapitals) {
       {{"  nodes.cfg  extra"}, "NODES.CFG"},
       {{}, ""},
       {{"   "}, ""},
-      {{"a.cfg\tx", "y"}, "A.CFG\tX"},     // a tab is part of the word
-      {{"\tnodes.cfg"}, "\tNODES.CFG"},   // and is neither skipped nor trimmed
-      {{"\x84.cfg"}, "\x8E.CFG"},         // accented small letters too
-      {{"a.cfg\rtail"}, "A.CFG"},         // the text ends at a CR
+      {{"a.cfg\tx", "y"}, "A.CFG\tX"},   // a tab is part of the word
+      {{"\tnodes.cfg"}, "\tNODES.CFG"},  // and is neither skipped nor trimmed
+      {{"\x84.cfg"}, "\x8E.CFG"},        // accented small letters too
+      {{"a.cfg\rtail"}, "A.CFG"},        // the text ends at a CR
       {{"d:\\net\\nodes.cfg", "x"}, "D:\\NET\\NODES.CFG"},
   };
   for (const auto& c : cases) {

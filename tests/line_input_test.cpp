@@ -43,15 +43,23 @@ TEST_F(LineInput, LinesEndAtCarriageReturnsOnly) {
       {"a dropped NUL parts LF and CR", std::string("a\n\0\rb", 5), {"a\n", "b"}},
       {"NUL dropped", std::string("a\0b\r\n", 5), {"ab"}},
       {"empty line between", "a\r\n\r\nb", {"a", "", "b"}},
-      {"mark at the start", "\x1A" "a\r\n", {}},
-      {"mark inside a line", "ab\x1A" "cd\r\n", {"ab"}},
+      {"mark at the start",
+       "\x1A"
+       "a\r\n",
+       {}},
+      {"mark inside a line",
+       "ab\x1A"
+       "cd\r\n",
+       {"ab"}},
       {"mark after the last line", "a\r\n\x1A", {"a"}},
       {"empty file", "", {}},
       {"last line without end", "a\r\nlast", {"a", "last"}},
-      {"CR LF across a block boundary", std::string(511, 'x') + "\r\nb",
+      {"CR LF across a block boundary",
+       std::string(511, 'x') + "\r\nb",
        {std::string(511, 'x'), "b"}},
       {"longest line", std::string(32766, 'x') + "\r\n", {std::string(32766, 'x')}},
-      {"NULs do not count to the limit", std::string(32766, 'x') + std::string(3, '\0'),
+      {"NULs do not count to the limit",
+       std::string(32766, 'x') + std::string(3, '\0'),
        {std::string(32766, 'x')}},
   };
   for (const auto& c : cases) {
@@ -76,8 +84,11 @@ TEST_F(LineInput, AReadFindsTheEndWithoutAnEndTest) {
 }
 
 TEST_F(LineInput, AFifoIsReadWithTheMarkAsData) {
-  host.AddFifo("/work/PIPE.IN", "a\x1A" "b\r\n");
-  EXPECT_EQ(ReadAll("PIPE.IN"), (std::vector<std::string>{"a\x1A" "b"}));
+  host.AddFifo("/work/PIPE.IN",
+               "a\x1A"
+               "b\r\n");
+  EXPECT_EQ(ReadAll("PIPE.IN"), (std::vector<std::string>{"a\x1A"
+                                                          "b"}));
 }
 
 TEST_F(LineInput, OpenChecksComeInTheirOrder) {
@@ -135,10 +146,10 @@ TEST_F(LineInput, HostFailuresBecomeTheirErrorNumbers) {
   };
   using Op = HostOp;
   const FailureCase cases[] = {
-      {Op::kOpen, EMFILE, kTooManyFiles},  {Op::kOpen, ENFILE, kTooManyFiles},
-      {Op::kOpen, EIO, kDeviceIoError},    {Op::kOpen, EACCES, kPathFileAccessError},
-      {Op::kOpen, ENOMEM, kOutOfMemory},   {Op::kOpen, ENXIO, kDeviceUnavailable},
-      {Op::kOpen, EBUSY, kFileNotFound},   {Op::kRead, EIO, kPathFileAccessError},
+      {Op::kOpen, EMFILE, kTooManyFiles}, {Op::kOpen, ENFILE, kTooManyFiles},
+      {Op::kOpen, EIO, kDeviceIoError},   {Op::kOpen, EACCES, kPathFileAccessError},
+      {Op::kOpen, ENOMEM, kOutOfMemory},  {Op::kOpen, ENXIO, kDeviceUnavailable},
+      {Op::kOpen, EBUSY, kFileNotFound},  {Op::kRead, EIO, kPathFileAccessError},
   };
   for (const auto& c : cases) {
     host.FailOperation(c.op, 1, c.host_error);

@@ -117,8 +117,8 @@ TEST_F(RouteList, WriteFailuresBecomeTheirErrorNumbers) {
     int host_error;
     int error;
   };
-  const WriteCase cases[] = {{ENOSPC, kDiskFull},      {EDQUOT, kDiskFull},
-                             {EFBIG, kDiskFull},       {EIO, kDeviceIoError},
+  const WriteCase cases[] = {{ENOSPC, kDiskFull},        {EDQUOT, kDiskFull},
+                             {EFBIG, kDiskFull},         {EIO, kDeviceIoError},
                              {EROFS, kPermissionDenied}, {EACCES, kPathFileAccessError}};
   for (const auto& c : cases) {
     host.AddFile("/work/OUT/ROUTES.LST", "#1:1/ALL\r\n");

@@ -39,8 +39,7 @@ struct RunResult {
 // no terminal to draw on. env holds extra NAME=VALUE settings; a
 // file_size_limit of 0 or more caps the size of every file it writes.
 RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
-                            const std::vector<std::string>& env = {},
-                            long file_size_limit = -1);
+                            const std::vector<std::string>& env = {}, long file_size_limit = -1);
 
 // Starts the program as RunTarnvelProgram does, standard output to
 // /dev/null, and gives its process id without waiting for it.

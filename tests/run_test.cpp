@@ -55,14 +55,10 @@ TEST_F(Run, StartFailuresGiveTheExactReport) {
     const char* message;
   };
   const StartCase cases[] = {
-      {{}, "Bad file name or number"},
-      {{"missing.cfg"}, "File not found"},
-      {{"three.cfg"}, "Input past end of file"},
-      {{"lf.cfg"}, "Input past end of file"},
-      {{"nosuch\\nodes.cfg"}, "Path not found"},
-      {{"no+des.cfg"}, "Bad file name"},
-      {{"q:nodes.cfg"}, "Device unavailable"},
-      {{"adir"}, "Path/File access error"},
+      {{}, "Bad file name or number"},           {{"missing.cfg"}, "File not found"},
+      {{"three.cfg"}, "Input past end of file"}, {{"lf.cfg"}, "Input past end of file"},
+      {{"nosuch\\nodes.cfg"}, "Path not found"}, {{"no+des.cfg"}, "Bad file name"},
+      {{"q:nodes.cfg"}, "Device unavailable"},   {{"adir"}, "Path/File access error"},
   };
   for (const auto& c : cases) {
     const auto result = Tarnvel(c.words);
@@ -136,13 +132,13 @@ std::vector<WholeRunCase> WholeRunCases() {
        Header("Example Net") + ZoneLines("2") + HostLines("2", "100") + HostLines("2", "") +
            kCompleted,
        0},
-      {"end-of-data mark in the middle", kTypicalConfig,
-       "Zone,2,z\r\nHost,5,x\r\n\x1AHost,6,y\r\n", "#2:5/ALL\r\n",
-       Header("Example Net") + ZoneLines("2") + HostLines("2", "5") + kCompleted, 0},
+      {"end-of-data mark in the middle", kTypicalConfig, "Zone,2,z\r\nHost,5,x\r\n\x1AHost,6,y\r\n",
+       "#2:5/ALL\r\n", Header("Example Net") + ZoneLines("2") + HostLines("2", "5") + kCompleted,
+       0},
       {"LF-only line ends make one line", kTypicalConfig, "Zone,2,z\nHost,5,x\nHost,6,y\n",
        "<missing>", Header("Example Net") + ZoneLines("2") + kCompleted, 0},
-      {"no host lines leave no route list", kTypicalConfig, "Zone,2,z\r\n,1,node\r\n",
-       "<missing>", Header("Example Net") + ZoneLines("2") + kCompleted, 0},
+      {"no host lines leave no route list", kTypicalConfig, "Zone,2,z\r\n,1,node\r\n", "<missing>",
+       Header("Example Net") + ZoneLines("2") + kCompleted, 0},
   };
 }
 
@@ -164,7 +160,7 @@ TEST_F(Run, WholeRunsGiveExactRouteListsAndTranscripts) {
 
 TEST_F(Run, TheSearchResultDecidesTheNameOpened) {
   struct SelectionCase {
-    const char* file;  // in NET, or "" for none
+    const char* file;     // in NET, or "" for none
     const char* message;  // "" when the run completes
   };
   const SelectionCase cases[] = {
@@ -235,11 +231,11 @@ TEST_F(Run, AFileSizeLimitEndsTheRunWithDiskFullAndOnlyWholeLines) {
   dir.Write("NODES.CFG", kTypicalConfig);
   dir.Write("NET/NODELIST.123", "Zone,2,z\r\nHost,250,a\r\nHost,251,b\r\nHost,252,c\r\n");
   // Room for the first line (12 bytes) and half of the second.
-  const auto result = RunTarnvelProgram({"nodes.cfg"}, dir.path(),
-                                        {"TARNVEL_DRIVE_D=" + dir.path()}, 18);
+  const auto result =
+      RunTarnvelProgram({"nodes.cfg"}, dir.path(), {"TARNVEL_DRIVE_D=" + dir.path()}, 18);
   EXPECT_EQ(result.status, 255);
-  const std::string before = Header("Example Net") + ZoneLines("2") + HostLines("2", "250") +
-                             HostLines("2", "251");
+  const std::string before =
+      Header("Example Net") + ZoneLines("2") + HostLines("2", "250") + HostLines("2", "251");
   ASSERT_TRUE(result.output.starts_with(before)) << result.output;
   EXPECT_TRUE(IsReport(result.output.substr(before.size()), "Disk full")) << result.output;
   EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "#2:250/ALL\r\n");

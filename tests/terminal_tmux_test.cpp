@@ -175,9 +175,7 @@ class TmuxPane {
   std::string tmux_;
 };
 
-void AfterKeyPause() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-}
+void AfterKeyPause() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
 
 std::string Demo(const std::string& scenario) {
   return std::string(TARNVEL_DISPLAY_DEMO) + " " + scenario;
@@ -221,13 +219,9 @@ void ExpectRunPicture(const std::string& command, int columns, int rows) {
   EXPECT_TRUE(pane.ModesRestored());
 }
 
-TEST_F(TerminalTest, RunPictureAtStandardSize) {
-  ExpectRunPicture(Demo("run"), 80, 25);
-}
+TEST_F(TerminalTest, RunPictureAtStandardSize) { ExpectRunPicture(Demo("run"), 80, 25); }
 
-TEST_F(TerminalTest, RunPictureAtOtherSize) {
-  ExpectRunPicture(Demo("run"), 100, 40);
-}
+TEST_F(TerminalTest, RunPictureAtOtherSize) { ExpectRunPicture(Demo("run"), 100, 40); }
 
 // The real program on real files, in a scratch directory of its own.
 class WholeRunTerminalTest : public TerminalTest {
@@ -235,14 +229,11 @@ class WholeRunTerminalTest : public TerminalTest {
   WholeRunTerminalTest() {
     char name[] = "/tmp/TNXXXXXX";
     dir_ = mkdtemp(name);
-    std::ofstream(dir_ / "NODES.CFG")
-        << "Example Net\r\nnodelist\r\nall\r\nroutes.lst\r\n";
+    std::ofstream(dir_ / "NODES.CFG") << "Example Net\r\nnodelist\r\nall\r\nroutes.lst\r\n";
   }
   ~WholeRunTerminalTest() override { fs::remove_all(dir_); }
   void Nodelist(const std::string& bytes) { std::ofstream(dir_ / "NODELIST.123") << bytes; }
-  std::string Tarnvel() {
-    return "env -C " + dir_.string() + " " + TARNVEL_BINARY + " nodes.cfg";
-  }
+  std::string Tarnvel() { return "env -C " + dir_.string() + " " + TARNVEL_BINARY + " nodes.cfg"; }
   fs::path dir_;
 };
 

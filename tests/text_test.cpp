@@ -39,14 +39,9 @@ TEST(Text, PartsFollowTheirBounds) {
 TEST(Text, ArgumentsOutOfRangeAreIllegalFunctionCalls) {
   const Text longest(kMaxTextLength, 'x');
   const std::function<void()> cases[] = {
-      [] { Left("A", -1); },
-      [] { Right("A", -1); },
-      [] { Mid("A", 0, 1); },
-      [] { Mid("A", 1, -1); },
-      [] { Find(0, "A", "A"); },
-      [] { Character(256); },
-      [] { Character(-1); },
-      [&] { Join({longest, "y"}); },
+      [] { Left("A", -1); },   [] { Right("A", -1); },        [] { Mid("A", 0, 1); },
+      [] { Mid("A", 1, -1); }, [] { Find(0, "A", "A"); },     [] { Character(256); },
+      [] { Character(-1); },   [&] { Join({longest, "y"}); },
   };
   for (const auto& operation : cases) EXPECT_EQ(ErrorOf(operation), kIllegalFunctionCall);
   EXPECT_EQ(ErrorOf([&] { Join({longest}); }), 0);
