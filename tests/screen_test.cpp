@@ -223,9 +223,9 @@ TEST_F(ConsoleTest, OutOfRangeColourAndPlaceRaiseIllegalFunctionCall) {
   EXPECT_EQ(RaisedNumber([] { SetForeground(32); }), kIllegalFunctionCall);
   EXPECT_EQ(RaisedNumber([] { SetForeground(-1); }), kIllegalFunctionCall);
   EXPECT_EQ(RaisedNumber([] { SetForeground(31); }), 0);
-  for (auto [row, column] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
-    EXPECT_EQ(RaisedNumber([=] { PlaceCursor(row, column); }), kIllegalFunctionCall)
-        << row << "," << column;
+  for (const auto& place : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
+    EXPECT_EQ(RaisedNumber([=] { PlaceCursor(place.first, place.second); }), kIllegalFunctionCall)
+        << place.first << "," << place.second;
   }
   EXPECT_EQ(RaisedNumber([] { PlaceCursor(25, 80); }), 0);
 }
