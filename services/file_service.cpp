@@ -48,6 +48,21 @@ struct OpenFile {
 
 std::vector<std::unique_ptr<OpenFile>> open_files;
 DirectoryMemo directory_memo;
+FileOperation operation_in_progress = FileOperation::kNone;
+
+// Names the operation under way for as long as it lasts.
+class Doing {
+ public:
+  explicit Doing(FileOperation operation) : outer_(operation_in_progress) {
+    operation_in_progress = operation;
+  }
+  ~Doing() { operation_in_progress = outer_; }
+  Doing(const Doing&) = delete;
+  Doing& operator=(const Doing&) = delete;
+
+ private:
+  FileOperation outer_;
+};
 
 OpenFile* FindOpen(int number) {
   for (auto& file : open_files) {
@@ -266,6 +281,7 @@ int NextFileNumber() {
 }
 
 void OpenForReading(std::string_view name, int number, CallSite where) {
+  const Doing doing(FileOperation::kOpenForReading);
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseError(kFileAlreadyOpen, where);
   const HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
@@ -281,6 +297,7 @@ void OpenForReading(std::string_view name, int number, CallSite where) {
 }
 
 void ReadLine(int number, Text& line, CallSite where) {
+  const Doing doing(FileOperation::kRead);
   OpenFile& file = OpenFileNumbered(number, where);
   if (PeekByte(file, where) < 0) RaiseError(kInputPastEnd, where);
   line.clear();
@@ -303,14 +320,16 @@ void ReadLine(int number, Text& line, CallSite where) {
 }
 
 bool AtEndOfFile(int number, CallSite where) {
+  const Doing doing(FileOperation::kRead);
   return PeekByte(OpenFileNumbered(number, where), where) < 0;
 }
 
 void CloseFile(int number, CallSite where) {
   OpenFile* file = FindOpen(number);
   if (!file) return;
-  const HostStatus status = Host().Close(file->handle);
   const bool written = file->mode != FileMode::kInput;
+  const Doing doing(written ? FileOperation::kWrite : FileOperation::kCloseInput);
+  const HostStatus status = Host().Close(file->handle);
   RemoveOpenFile(*file);
   // A written file whose close fails may not hold what was written.
   if (status != 0 && written) {
@@ -324,11 +343,13 @@ void ResetFileService() {
 }
 
 void CloseAllFiles() {
+  const Doing doing(FileOperation::kNone);
   for (auto& file : open_files) Host().Close(file->handle);
   open_files.clear();
 }
 
 Text SearchDirectory(std::string_view pattern, CallSite where) {
+  const Doing doing(FileOperation::kSearch);
   Text completed(pattern);
   if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
     completed += "*.*";
@@ -364,6 +385,7 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
 }
 
 void DeleteFile(std::string_view name, CallSite where) {
+  const Doing doing(FileOperation::kDelete);
   // The empty name names no file at all.
   if (name.empty()) RaiseError(kFileNotFound, where);
   // Wildcards are refused: a deletion takes only ever the one file named.
@@ -381,6 +403,7 @@ void DeleteFile(std::string_view name, CallSite where) {
 }
 
 void OpenForAppending(std::string_view name, int number, CallSite where) {
+  const Doing doing(FileOperation::kOpenForAppending);
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
     RaiseError(kFileAlreadyOpen, where);
@@ -397,6 +420,7 @@ std::int32_t NextPosition(int number, CallSite where) {
 }
 
 void OpenForByteAccess(std::string_view name, int number, CallSite where) {
+  const Doing doing(FileOperation::kOpenForByteAccess);
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseError(kFileAlreadyOpen, where);
   const HostLookup found = LookUpForWriting(resolved, where);
@@ -423,6 +447,7 @@ void SetPosition(int number, std::int32_t position, CallSite where) {
 }
 
 void WriteBytes(int number, std::string_view bytes, CallSite where) {
+  const Doing doing(FileOperation::kWrite);
   OpenFile& file = OpenFileNumbered(number, where);
   if (file.mode != FileMode::kByteAccess) RaiseError(kBadFileMode, where);
   if (bytes.empty()) return;
@@ -434,5 +459,7 @@ void WriteBytes(int number, std::string_view bytes, CallSite where) {
   if (status != 0) FailWrite(file, ErrorForHostFailure(status, HostAction::kWrite), where);
   file.offset += static_cast<std::int64_t>(written);
 }
+
+FileOperation OperationInProgress() { return operation_in_progress; }
 
 }  // namespace tarnvel
