@@ -105,18 +105,19 @@ class TracingHost : public MemoryHost {
     Record(HostOp::kRead);
     return MemoryHost::Read(handle, buffer, count, got);
   }
-  HostStatus Write(int handle, const char* bytes, std::size_t count,
-                   std::size_t* written) override {
+  HostStatus ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
+                    std::size_t* got) override {
+    Record(HostOp::kRead);
+    return MemoryHost::ReadAt(handle, offset, buffer, count, got);
+  }
+  HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
+                     std::size_t* written) override {
     Record(HostOp::kWrite);
-    return MemoryHost::Write(handle, bytes, count, written);
+    return MemoryHost::WriteAt(handle, offset, bytes, count, written);
   }
-  HostStatus Seek(int handle, std::int64_t offset) override {
-    Record(HostOp::kSeek);
-    return MemoryHost::Seek(handle, offset);
-  }
-  HostStatus Length(int handle, std::int64_t* length) override {
-    Record(HostOp::kLength);
-    return MemoryHost::Length(handle, length);
+  HostStatus Describe(int handle, HostInfo* info) override {
+    Record(HostOp::kDescribe);
+    return MemoryHost::Describe(handle, info);
   }
   HostStatus Truncate(int handle, std::int64_t length) override {
     Record(HostOp::kTruncate);
@@ -203,8 +204,8 @@ Outcome RunOnce(TracingHost& host) {
 }
 
 const char* OpName(HostOp op) {
-  static const char* const kNames[] = {"Stat", "List",   "Open",     "Read",  "Write",
-                                       "Seek", "Length", "Truncate", "Close", "Remove"};
+  static const char* const kNames[] = {"Stat",     "List",     "Open",  "Read",  "Write",
+                                       "Describe", "Truncate", "Close", "Remove"};
   return kNames[static_cast<int>(op)];
 }
 
