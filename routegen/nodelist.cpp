@@ -1,5 +1,7 @@
 #include "routegen/nodelist.h"
 
+#include <algorithm>
+
 #include "routegen/progress.h"
 #include "routegen/route_list.h"
 #include "routegen/state.h"
@@ -26,6 +28,20 @@ void ExtractField(Text& target) {
   target.assign(CurrentLine, from, comma == Text::npos ? Text::npos : comma - from);
 }
 
+// The first 9 characters of the line as normalised, taken without
+// normalising the whole line: nearly every line is neither a zone nor a
+// host line, and its other bytes are never looked at again.
+void TakeLineHead() {
+  LineHead.clear();
+  const std::size_t first = CurrentLine.find_first_not_of(' ');
+  if (first == Text::npos) return;
+  const std::size_t end = CurrentLine.find_last_not_of(' ') + 1;
+  const std::size_t length = std::min(kHeadLength, end - first);
+  for (std::size_t i = first; i < first + length; ++i) {
+    LineHead += static_cast<char>(Capital(static_cast<unsigned char>(CurrentLine[i])));
+  }
+}
+
 }  // namespace
 
 void FindNodelist() { NodelistName = Normalise(SearchDirectory(Join({NodelistBase, ".*"}))); }
@@ -41,13 +57,15 @@ void OpenNodelist() {
 void ScanNodelist() {
   while (!AtEndOfFile(InputFileNumber)) {
     ReadLine(InputFileNumber, CurrentLine);
-    NormaliseInPlace(CurrentLine);
-    LineHead.assign(CurrentLine, 0, kHeadLength);
-    if (Find(1, LineHead, "ZONE,") > 0) {
+    TakeLineHead();
+    const bool zone = Find(1, LineHead, "ZONE,") > 0;
+    const bool host = Find(1, LineHead, "HOST,") > 0;
+    if (zone || host) NormaliseInPlace(CurrentLine);
+    if (zone) {
       ExtractField(CurrentZone);
       ShowZone();
     }
-    if (Find(1, LineHead, "HOST,") > 0) {
+    if (host) {
       ExtractField(CurrentNet);
       ShowHost();
       AppendRouteLine();
