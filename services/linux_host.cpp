@@ -21,10 +21,17 @@ HostKind KindOf(mode_t mode) {
   return HostKind::kOther;
 }
 
-void DescribeMode(const struct stat& st, HostInfo* info) {
-  info->kind = KindOf(st.st_mode);
-  info->owner_writable = (st.st_mode & S_IWUSR) != 0;
-  info->size = st.st_size;
+// Asks for the type, the mode and the size only. Asking for the times too
+// would mark them as seen, and the next write to the file would then need a
+// fine-grained time stamp and a write of its inode: a cost on every route
+// line where a file system keeps multigrain time stamps.
+HostStatus StatEntry(int directory, const char* path, int flags, HostInfo* info) {
+  struct statx st;
+  if (statx(directory, path, flags, STATX_TYPE | STATX_MODE | STATX_SIZE, &st) != 0) return errno;
+  info->kind = KindOf(st.stx_mode);
+  info->owner_writable = (st.stx_mode & S_IWUSR) != 0;
+  info->size = static_cast<std::int64_t>(st.stx_size);
+  return 0;
 }
 
 // The canonical form of path when it is an existing directory, else empty.
@@ -69,10 +76,7 @@ std::string LinuxHost::WorkingDirectory() {
 }
 
 HostStatus LinuxHost::Stat(const std::string& path, HostInfo* info) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return errno;
-  DescribeMode(st, info);
-  return 0;
+  return StatEntry(AT_FDCWD, path.c_str(), 0, info);
 }
 
 HostStatus LinuxHost::ListDirectory(const std::string& path, std::vector<std::string>* names) {
@@ -149,10 +153,7 @@ HostStatus LinuxHost::WriteAt(int handle, std::int64_t offset, const char* bytes
 }
 
 HostStatus LinuxHost::Describe(int handle, HostInfo* info) {
-  struct stat st;
-  if (fstat(handle, &st) != 0) return errno;
-  DescribeMode(st, info);
-  return 0;
+  return StatEntry(handle, "", AT_EMPTY_PATH, info);
 }
 
 HostStatus LinuxHost::Truncate(int handle, std::int64_t length) {
