@@ -1,6 +1,7 @@
 #include "routegen/nodelist.h"
 
 #include <algorithm>
+#include <array>
 
 #include "routegen/progress.h"
 #include "routegen/route_list.h"
@@ -32,14 +33,18 @@ void ExtractField(Text& target) {
 // normalising the whole line: nearly every line is neither a zone nor a
 // host line, and its other bytes are never looked at again.
 void TakeLineHead() {
-  LineHead.clear();
   const std::size_t first = CurrentLine.find_first_not_of(' ');
-  if (first == Text::npos) return;
+  if (first == Text::npos) {
+    LineHead.clear();
+    return;
+  }
   const std::size_t end = CurrentLine.find_last_not_of(' ') + 1;
   const std::size_t length = std::min(kHeadLength, end - first);
-  for (std::size_t i = first; i < first + length; ++i) {
-    LineHead += static_cast<char>(Capital(static_cast<unsigned char>(CurrentLine[i])));
+  std::array<char, kHeadLength> head;
+  for (std::size_t i = 0; i < length; ++i) {
+    head[i] = static_cast<char>(Capital(static_cast<unsigned char>(CurrentLine[first + i])));
   }
+  LineHead.assign(head.data(), length);
 }
 
 }  // namespace
