@@ -231,6 +231,50 @@ TEST(RouteListOnLinux, PositionsPastTwoGibibytesEndTheRunBeforeAnyWrite) {
   rmdir(directory);
 }
 
+// The same replacements on the real host, where the opens answer from the
+// descriptor: each is refused, or written to, as at the first line.
+TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
+  char directory[] = "/tmp/tarnvel-kinds-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string path = std::string(directory) + "/ROUTES.LST";
+  struct KindCase {
+    const char* what;
+    std::function<void()> make;
+    int error;
+  };
+  const KindCase cases[] = {
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, kDeviceIoError},
+      {"character device", [&] { ASSERT_EQ(symlink("/dev/null", path.c_str()), 0); }, 0},
+      {"dangling link: created",
+       [&] { ASSERT_EQ(symlink((path + ".gone").c_str(), path.c_str()), 0); }, 0},
+      {"directory", [&] { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }, kPathFileAccessError},
+      {"read-only file", [&] { close(open(path.c_str(), O_WRONLY | O_CREAT, 0444)); },
+       kPathFileAccessError},
+  };
+  LinuxHost host;
+  for (const auto& c : cases) {
+    for (const bool after_a_line : {false, true}) {
+      ResetFileService();
+      InstallPlatform(Platform{&host, nullptr, {}});
+      ResetState();
+      RouteListPath = path;
+      CurrentZone = "2";
+      CurrentNet = "250";
+      if (after_a_line) AppendRouteLine();
+      unlink(path.c_str());
+      unlink((path + ".gone").c_str());
+      rmdir(path.c_str());
+      c.make();
+      EXPECT_EQ(ErrorOf([] { AppendRouteLine(); }), c.error) << c.what << ", " << after_a_line;
+      CloseAllFiles();
+      unlink(path.c_str());
+      unlink((path + ".gone").c_str());
+      rmdir(path.c_str());
+    }
+  }
+  rmdir(directory);
+}
+
 class RemoveRouteList : public RouteList {};
 
 TEST_F(RemoveRouteList, DeletesOnlyTheOneRouteListFile) {
