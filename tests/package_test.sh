@@ -69,7 +69,8 @@ expected_files="\
 ./usr/share/man/man1/tarnvel.1.gz"
 actual_files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sort)
 [ "$actual_files" = "$expected_files" ] ||
-  fail "package files differ from the list:$(diff <(echo "$expected_files") <(echo "$actual_files") | grep '^[<>]')"
+  fail "package files differ from the list (< missing, > not listed):
+$(diff <(echo "$expected_files") <(echo "$actual_files") | grep '^[<>]')"
 
 [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "section is not utils"
 [ "$(dpkg-deb -f "$deb" Priority)" = optional ] || fail "priority is not optional"
