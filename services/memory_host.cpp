@@ -185,7 +185,7 @@ std::size_t MemoryHost::CopyOut(const Node& node, std::int64_t offset, char* buf
   const auto position = static_cast<std::size_t>(offset);
   if (position >= node.bytes.size()) return 0;
   const std::size_t n = std::min({count, node.bytes.size() - position, read_limit_});
-  std::memcpy(buffer, node.bytes.data() + position, n);
+  std::copy_n(node.bytes.data() + position, n, buffer);
   return n;
 }
 
