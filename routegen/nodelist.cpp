@@ -1,7 +1,7 @@
 #include "routegen/nodelist.h"
 
 #include <algorithm>
-#include <array>
+#include <string_view>
 
 #include "routegen/progress.h"
 #include "routegen/route_list.h"
@@ -39,12 +39,8 @@ void TakeLineHead() {
     return;
   }
   const std::size_t end = CurrentLine.find_last_not_of(' ') + 1;
-  const std::size_t length = std::min(kHeadLength, end - first);
-  std::array<char, kHeadLength> head;
-  for (std::size_t i = 0; i < length; ++i) {
-    head[i] = static_cast<char>(Capital(static_cast<unsigned char>(CurrentLine[first + i])));
-  }
-  LineHead.assign(head.data(), length);
+  AssignCapitals(LineHead,
+                 std::string_view(CurrentLine).substr(first, std::min(kHeadLength, end - first)));
 }
 
 }  // namespace

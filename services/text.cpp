@@ -59,6 +59,11 @@ void CapitaliseInPlace(Text& t) {
 
 unsigned char Capital(unsigned char c) { return kCapitals[c]; }
 
+void AssignCapitals(Text& target, std::string_view source) {
+  target.assign(source);
+  CapitaliseInPlace(target);
+}
+
 Text Left(std::string_view t, int n, CallSite where) {
   CheckCount(n, where);
   return Text(t.substr(0, static_cast<std::size_t>(n)));

@@ -39,6 +39,8 @@ Text Character(int code, CallSite where = CallSite::current());
 Text Normalise(std::string_view t);
 // The same in place, without allocating: for a text read line after line.
 void NormaliseInPlace(Text& t);
+// target becomes source in capitals, blanks and all, keeping its room.
+void AssignCapitals(Text& target, std::string_view source);
 // The capital of one code page 850 byte; every other byte is returned as is.
 unsigned char Capital(unsigned char c);
 
