@@ -26,7 +26,7 @@ Console console{ScreenSize{}};
 // The largest screen kept in memory. No real terminal is wider or taller; a
 // console that reports more reports nonsense, and is drawn on as one whose
 // size cannot be read.
-constexpr int kMostCells = 4096;
+constexpr int kMostCells = 2048;
 
 ScreenSize HeldSize(ScreenSize size) {
   if (size.columns < 1 || size.rows < 1 || size.columns > kMostCells || size.rows > kMostCells) {
