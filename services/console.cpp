@@ -23,13 +23,13 @@ struct Console {
 
 Console console{ScreenSize{}};
 
-// The largest screen kept in memory. No real terminal is wider or taller; a
+// The widest and tallest screen kept in memory. No real terminal comes near; a
 // console that reports more reports nonsense, and is drawn on as one whose
 // size cannot be read.
-constexpr int kMostCells = 2048;
+constexpr int kLargestSide = 2048;
 
 ScreenSize HeldSize(ScreenSize size) {
-  if (size.columns < 1 || size.rows < 1 || size.columns > kMostCells || size.rows > kMostCells) {
+  if (size.columns < 1 || size.rows < 1 || size.columns > kLargestSide || size.rows > kLargestSide) {
     return ScreenSize{};
   }
   return size;
