@@ -29,7 +29,8 @@ Console console{ScreenSize{}};
 constexpr int kLargestSide = 2048;
 
 ScreenSize HeldSize(ScreenSize size) {
-  if (size.columns < 1 || size.rows < 1 || size.columns > kLargestSide || size.rows > kLargestSide) {
+  if (size.columns < 1 || size.rows < 1 || size.columns > kLargestSide ||
+      size.rows > kLargestSide) {
     return ScreenSize{};
   }
   return size;

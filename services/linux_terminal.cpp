@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <string_view>
 #include <ctime>
+#include <string_view>
 
 namespace tarnvel {
 namespace {
@@ -32,7 +32,10 @@ volatile std::sig_atomic_t continued = 0;
 // CAN ends any control sequence a write was cut off in; then the scrolling
 // region is reset (the cursor kept where it is), and the colours and the
 // cursor are given back: everything the painter sets.
-constexpr char kPutBack[] = "\x18\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
+constexpr char kPutBack[] =
+    "\x18\x1b"
+    "7\x1b[r\x1b"
+    "8\x1b[0m\x1b[?25h";
 
 // The short fixed pause before typed-ahead keys are discarded.
 constexpr timespec kKeyPause{0, 200'000'000};

@@ -444,10 +444,24 @@ TEST_F(ConsoleTest, EveryEndPutsTheTerminalBack) {
     const char* stderr_text;
   };
   const EndCase cases[] = {
-      {"normal end", [] { ClearScreen(); EndProgram(); }, 0, ""},
-      {"run error", [] { ClearScreen(); RaiseError(kFileNotFound, CallSite::current()); }, 255, ""},
-      {"unforeseen failure", [] { ClearScreen(); throw std::length_error("vector"); }, 255,
-       "tarnvel: unexpected failure: vector\n"},
+      {"normal end",
+       [] {
+         ClearScreen();
+         EndProgram();
+       },
+       0, ""},
+      {"run error",
+       [] {
+         ClearScreen();
+         RaiseError(kFileNotFound, CallSite::current());
+       },
+       255, ""},
+      {"unforeseen failure",
+       [] {
+         ClearScreen();
+         throw std::length_error("vector");
+       },
+       255, "tarnvel: unexpected failure: vector\n"},
       {"failure before the screen", [] { throw 7; }, 255,
        "tarnvel: unexpected failure: unknown exception\n"},
   };
