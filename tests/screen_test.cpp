@@ -147,6 +147,9 @@ const ModelCase kModelCases[] = {
      1},
 };
 
+// gtest shows a failing case by its name instead of a byte dump.
+void PrintTo(const ModelCase& c, std::ostream* out) { *out << c.name; }
+
 class ModelTest : public testing::TestWithParam<ModelCase> {};
 
 TEST_P(ModelTest, Picture) {
