@@ -3,7 +3,9 @@
 # a scratch root and checks what a sysop gets: exactly the files listed below,
 # a package that lintian passes, the manual page (clean under mandoc's lint),
 # the systemd units (where systemd-analyze is there) and the example, which
-# the installed program must turn into a route list.
+# the installed program must turn into a route list; and that the program
+# built from the same sources in two other folders comes out byte for byte
+# the same.
 #
 # Usage: tests/package_test.sh <build-dir>
 set -euo pipefail
@@ -109,6 +111,24 @@ zcat "$man" | grep -q "^\.TH TARNVEL 1 .*\"tarnvel $upstream\"" ||
 zcat "$man" | grep -q '/usr/share/doc/tarnvel/examples' ||
   fail "manual page does not name the installed examples"
 mandoc -T lint -W warning "$man" || fail "mandoc -T lint reports warnings"
+
+# Two builds of these sources, each copied to a folder of another name and
+# length, built in folders of other names again: no path of the build
+# machine may reach the program.
+source=$(cd "$(dirname "$0")/.." && pwd)
+for copy in a/src longer-folder-name/tarnvel; do
+  mkdir -p "$scratch/$copy"
+  tar -C "$source" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$scratch/$copy" -xf -
+  cmake -S "$scratch/$copy" -B "$scratch/$copy-out$RANDOM" -DBUILD_TESTING=OFF -DTARNVEL_BENCH=OFF \
+    >"$scratch/configure.log" 2>&1 || { cat "$scratch/configure.log" >&2; fail "configure failed"; }
+done
+builds=("$scratch"/a/src-out* "$scratch"/longer-folder-name/tarnvel-out*)
+for b in "${builds[@]}"; do
+  cmake --build "$b" --target tarnvel -j4 >"$scratch/build.log" 2>&1 ||
+    { cat "$scratch/build.log" >&2; fail "build in $b failed"; }
+done
+cmp "${builds[0]}/tarnvel" "${builds[1]}/tarnvel" ||
+  fail "two builds of the same sources in different folders differ"
 
 if [ ! -f "$examples/nodes.cfg" ]; then
   echo "package_test: no examples/nodes.cfg yet, run of the example skipped"
