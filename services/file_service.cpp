@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "services/dos_names.h"
@@ -48,6 +50,72 @@ struct OpenFile {
 
 std::vector<std::unique_ptr<OpenFile>> open_files;
 DirectoryMemo directory_memo;
+FileOperation operation_in_progress = FileOperation::kNone;
+
+// A run names its route list twice for every line, and its drive map and
+// working directory do not change: the last resolution is remembered.
+struct RememberedName {
+  bool valid = false;
+  Text name;
+  Wildcards wildcards = Wildcards::kRefused;
+  Text resolved;
+};
+RememberedName remembered_name;
+
+// The host entry of the file last opened for output, by its resolved path.
+struct RememberedEntry {
+  Text resolved;
+  std::string host_path;
+};
+RememberedEntry remembered_entry;
+
+// The last bytes of the file last opened for appending, as they were read to
+// find its append position.
+struct AppendTail {
+  Text resolved;
+  std::int64_t from = 0;
+  std::array<char, kAppendMarkWindow> bytes{};
+  std::size_t size = 0;
+};
+AppendTail append_tail;
+
+constexpr HostAccess kAppendAccess[] = {HostAccess::kReadWrite};
+// Read and write access, else write only, else read only: the open itself
+// succeeds wherever any access is granted.
+constexpr HostAccess kByteAccesses[] = {HostAccess::kReadWrite, HostAccess::kWrite,
+                                        HostAccess::kRead};
+
+const Text& Resolve(std::string_view name, Wildcards wildcards, CallSite where) {
+  RememberedName& memo = remembered_name;
+  if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
+    memo.valid = false;
+    memo.resolved = ResolveName(Host(), name, wildcards, where);
+    memo.name = name;
+    memo.wildcards = wildcards;
+    memo.valid = true;
+  }
+  return memo.resolved;
+}
+
+// The program keeps to the owner's write bit itself, so that a read-only
+// route list is refused even for root.
+bool RefusedForWriting(const HostInfo& info) {
+  return info.kind == HostKind::kDirectory || !info.owner_writable;
+}
+
+// Names the operation under way for as long as it lasts.
+class Doing {
+ public:
+  explicit Doing(FileOperation operation) : outer_(operation_in_progress) {
+    operation_in_progress = operation;
+  }
+  ~Doing() { operation_in_progress = outer_; }
+  Doing(const Doing&) = delete;
+  Doing& operator=(const Doing&) = delete;
+
+ private:
+  FileOperation outer_;
+};
 
 OpenFile* FindOpen(int number) {
   for (auto& file : open_files) {
@@ -100,7 +168,7 @@ Text CheckOpen(std::string_view name, int number, CallSite where) {
   if (number < 0 || number > kHighestFileNumber) RaiseError(kBadFileNameOrNumber, where);
   if (name.empty()) RaiseError(kBadFileNameOrNumber, where);
   RefuseDeviceName(name, where);
-  Text resolved = ResolveName(Host(), name, Wildcards::kRefused, where);
+  Text resolved = Resolve(name, Wildcards::kRefused, where);
   if (number == 0) RaiseError(kBadFileNameOrNumber, where);
   if (FindOpen(number)) RaiseError(kFileAlreadyOpen, where);
   RefuseDirectoryName(name, resolved, where);
@@ -203,23 +271,30 @@ void TakePlainRun(OpenFile& file, Text& line, CallSite where) {
 
 // Where an append starts: the first end-of-data mark among the last 128
 // bytes, so that a file ended DOS-fashion with 0x1A is continued over its
-// mark; otherwise the end of the file.
+// mark; otherwise the end of the file. The tail read stays remembered, so
+// that a failed write can put back what it went over.
 std::int64_t AppendPosition(OpenFile& file, CallSite where) {
   const std::int64_t length = file.length_at_open;
-  HostStatus status = 0;
-  if (length > 0) {
-    const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
-    std::array<char, kAppendMarkWindow> tail{};
+  const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
+  append_tail.resolved = file.resolved;
+  append_tail.from = from;
+  append_tail.size = 0;
+  // A read may deliver less than asked (a network file system does), so it
+  // goes on until the tail is complete or the file ends.
+  const auto want = static_cast<std::size_t>(length - from);
+  while (append_tail.size < want) {
+    char* const into = append_tail.bytes.data() + append_tail.size;
+    const std::int64_t at = from + static_cast<std::int64_t>(append_tail.size);
     std::size_t got = 0;
-    status = Host().Seek(file.handle, from);
-    if (status == 0) status = Host().Read(file.handle, tail.data(), tail.size(), &got);
-    if (status == 0) {
-      const auto mark = std::find(tail.begin(), tail.begin() + got, kEndOfData);
-      if (mark != tail.begin() + got) return from + (mark - tail.begin());
-    }
+    const HostStatus status = Host().ReadAt(file.handle, at, into, want - append_tail.size, &got);
+    if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+    if (got == 0) break;
+    append_tail.size += got;
   }
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
-  return length;
+  const auto* const begin = append_tail.bytes.begin();
+  const auto* const end = begin + append_tail.size;
+  const auto* const mark = std::find(begin, end, kEndOfData);
+  return mark != end ? from + (mark - begin) : length;
 }
 
 // Looks the name up for an open with write access: the entry found, or the
@@ -229,27 +304,107 @@ HostLookup LookUpForWriting(const Text& resolved, CallSite where) {
   if (found.status != 0 && found.status != ENOENT) {
     RaiseError(ErrorForHostFailure(found.status, HostAction::kOpenForWriting), where);
   }
-  // The program keeps to the owner's write bit itself, so that a read-only
-  // route list is refused even for root.
-  if (found.status == 0 &&
-      (found.info.kind == HostKind::kDirectory || !found.info.owner_writable)) {
-    RaiseError(kPathFileAccessError, where);
-  }
+  if (found.status == 0 && RefusedForWriting(found.info)) RaiseError(kPathFileAccessError, where);
   return found;
 }
 
-int OpenHostForWriting(const HostLookup& found, HostAccess access, CallSite where) {
+struct HostOpen {
   int handle = -1;
-  const HostStatus status = Host().Open(found.host_path, access, true, &handle);
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
-  return handle;
+  HostInfo info;
+  bool writable = true;
+};
+
+// Opens path with the first of accesses that the host grants (a refusal
+// moves on to the next), and learns the open file's facts from its handle:
+// the open's answer.
+HostStatus OpenWithAccess(const std::string& path, std::span<const HostAccess> accesses,
+                          bool create, HostOpen* opened, CallSite where) {
+  HostStatus status = EACCES;
+  for (const HostAccess access : accesses) {
+    status = Host().Open(path, access, create, &opened->handle);
+    opened->writable = access != HostAccess::kRead;
+    if (status != EACCES && status != EPERM) break;
+  }
+  if (status != 0) return status;
+  if (const HostStatus described = Host().Describe(opened->handle, &opened->info); described != 0) {
+    Host().Close(opened->handle);
+    RaiseError(ErrorForHostFailure(described, HostAction::kOpenForWriting), where);
+  }
+  return 0;
 }
 
-// A write that did not go through whole is taken back to the length the file
-// had, so the file never ends in a torn line; the file is then closed.
-[[noreturn]] void FailWrite(OpenFile& file, int error, CallSite where) {
-  std::int64_t length_now = 0;
-  if (Host().Length(file.handle, &length_now) == 0 && length_now > file.length_at_open) {
+// The open file is refused as the look-up would have refused it.
+void CheckOpenedForWriting(const HostOpen& opened, CallSite where) {
+  if (!RefusedForWriting(opened.info)) return;
+  Host().Close(opened.handle);
+  RaiseError(kPathFileAccessError, where);
+}
+
+// An open of a remembered entry failed: the entry's own facts decide, as the
+// look-up before the open would have.
+[[noreturn]] void FailOpenForWriting(const std::string& path, HostStatus status, CallSite where) {
+  HostInfo info;
+  if (Host().Stat(path, &info) == 0 && RefusedForWriting(info)) {
+    RaiseError(kPathFileAccessError, where);
+  }
+  RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+}
+
+// Only an entry found under its DOS form exactly is remembered: the look-up
+// tries that name first, so opening it straight away finds what the look-up
+// would find.
+void RememberEntry(const Text& resolved, const std::string& host_path) {
+  const std::string_view dos_name = std::string_view(resolved).substr(resolved.rfind('\\') + 1);
+  const std::string_view host_name = std::string_view(host_path).substr(host_path.rfind('/') + 1);
+  if (dos_name != host_name) return;
+  remembered_entry.resolved = resolved;
+  remembered_entry.host_path = host_path;
+}
+
+// Opens the file that resolved names with write access, creating it when it
+// is missing. The file a run appends to is opened by its remembered host
+// path at once, without looking it up; when it has gone, it is looked up
+// afresh.
+HostOpen OpenForOutput(const Text& resolved, std::span<const HostAccess> accesses, CallSite where) {
+  HostOpen opened;
+  if (remembered_entry.resolved == resolved) {
+    const HostStatus status =
+        OpenWithAccess(remembered_entry.host_path, accesses, false, &opened, where);
+    if (status == 0) {
+      CheckOpenedForWriting(opened, where);
+      return opened;
+    }
+    if (status != ENOENT) FailOpenForWriting(remembered_entry.host_path, status, where);
+  }
+  const HostLookup found = LookUpForWriting(resolved, where);
+  const HostStatus status = OpenWithAccess(found.host_path, accesses, true, &opened, where);
+  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+  CheckOpenedForWriting(opened, where);
+  RememberEntry(resolved, found.host_path);
+  return opened;
+}
+
+// The bytes that a failed write went over, up to the length the file had at
+// its open, are put back from the tail read when the append position was
+// found: a file that ended in an end-of-data mark keeps it.
+void RestoreOverwritten(const OpenFile& file, std::size_t written) {
+  const std::int64_t tail_end = append_tail.from + static_cast<std::int64_t>(append_tail.size);
+  if (append_tail.resolved != file.resolved || tail_end != file.length_at_open) return;
+  const std::int64_t begin = std::max(file.offset, append_tail.from);
+  const std::int64_t end = std::min(file.offset + static_cast<std::int64_t>(written), tail_end);
+  if (begin >= end) return;
+  std::size_t put = 0;
+  Host().WriteAt(file.handle, begin, append_tail.bytes.data() + (begin - append_tail.from),
+                 static_cast<std::size_t>(end - begin), &put);
+}
+
+// A write that did not go through whole is taken back: what it overwrote is
+// put back and the file cut to the length it had, so the file never ends in
+// a torn line; the file is then closed.
+[[noreturn]] void FailWrite(OpenFile& file, std::size_t written, int error, CallSite where) {
+  RestoreOverwritten(file, written);
+  HostInfo now;
+  if (Host().Describe(file.handle, &now) == 0 && now.size > file.length_at_open) {
     Host().Truncate(file.handle, file.length_at_open);
   }
   Host().Close(file.handle);
@@ -266,6 +421,7 @@ int NextFileNumber() {
 }
 
 void OpenForReading(std::string_view name, int number, CallSite where) {
+  const Doing doing(FileOperation::kOpenForReading);
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseError(kFileAlreadyOpen, where);
   const HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
@@ -281,6 +437,7 @@ void OpenForReading(std::string_view name, int number, CallSite where) {
 }
 
 void ReadLine(int number, Text& line, CallSite where) {
+  const Doing doing(FileOperation::kRead);
   OpenFile& file = OpenFileNumbered(number, where);
   if (PeekByte(file, where) < 0) RaiseError(kInputPastEnd, where);
   line.clear();
@@ -303,14 +460,16 @@ void ReadLine(int number, Text& line, CallSite where) {
 }
 
 bool AtEndOfFile(int number, CallSite where) {
+  const Doing doing(FileOperation::kRead);
   return PeekByte(OpenFileNumbered(number, where), where) < 0;
 }
 
 void CloseFile(int number, CallSite where) {
   OpenFile* file = FindOpen(number);
   if (!file) return;
-  const HostStatus status = Host().Close(file->handle);
   const bool written = file->mode != FileMode::kInput;
+  const Doing doing(written ? FileOperation::kWrite : FileOperation::kCloseInput);
+  const HostStatus status = Host().Close(file->handle);
   RemoveOpenFile(*file);
   // A written file whose close fails may not hold what was written.
   if (status != 0 && written) {
@@ -321,19 +480,24 @@ void CloseFile(int number, CallSite where) {
 void ResetFileService() {
   CloseAllFiles();
   directory_memo = DirectoryMemo();
+  remembered_name = RememberedName();
+  remembered_entry = RememberedEntry();
+  append_tail = AppendTail();
 }
 
 void CloseAllFiles() {
+  const Doing doing(FileOperation::kNone);
   for (auto& file : open_files) Host().Close(file->handle);
   open_files.clear();
 }
 
 Text SearchDirectory(std::string_view pattern, CallSite where) {
+  const Doing doing(FileOperation::kSearch);
   Text completed(pattern);
   if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
     completed += "*.*";
   }
-  const Text resolved = ResolveName(Host(), completed, Wildcards::kAllowed, where);
+  const Text resolved = Resolve(completed, Wildcards::kAllowed, where);
   const std::size_t last_separator = resolved.find_last_of('\\');
   const std::string_view wanted = std::string_view(resolved).substr(last_separator + 1);
   // The root keeps its separator: "C:\" rather than "C:".
@@ -364,10 +528,11 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
 }
 
 void DeleteFile(std::string_view name, CallSite where) {
+  const Doing doing(FileOperation::kDelete);
   // The empty name names no file at all.
   if (name.empty()) RaiseError(kFileNotFound, where);
   // Wildcards are refused: a deletion takes only ever the one file named.
-  const Text resolved = ResolveName(Host(), name, Wildcards::kRefused, where);
+  const Text resolved = Resolve(name, Wildcards::kRefused, where);
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
     RaiseError(kFileAlreadyOpen, where);
   }
@@ -381,39 +546,35 @@ void DeleteFile(std::string_view name, CallSite where) {
 }
 
 void OpenForAppending(std::string_view name, int number, CallSite where) {
+  const Doing doing(FileOperation::kOpenForAppending);
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
     RaiseError(kFileAlreadyOpen, where);
   }
-  const HostLookup found = LookUpForWriting(resolved, where);
-  const int handle = OpenHostForWriting(found, HostAccess::kReadWrite, where);
-  OpenFile& file = AddOpenFile(number, FileMode::kAppend, std::move(resolved), handle);
-  file.length_at_open = found.status == 0 ? found.info.size : 0;
+  const HostOpen opened = OpenForOutput(resolved, kAppendAccess, where);
+  OpenFile& file = AddOpenFile(number, FileMode::kAppend, std::move(resolved), opened.handle);
+  file.length_at_open = opened.info.size;
   file.offset = AppendPosition(file, where);
 }
 
 std::int32_t NextPosition(int number, CallSite where) {
-  return static_cast<std::int32_t>(OpenFileNumbered(number, where).offset + 1);
+  const OpenFile& file = OpenFileNumbered(number, where);
+  // A position is a signed 32-bit number: a file too long for it cannot be
+  // continued, and a position wrapped round would write over its head.
+  if (file.offset >= std::numeric_limits<std::int32_t>::max()) {
+    RaiseError(kBadRecordNumber, where);
+  }
+  return static_cast<std::int32_t>(file.offset + 1);
 }
 
 void OpenForByteAccess(std::string_view name, int number, CallSite where) {
+  const Doing doing(FileOperation::kOpenForByteAccess);
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseError(kFileAlreadyOpen, where);
-  const HostLookup found = LookUpForWriting(resolved, where);
-  // Read and write access, else write only, else read only: the open itself
-  // succeeds wherever any access is granted.
-  int handle = -1;
-  HostStatus status = EACCES;
-  bool writable = true;
-  for (HostAccess access : {HostAccess::kReadWrite, HostAccess::kWrite, HostAccess::kRead}) {
-    status = Host().Open(found.host_path, access, true, &handle);
-    writable = access != HostAccess::kRead;
-    if (status != EACCES && status != EPERM) break;
-  }
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
-  OpenFile& file = AddOpenFile(number, FileMode::kByteAccess, std::move(resolved), handle);
-  file.writable = writable;
-  file.length_at_open = found.status == 0 ? found.info.size : 0;
+  const HostOpen opened = OpenForOutput(resolved, kByteAccesses, where);
+  OpenFile& file = AddOpenFile(number, FileMode::kByteAccess, std::move(resolved), opened.handle);
+  file.writable = opened.writable;
+  file.length_at_open = opened.info.size;
 }
 
 void SetPosition(int number, std::int32_t position, CallSite where) {
@@ -423,16 +584,21 @@ void SetPosition(int number, std::int32_t position, CallSite where) {
 }
 
 void WriteBytes(int number, std::string_view bytes, CallSite where) {
+  const Doing doing(FileOperation::kWrite);
   OpenFile& file = OpenFileNumbered(number, where);
   if (file.mode != FileMode::kByteAccess) RaiseError(kBadFileMode, where);
   if (bytes.empty()) return;
   if (!file.writable) RaiseError(kPathFileAccessError, where);
-  HostStatus status = Host().Seek(file.handle, file.offset);
   std::size_t written = 0;
-  if (status == 0) status = Host().Write(file.handle, bytes.data(), bytes.size(), &written);
+  HostStatus status =
+      Host().WriteAt(file.handle, file.offset, bytes.data(), bytes.size(), &written);
   if (status == 0 && written < bytes.size()) status = ENOSPC;
-  if (status != 0) FailWrite(file, ErrorForHostFailure(status, HostAction::kWrite), where);
+  if (status != 0) {
+    FailWrite(file, written, ErrorForHostFailure(status, HostAction::kWrite), where);
+  }
   file.offset += static_cast<std::int64_t>(written);
 }
+
+FileOperation OperationInProgress() { return operation_in_progress; }
 
 }  // namespace tarnvel
