@@ -16,10 +16,10 @@
 
 namespace tarnvel {
 
-// Called once at the start of a run: the display state starts afresh, with a
-// screen the size of the console (80 by 25 when the console reports a size
-// the screen cannot hold), and keys typed from now on are not shown.
-void ResetConsole();
+// Called once at the start of a run: the screen takes the size of the console
+// (80 by 25 when the console reports a size the screen cannot hold), and keys
+// typed from now on are not shown.
+void SetUpConsole();
 
 // Every cell becomes a blank in the current colours; the cursor goes home.
 void ClearScreen(CallSite where = CallSite::current());

@@ -11,8 +11,8 @@
 #include "routegen/state.h"
 #include "services/console.h"
 #include "services/memory_terminal.h"
-#include "services/platform.h"
 #include "services/program_end.h"
+#include "services/run_context.h"
 #include "services/run_error.h"
 
 namespace tarnvel {
@@ -204,8 +204,8 @@ class ConsoleTest : public testing::Test {
  protected:
   void Start(ScreenSize size = {}) {
     terminal.size = size;
-    InstallPlatform(Platform{nullptr, &terminal, {}});
-    ResetConsole();
+    StartRun(Platform{nullptr, &terminal, {}});
+    SetUpConsole();
     NetworkName = "Example Net";
     CurrentZone.clear();
     CurrentNet.clear();
@@ -471,8 +471,7 @@ TEST_F(ConsoleTest, EveryEndPutsTheTerminalBack) {
   for (const EndCase& end : cases) {
     terminal = MemoryTerminal{};
     terminal.stdout_is_console = false;
-    InstallPlatform(Platform{nullptr, &terminal, {}});
-    EXPECT_EQ(RunProgram(end.sequence), end.status) << end.name;
+    EXPECT_EQ(RunProgram(Platform{nullptr, &terminal, {}}, end.sequence), end.status) << end.name;
     EXPECT_TRUE(terminal.keys_were_silenced) << end.name;
     EXPECT_FALSE(terminal.keys_silenced) << end.name;
     EXPECT_EQ(terminal.stderr_bytes, end.stderr_text) << end.name;
