@@ -132,6 +132,4 @@ ScreenUpdate::~ScreenUpdate() {
   Flush();
 }
 
-const Screen& ConsoleScreen() { return TheConsole().screen; }
-
 }  // namespace tarnvel

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "services/call_site.h"
-#include "services/screen.h"
 
 namespace tarnvel {
 
@@ -48,8 +47,5 @@ class ScreenUpdate {
   ScreenUpdate(const ScreenUpdate&) = delete;
   ScreenUpdate& operator=(const ScreenUpdate&) = delete;
 };
-
-// The screen model of the run, for tests.
-const Screen& ConsoleScreen();
 
 }  // namespace tarnvel

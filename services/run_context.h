@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "services/dos_names.h"
 #include "services/host_lookup.h"
-#include "services/name_resolution.h"
 #include "services/platform.h"
 #include "services/screen.h"
 #include "services/screen_painter.h"
