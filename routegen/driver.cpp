@@ -42,11 +42,18 @@ int RunTarnvel(const std::vector<std::string>& words, HostFileSystem& host, Term
   return RunProgram(MainSequence);
 }
 
+// An option word is answered before anything else is set up, so that it
+// touches neither a file nor the screen.
 int TarnvelMain(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  if (const std::optional<Text> answer = OptionAnswer(words)) {
+    WriteStandardOutput(*answer);
+    return 0;
+  }
   InstallSignalHandling();
   LinuxHost host;
   LinuxTerminal terminal;
-  return RunTarnvel(std::vector<std::string>(argv + 1, argv + argc), host, terminal);
+  return RunTarnvel(words, host, terminal);
 }
 
 }  // namespace tarnvel

@@ -4,6 +4,7 @@
 #include "routegen/route_list.h"
 #include "routegen/state.h"
 #include "services/file_service.h"
+#include "services/run_activity.h"
 
 namespace tarnvel {
 namespace {
@@ -28,9 +29,13 @@ void ExtractField(Text& target) {
 
 }  // namespace
 
-void FindNodelist() { NodelistName = Normalise(SearchDirectory(Join({NodelistBase, ".*"}))); }
+void FindNodelist() {
+  NoteStep("searching for the nodelist");
+  NodelistName = Normalise(SearchDirectory(Join({NodelistBase, ".*"})));
+}
 
 void OpenNodelist() {
+  NoteStep("opening the nodelist");
   InputFileNumber = static_cast<std::int16_t>(NextFileNumber());
   NodelistBase = Join({NodelistBase, ".", Right(NodelistName, 3)});
   OpenForReading(NodelistBase, InputFileNumber);
@@ -39,7 +44,9 @@ void OpenNodelist() {
 // The keyword may stand anywhere in the first 9 characters, so a comment such
 // as ";ZONE,3" counts; the field is taken from column 6 all the same.
 void ScanNodelist() {
-  while (!AtEndOfFile(InputFileNumber)) {
+  for (;;) {
+    NoteStep("reading the nodelist");
+    if (AtEndOfFile(InputFileNumber)) return;
     ReadLine(InputFileNumber, CurrentLine);
     NormaliseInPlace(CurrentLine);
     LineHead.assign(CurrentLine, 0, kHeadLength);

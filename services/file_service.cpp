@@ -14,6 +14,7 @@
 #include "services/host_lookup.h"
 #include "services/name_resolution.h"
 #include "services/platform.h"
+#include "services/run_activity.h"
 #include "services/run_error.h"
 
 namespace tarnvel {
@@ -31,6 +32,7 @@ struct OpenFile {
   int number = 0;
   FileMode mode = FileMode::kInput;
   Text resolved;
+  std::string host_path;
   int handle = -1;
   // Input: devices and FIFOs are read a byte at a time, and there the byte
   // 0x1A is data rather than the end of it.
@@ -39,6 +41,7 @@ struct OpenFile {
   std::size_t block_used = 0;
   std::size_t block_length = 0;
   bool at_end = false;
+  long lines_read = 0;
   // Output: the offset of the next byte, whether the host let us write, and
   // the length the file had when it was opened.
   std::int64_t offset = 0;
@@ -54,6 +57,39 @@ OpenFile* FindOpen(int number) {
     if (file->number == number) return file.get();
   }
   return nullptr;
+}
+
+// A failure of an operation on an open file, told with the file's names, the
+// line being read and the host's answer (0 for none).
+[[noreturn]] void RaiseOnFile(const OpenFile& file, int number, CallSite where,
+                              HostStatus status = 0) {
+  NoteFile(file.resolved, file.host_path, file.mode == FileMode::kInput ? file.lines_read + 1 : 0);
+  NoteHostFailure(file.host_path, status);
+  RaiseError(number, where);
+}
+
+[[noreturn]] void RaiseHostFailure(std::string_view host_path, HostStatus status,
+                                   HostAction action, CallSite where) {
+  NoteHostFailure(host_path, status);
+  RaiseError(ErrorForHostFailure(status, action), where);
+}
+
+// A failed look-up names a host path only where it knows one: the place of a
+// missing last component.
+[[noreturn]] void RaiseLookUpFailure(const HostLookup& found, HostAction action, CallSite where) {
+  RaiseHostFailure(found.status == ENOENT ? found.host_path : std::string(), found.status, action,
+                   where);
+}
+
+[[noreturn]] void RaiseAlreadyOpen(CallSite where) {
+  NoteHint(kFileAlreadyOpen, {"this run has the file open already"});
+  RaiseError(kFileAlreadyOpen, where);
+}
+
+[[noreturn]] void RaiseLineTooLong(const OpenFile& file, CallSite where) {
+  NoteHint(kIllegalFunctionCall, {"the line is longer than 32,766 characters "
+                                  "(LF line ends? convert with unix2dos)"});
+  RaiseOnFile(file, kIllegalFunctionCall, where);
 }
 
 OpenFile& OpenFileNumbered(int number, CallSite where) {
@@ -78,7 +114,9 @@ void RefuseDeviceName(std::string_view name, CallSite where) {
     word += static_cast<char>(Capital(static_cast<unsigned char>(c)));
   if (word == "PIPE") RaiseError(kFeatureRemoved, where);
   for (std::string_view device : {"KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3"}) {
-    if (word == device) RaiseError(kDeviceUnavailable, where);
+    if (word != device) continue;
+    NoteHint(kDeviceUnavailable, {word, ": is a DOS device, which this host does not have"});
+    RaiseError(kDeviceUnavailable, where);
   }
 }
 
@@ -92,11 +130,15 @@ void RefuseDirectoryName(std::string_view name, const Text& resolved, CallSite w
   if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
   const HostLookup found = LookUpHostPath(Host(), resolved);
   const bool directory = found.status == 0 && found.info.kind == HostKind::kDirectory;
-  RaiseError(directory ? kPathFileAccessError : kPathNotFound, where);
+  if (found.status == 0) NoteHostPath(found.host_path);
+  const int number = directory ? kPathFileAccessError : kPathNotFound;
+  NoteHint(number, {"the name ends in a separator, so it names a directory, not a file"});
+  RaiseError(number, where);
 }
 
 // The checks that every open makes before it asks the host, in their order.
 Text CheckOpen(std::string_view name, int number, CallSite where) {
+  NoteName(name);
   if (number < 0 || number > kHighestFileNumber) RaiseError(kBadFileNameOrNumber, where);
   if (name.empty()) RaiseError(kBadFileNameOrNumber, where);
   RefuseDeviceName(name, where);
@@ -131,7 +173,7 @@ int PeekByte(OpenFile& file, CallSite where) {
     const std::size_t want = file.byte_stream ? 1 : kBlockSize;
     std::size_t got = 0;
     const HostStatus status = Host().Read(file.handle, file.block.data(), want, &got);
-    if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kRead), where);
+    if (status != 0) RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), where, status);
     file.block_used = 0;
     file.block_length = got;
     if (got == 0) {
@@ -147,8 +189,8 @@ int PeekByte(OpenFile& file, CallSite where) {
   return static_cast<unsigned char>(c);
 }
 
-void AppendToLine(Text& line, char c, CallSite where) {
-  if (line.size() == kMaxLineLength) RaiseError(kIllegalFunctionCall, where);
+void AppendToLine(const OpenFile& file, Text& line, char c, CallSite where) {
+  if (line.size() == kMaxLineLength) RaiseLineTooLong(file, where);
   line += c;
 }
 
@@ -193,7 +235,7 @@ void TakePlainRun(OpenFile& file, Text& line, CallSite where) {
   if (length > room) {
     line.append(begin, room);
     file.block_used += room + 1;
-    RaiseError(kIllegalFunctionCall, where);
+    RaiseLineTooLong(file, where);
   }
   line.append(begin, length);
   file.block_used += length;
@@ -218,7 +260,9 @@ std::int64_t AppendPosition(OpenFile& file, CallSite where) {
       if (mark != tail.begin() + got) return from + (mark - tail.begin());
     }
   }
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+  if (status != 0) {
+    RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kOpenForWriting), where, status);
+  }
   return length;
 }
 
@@ -227,12 +271,17 @@ std::int64_t AppendPosition(OpenFile& file, CallSite where) {
 HostLookup LookUpForWriting(const Text& resolved, CallSite where) {
   HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
   if (found.status != 0 && found.status != ENOENT) {
-    RaiseError(ErrorForHostFailure(found.status, HostAction::kOpenForWriting), where);
+    RaiseLookUpFailure(found, HostAction::kOpenForWriting, where);
   }
+  NoteHostPath(found.host_path);
   // The program keeps to the owner's write bit itself, so that a read-only
   // route list is refused even for root.
-  if (found.status == 0 &&
-      (found.info.kind == HostKind::kDirectory || !found.info.owner_writable)) {
+  if (found.status == 0 && found.info.kind == HostKind::kDirectory) {
+    NoteHint(kPathFileAccessError, {"it is a directory"});
+    RaiseError(kPathFileAccessError, where);
+  }
+  if (found.status == 0 && !found.info.owner_writable) {
+    NoteHint(kPathFileAccessError, {"the file is read-only (owner write bit clear)"});
     RaiseError(kPathFileAccessError, where);
   }
   return found;
@@ -241,18 +290,22 @@ HostLookup LookUpForWriting(const Text& resolved, CallSite where) {
 int OpenHostForWriting(const HostLookup& found, HostAccess access, CallSite where) {
   int handle = -1;
   const HostStatus status = Host().Open(found.host_path, access, true, &handle);
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+  if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kOpenForWriting, where);
   return handle;
 }
 
 // A write that did not go through whole is taken back to the length the file
 // had, so the file never ends in a torn line; the file is then closed.
-[[noreturn]] void FailWrite(OpenFile& file, int error, CallSite where) {
+// status is the host's answer, 0 when it took fewer bytes than asked.
+[[noreturn]] void FailWrite(OpenFile& file, int error, HostStatus status, CallSite where) {
   std::int64_t length_now = 0;
   if (Host().Length(file.handle, &length_now) == 0 && length_now > file.length_at_open) {
     Host().Truncate(file.handle, file.length_at_open);
   }
   Host().Close(file.handle);
+  NoteFile(file.resolved, file.host_path, 0);
+  NoteHostFailure(file.host_path, status);
+  if (status == 0) NoteHint(error, {"the host took fewer bytes than asked (disk full or file size limit)"});
   RemoveOpenFile(file);
   RaiseError(error, where);
 }
@@ -267,22 +320,25 @@ int NextFileNumber() {
 
 void OpenForReading(std::string_view name, int number, CallSite where) {
   Text resolved = CheckOpen(name, number, where);
-  if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseError(kFileAlreadyOpen, where);
+  if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseAlreadyOpen(where);
   const HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
-  if (found.status != 0) {
-    RaiseError(ErrorForHostFailure(found.status, HostAction::kOpenForReading), where);
+  if (found.status != 0) RaiseLookUpFailure(found, HostAction::kOpenForReading, where);
+  NoteHostPath(found.host_path);
+  if (found.info.kind == HostKind::kDirectory) {
+    NoteHint(kPathFileAccessError, {"it is a directory"});
+    RaiseError(kPathFileAccessError, where);
   }
-  if (found.info.kind == HostKind::kDirectory) RaiseError(kPathFileAccessError, where);
   int handle = -1;
   const HostStatus status = Host().Open(found.host_path, HostAccess::kRead, false, &handle);
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForReading), where);
+  if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kOpenForReading, where);
   OpenFile& file = AddOpenFile(number, FileMode::kInput, std::move(resolved), handle);
+  file.host_path = found.host_path;
   file.byte_stream = found.info.kind == HostKind::kCharDevice || found.info.kind == HostKind::kFifo;
 }
 
 void ReadLine(int number, Text& line, CallSite where) {
   OpenFile& file = OpenFileNumbered(number, where);
-  if (PeekByte(file, where) < 0) RaiseError(kInputPastEnd, where);
+  if (PeekByte(file, where) < 0) RaiseOnFile(file, kInputPastEnd, where);
   line.clear();
   // A CR right after an LF of the same line is data, not a line end.
   bool after_line_feed = false;
@@ -295,11 +351,12 @@ void ReadLine(int number, Text& line, CallSite where) {
     ++file.block_used;
     if (c == '\r' && !after_line_feed) {
       if (PeekByte(file, where) == '\n') ++file.block_used;
-      return;
+      break;
     }
     after_line_feed = c == '\n';
-    if (c != '\0') AppendToLine(line, static_cast<char>(c), where);
+    if (c != '\0') AppendToLine(file, line, static_cast<char>(c), where);
   }
+  ++file.lines_read;
 }
 
 bool AtEndOfFile(int number, CallSite where) {
@@ -311,11 +368,14 @@ void CloseFile(int number, CallSite where) {
   if (!file) return;
   const HostStatus status = Host().Close(file->handle);
   const bool written = file->mode != FileMode::kInput;
-  RemoveOpenFile(*file);
   // A written file whose close fails may not hold what was written.
   if (status != 0 && written) {
-    RaiseError(ErrorForHostFailure(status, HostAction::kWrite), where);
+    NoteFile(file->resolved, file->host_path, 0);
+    const std::string host_path = file->host_path;
+    RemoveOpenFile(*file);
+    RaiseHostFailure(host_path, status, HostAction::kWrite, where);
   }
+  RemoveOpenFile(*file);
 }
 
 void ResetFileService() {
@@ -346,18 +406,22 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
   if (status == 0) status = Host().ListDirectory(found.host_path, &names);
   // A directory that is not there simply holds no match.
   if (status == ENOENT || status == ENOTDIR) return Text();
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForReading), where);
+  if (status != 0) {
+    RaiseHostFailure(found.status == 0 ? found.host_path : std::string(), status,
+                     HostAction::kOpenForReading, where);
+  }
 
   for (const std::string& name : names) {
     const std::optional<Text> dos = DosFormOfHostName(name);
     if (!dos || !MatchesPattern(*dos, wanted)) continue;
     HostInfo info;
-    const HostStatus entry = Host().Stat(found.host_path + "/" + name, &info);
+    const std::string entry_path = found.host_path + "/" + name;
+    const HostStatus entry = Host().Stat(entry_path, &info);
     // An entry that has gone, or a link that leads nowhere, is no file. Any
     // other failure leaves the search unanswered: taking it as "no match"
     // would keep an old route list and add this run's lines to it.
     if (entry == ENOENT || entry == ENOTDIR || entry == ELOOP) continue;
-    if (entry != 0) RaiseError(ErrorForHostFailure(entry, HostAction::kOpenForReading), where);
+    if (entry != 0) RaiseHostFailure(entry_path, entry, HostAction::kOpenForReading, where);
     if (info.kind == HostKind::kRegular) return *dos;
   }
   return Text();
@@ -369,25 +433,36 @@ void DeleteFile(std::string_view name, CallSite where) {
   // Wildcards are refused: a deletion takes only ever the one file named.
   const Text resolved = ResolveName(Host(), name, Wildcards::kRefused, where);
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
-    RaiseError(kFileAlreadyOpen, where);
+    RaiseAlreadyOpen(where);
   }
   const HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
-  if (found.status != 0) RaiseError(ErrorForHostFailure(found.status, HostAction::kDelete), where);
-  if (found.info.kind == HostKind::kDirectory) RaiseError(kPathFileAccessError, where);
-  if (found.info.kind != HostKind::kRegular) RaiseError(kFileNotFound, where);
-  if (!found.info.owner_writable) RaiseError(kPathFileAccessError, where);
+  if (found.status != 0) RaiseLookUpFailure(found, HostAction::kDelete, where);
+  NoteHostPath(found.host_path);
+  if (found.info.kind == HostKind::kDirectory) {
+    NoteHint(kPathFileAccessError, {"it is a directory"});
+    RaiseError(kPathFileAccessError, where);
+  }
+  if (found.info.kind != HostKind::kRegular) {
+    NoteHint(kFileNotFound, {"it is not an ordinary file"});
+    RaiseError(kFileNotFound, where);
+  }
+  if (!found.info.owner_writable) {
+    NoteHint(kPathFileAccessError, {"the file is read-only (owner write bit clear)"});
+    RaiseError(kPathFileAccessError, where);
+  }
   const HostStatus status = Host().Remove(found.host_path);
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kDelete), where);
+  if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kDelete, where);
 }
 
 void OpenForAppending(std::string_view name, int number, CallSite where) {
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
-    RaiseError(kFileAlreadyOpen, where);
+    RaiseAlreadyOpen(where);
   }
   const HostLookup found = LookUpForWriting(resolved, where);
   const int handle = OpenHostForWriting(found, HostAccess::kReadWrite, where);
   OpenFile& file = AddOpenFile(number, FileMode::kAppend, std::move(resolved), handle);
+  file.host_path = found.host_path;
   file.length_at_open = found.status == 0 ? found.info.size : 0;
   file.offset = AppendPosition(file, where);
 }
@@ -398,7 +473,7 @@ std::int32_t NextPosition(int number, CallSite where) {
 
 void OpenForByteAccess(std::string_view name, int number, CallSite where) {
   Text resolved = CheckOpen(name, number, where);
-  if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseError(kFileAlreadyOpen, where);
+  if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseAlreadyOpen(where);
   const HostLookup found = LookUpForWriting(resolved, where);
   // Read and write access, else write only, else read only: the open itself
   // succeeds wherever any access is granted.
@@ -410,8 +485,9 @@ void OpenForByteAccess(std::string_view name, int number, CallSite where) {
     writable = access != HostAccess::kRead;
     if (status != EACCES && status != EPERM) break;
   }
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+  if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kOpenForWriting, where);
   OpenFile& file = AddOpenFile(number, FileMode::kByteAccess, std::move(resolved), handle);
+  file.host_path = found.host_path;
   file.writable = writable;
   file.length_at_open = found.status == 0 ? found.info.size : 0;
 }
@@ -426,12 +502,15 @@ void WriteBytes(int number, std::string_view bytes, CallSite where) {
   OpenFile& file = OpenFileNumbered(number, where);
   if (file.mode != FileMode::kByteAccess) RaiseError(kBadFileMode, where);
   if (bytes.empty()) return;
-  if (!file.writable) RaiseError(kPathFileAccessError, where);
+  if (!file.writable) {
+    NoteHint(kPathFileAccessError, {"the host lets the file be opened for reading only"});
+    RaiseOnFile(file, kPathFileAccessError, where);
+  }
   HostStatus status = Host().Seek(file.handle, file.offset);
   std::size_t written = 0;
   if (status == 0) status = Host().Write(file.handle, bytes.data(), bytes.size(), &written);
-  if (status == 0 && written < bytes.size()) status = ENOSPC;
-  if (status != 0) FailWrite(file, ErrorForHostFailure(status, HostAction::kWrite), where);
+  if (status != 0) FailWrite(file, ErrorForHostFailure(status, HostAction::kWrite), status, where);
+  if (written < bytes.size()) FailWrite(file, kDiskFull, 0, where);
   file.offset += static_cast<std::int64_t>(written);
 }
 

@@ -111,6 +111,8 @@ bool LinuxTerminal::StdoutIsConsole() { return stdout_is_console_; }
 
 void LinuxTerminal::WriteStdout(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
+void LinuxTerminal::WriteStderr(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
+
 bool LinuxTerminal::HasConsole() { return console_fd_ >= 0; }
 
 ScreenSize LinuxTerminal::ConsoleSize() {
@@ -146,6 +148,8 @@ void LinuxTerminal::AwaitKey() {
     modes_changed = 0;
   }
 }
+
+void WriteStandardOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
 void InstallSignalHandling() {
   for (int ignored : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) std::signal(ignored, SIG_IGN);

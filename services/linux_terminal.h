@@ -19,6 +19,7 @@ class LinuxTerminal : public Terminal {
   bool StdinIsConsole() override;
   bool StdoutIsConsole() override;
   void WriteStdout(std::string_view bytes) override;
+  void WriteStderr(std::string_view bytes) override;
   bool HasConsole() override;
   ScreenSize ConsoleSize() override;
   void WriteConsole(std::string_view bytes) override;
@@ -31,6 +32,10 @@ class LinuxTerminal : public Terminal {
   int console_fd_ = -1;
   bool owns_console_fd_ = false;
 };
+
+// Bytes to standard output before any terminal is set up: the answer to an
+// option word, which touches neither a file nor the screen.
+void WriteStandardOutput(std::string_view bytes);
 
 // For the whole run: SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ are ignored;
 // SIGTERM and SIGHUP first put the terminal back (cursor shown, colours

@@ -17,6 +17,7 @@ class MemoryTerminal : public Terminal {
   ScreenSize size;
 
   std::string stdout_bytes;
+  std::string stderr_bytes;
   std::string console_bytes;
   int keys_awaited = 0;
   // How much had reached the console when the last key was awaited.
@@ -25,6 +26,7 @@ class MemoryTerminal : public Terminal {
   bool StdinIsConsole() override { return stdin_is_console; }
   bool StdoutIsConsole() override { return stdout_is_console; }
   void WriteStdout(std::string_view bytes) override { stdout_bytes += bytes; }
+  void WriteStderr(std::string_view bytes) override { stderr_bytes += bytes; }
   bool HasConsole() override { return has_console; }
   ScreenSize ConsoleSize() override { return size; }
   void WriteConsole(std::string_view bytes) override { console_bytes += bytes; }

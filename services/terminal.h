@@ -21,6 +21,9 @@ class Terminal {
   virtual bool StdoutIsConsole() = 0;
   // Plain bytes to standard output; a failed write is ignored.
   virtual void WriteStdout(std::string_view bytes) = 0;
+  // Plain bytes to standard error, for the diagnostic of a failed run; a
+  // failed write is ignored.
+  virtual void WriteStderr(std::string_view bytes) = 0;
 
   // Whether there is a visible console to draw the screen on.
   virtual bool HasConsole() = 0;

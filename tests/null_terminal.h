@@ -15,12 +15,14 @@ class NullTerminal : public Terminal {
   bool StdinIsConsole() override { return false; }
   bool StdoutIsConsole() override { return false; }
   void WriteStdout(std::string_view bytes) override { stdout_bytes.append(bytes); }
+  void WriteStderr(std::string_view bytes) override { stderr_bytes.append(bytes); }
   bool HasConsole() override { return false; }
   ScreenSize ConsoleSize() override { return {}; }
   void WriteConsole(std::string_view) override {}
   void AwaitKey() override {}
 
   std::string stdout_bytes;
+  std::string stderr_bytes;
 };
 
 }  // namespace tarnvel::testing

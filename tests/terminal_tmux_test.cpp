@@ -282,7 +282,9 @@ TEST_F(TerminalTest, FailureAfterClearWaitsForKey) {
   EXPECT_TRUE(pane.Cursor().ends_with(" 0\n"));
   pane.SendKey("Up");
   EXPECT_EQ(pane.Status(), 255);
-  EXPECT_EQ(pane.Row(5), "#");
+  // The diagnostic on standard error comes last, below the prompt.
+  EXPECT_EQ(pane.Row(5), "tarnvel: clearing the screen: File not found");
+  EXPECT_EQ(pane.Row(6), "#");
   EXPECT_EQ(pane.Cells()[4][0].foreground, -1);
   EXPECT_TRUE(pane.ModesRestored());
 }
@@ -298,7 +300,8 @@ TEST_F(TerminalTest, FailureBeforeClearGoesBelowCommandLine) {
   AfterKeyPause();
   pane.SendKey("x");
   EXPECT_EQ(pane.Status(), 255);
-  EXPECT_EQ(pane.Row(6), "#");
+  EXPECT_EQ(pane.Row(6), "tarnvel: Bad file name or number");
+  EXPECT_EQ(pane.Row(7), "#");
   EXPECT_TRUE(pane.ModesRestored());
 }
 
