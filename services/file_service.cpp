@@ -68,8 +68,8 @@ OpenFile* FindOpen(int number) {
   RaiseError(number, where);
 }
 
-[[noreturn]] void RaiseHostFailure(std::string_view host_path, HostStatus status,
-                                   HostAction action, CallSite where) {
+[[noreturn]] void RaiseHostFailure(std::string_view host_path, HostStatus status, HostAction action,
+                                   CallSite where) {
   NoteHostFailure(host_path, status);
   RaiseError(ErrorForHostFailure(status, action), where);
 }
@@ -173,7 +173,8 @@ int PeekByte(OpenFile& file, CallSite where) {
     const std::size_t want = file.byte_stream ? 1 : kBlockSize;
     std::size_t got = 0;
     const HostStatus status = Host().Read(file.handle, file.block.data(), want, &got);
-    if (status != 0) RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), where, status);
+    if (status != 0)
+      RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), where, status);
     file.block_used = 0;
     file.block_length = got;
     if (got == 0) {
@@ -305,7 +306,8 @@ int OpenHostForWriting(const HostLookup& found, HostAccess access, CallSite wher
   Host().Close(file.handle);
   NoteFile(file.resolved, file.host_path, 0);
   NoteHostFailure(file.host_path, status);
-  if (status == 0) NoteHint(error, {"the host took fewer bytes than asked (disk full or file size limit)"});
+  if (status == 0)
+    NoteHint(error, {"the host took fewer bytes than asked (disk full or file size limit)"});
   RemoveOpenFile(file);
   RaiseError(error, where);
 }

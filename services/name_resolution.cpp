@@ -131,7 +131,8 @@ Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcard
     const std::optional<Text> dos_name =
         ShortenComponent(components[i], last ? wildcards : Wildcards::kRefused);
     if (!dos_name) {
-      NoteHint(kBadFileName, {components[i], " ", WhyNoDosForm(components[i], last ? wildcards : Wildcards::kRefused)});
+      NoteHint(kBadFileName, {components[i], " ",
+                              WhyNoDosForm(components[i], last ? wildcards : Wildcards::kRefused)});
       RaiseError(kBadFileName, where);
     }
     if (i > 0 || !network) resolved += '\\';

@@ -66,12 +66,16 @@ TEST(ShortenComponent, WildcardsWhenAllowed) {
 
 TEST(DosFormOfHostName, CapitalsThenComponentRule) {
   const ShortenCase cases[] = {
-      {"nodelists", "NODELIST.S"},        {"nodelist.2024", "NODELIST.202"},
-      {"fidonet-tools", "FIDONET-.TOO"},  {"Routes.Lst", "ROUTES.LST"},
+      {"nodelists", "NODELIST.S"},
+      {"nodelist.2024", "NODELIST.202"},
+      {"fidonet-tools", "FIDONET-.TOO"},
+      {"Routes.Lst", "ROUTES.LST"},
       {"caf\x82.txt", "CAF\x82.TXT"},  // only a..z change
       {"a.bc d", "A.BC"},
-      {".hidden", std::nullopt},          {"a.b.c", std::nullopt},
-      {"longbasename.txt", std::nullopt}, {"what?", std::nullopt},
+      {".hidden", std::nullopt},
+      {"a.b.c", std::nullopt},
+      {"longbasename.txt", std::nullopt},
+      {"what?", std::nullopt},
       {"back\\slash", std::nullopt},
   };
   for (const ShortenCase& c : cases) {

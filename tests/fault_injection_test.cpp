@@ -298,8 +298,8 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
         // One line that names the step and the file, gives the report's
         // message and, where the host's answer says more, that answer.
         const std::string message(ErrorMessage(outcome.error));
-        EXPECT_TRUE(std::regex_match(outcome.diagnostic,
-                                     std::regex("tarnvel: [a-z ]+: [^\n]+: " + message + "[^\n]*\n")))
+        EXPECT_TRUE(std::regex_match(
+            outcome.diagnostic, std::regex("tarnvel: [a-z ]+: [^\n]+: " + message + "[^\n]*\n")))
             << what << ": " << outcome.diagnostic;
         if (error != ENOENT && error != ENOTDIR) {
           EXPECT_NE(outcome.diagnostic.find(std::strerror(error)), std::string::npos)

@@ -58,8 +58,8 @@ namespace {
 // The child: a new session, standard input from /dev/null, standard output
 // to output, and the program.
 [[noreturn]] void ExecTarnvel(const std::vector<std::string>& words, const std::string& cwd,
-                              const std::vector<std::string>& env, long file_size_limit,
-                              int output, int errors) {
+                              const std::vector<std::string>& env, long file_size_limit, int output,
+                              int errors) {
   setsid();
   const int input = open("/dev/null", O_RDONLY);
   dup2(input, 0);

@@ -383,8 +383,8 @@ TEST_F(Run, AWorkingDirectoryWithoutDosFormIsNamedWithItsReason) {
   const auto long_path = RunTarnvelProgram({"nodes.cfg"}, dir / deep);
   EXPECT_TRUE(IsReport(long_path.output, "Bad file name")) << long_path.output;
   EXPECT_EQ(long_path.errors, "tarnvel: opening the configuration file: " + name +
-                                  ": Bad file name; the path has " +
-                                  std::to_string(name.size()) + " characters, more than 129\n");
+                                  ": Bad file name; the path has " + std::to_string(name.size()) +
+                                  " characters, more than 129\n");
 }
 
 TEST_F(Run, AFullDiskIsToldAsAShortWrite) {
