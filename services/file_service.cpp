@@ -173,8 +173,9 @@ int PeekByte(OpenFile& file, CallSite where) {
     const std::size_t want = file.byte_stream ? 1 : kBlockSize;
     std::size_t got = 0;
     const HostStatus status = Host().Read(file.handle, file.block.data(), want, &got);
-    if (status != 0)
+    if (status != 0) {
       RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), where, status);
+    }
     file.block_used = 0;
     file.block_length = got;
     if (got == 0) {
@@ -306,8 +307,9 @@ int OpenHostForWriting(const HostLookup& found, HostAccess access, CallSite wher
   Host().Close(file.handle);
   NoteFile(file.resolved, file.host_path, 0);
   NoteHostFailure(file.host_path, status);
-  if (status == 0)
+  if (status == 0) {
     NoteHint(error, {"the host took fewer bytes than asked (disk full or file size limit)"});
+  }
   RemoveOpenFile(file);
   RaiseError(error, where);
 }

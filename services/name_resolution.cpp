@@ -128,11 +128,10 @@ Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcard
   Text resolved = start;
   for (std::size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
-    const std::optional<Text> dos_name =
-        ShortenComponent(components[i], last ? wildcards : Wildcards::kRefused);
+    const Wildcards allowed = last ? wildcards : Wildcards::kRefused;
+    const std::optional<Text> dos_name = ShortenComponent(components[i], allowed);
     if (!dos_name) {
-      NoteHint(kBadFileName, {components[i], " ",
-                              WhyNoDosForm(components[i], last ? wildcards : Wildcards::kRefused)});
+      NoteHint(kBadFileName, {components[i], " ", WhyNoDosForm(components[i], allowed)});
       RaiseError(kBadFileName, where);
     }
     if (i > 0 || !network) resolved += '\\';
