@@ -1,7 +1,5 @@
 #include "routegen/driver.h"
 
-#include <csignal>
-
 #include "routegen/command_line.h"
 #include "routegen/configuration.h"
 #include "routegen/nodelist.h"
@@ -9,8 +7,6 @@
 #include "routegen/route_list.h"
 #include "routegen/state.h"
 #include "services/file_service.h"
-#include "services/linux_host.h"
-#include "services/linux_terminal.h"
 #include "services/platform.h"
 #include "services/program_end.h"
 
@@ -40,20 +36,6 @@ int RunTarnvel(const std::vector<std::string>& words, HostFileSystem& host, Term
   InstallPlatform(Platform{&host, &terminal, words});
   ResetState();
   return RunProgram(MainSequence);
-}
-
-// An option word is answered before anything else is set up, so that it
-// touches neither a file nor the screen.
-int TarnvelMain(int argc, char** argv) {
-  const std::vector<std::string> words(argv + 1, argv + argc);
-  if (const std::optional<Text> answer = OptionAnswer(words)) {
-    WriteStandardOutput(*answer);
-    return 0;
-  }
-  InstallSignalHandling();
-  LinuxHost host;
-  LinuxTerminal terminal;
-  return RunTarnvel(words, host, terminal);
 }
 
 }  // namespace tarnvel

@@ -1,5 +1,8 @@
 #include "routegen/nodelist.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "routegen/progress.h"
 #include "routegen/route_list.h"
 #include "routegen/state.h"
@@ -27,6 +30,20 @@ void ExtractField(Text& target) {
   target.assign(CurrentLine, from, comma == Text::npos ? Text::npos : comma - from);
 }
 
+// The first 9 characters of the line as normalised, taken without
+// normalising the whole line: nearly every line is neither a zone nor a
+// host line, and its other bytes are never looked at again.
+void TakeLineHead() {
+  const std::size_t first = CurrentLine.find_first_not_of(' ');
+  if (first == Text::npos) {
+    LineHead.clear();
+    return;
+  }
+  const std::size_t end = CurrentLine.find_last_not_of(' ') + 1;
+  AssignCapitals(LineHead,
+                 std::string_view(CurrentLine).substr(first, std::min(kHeadLength, end - first)));
+}
+
 }  // namespace
 
 void FindNodelist() {
@@ -48,13 +65,15 @@ void ScanNodelist() {
     NoteStep("reading the nodelist");
     if (AtEndOfFile(InputFileNumber)) return;
     ReadLine(InputFileNumber, CurrentLine);
-    NormaliseInPlace(CurrentLine);
-    LineHead.assign(CurrentLine, 0, kHeadLength);
-    if (Find(1, LineHead, "ZONE,") > 0) {
+    TakeLineHead();
+    const bool zone = Find(1, LineHead, "ZONE,") > 0;
+    const bool host = Find(1, LineHead, "HOST,") > 0;
+    if (zone || host) NormaliseInPlace(CurrentLine);
+    if (zone) {
       ExtractField(CurrentZone);
       ShowZone();
     }
-    if (Find(1, LineHead, "HOST,") > 0) {
+    if (host) {
       ExtractField(CurrentNet);
       ShowHost();
       AppendRouteLine();

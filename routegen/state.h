@@ -17,6 +17,7 @@ extern Text RouteListPath;  // configuration line 4, as read
 extern Text NodelistName;   // the nodelist file the search found, normalised
 extern std::int16_t InputFileNumber;  // the configuration file, then the nodelist
 extern Text CurrentLine;              // the nodelist line being processed, normalised
+                                      // once it is a zone or host line
 extern Text LineHead;                 // its first 9 characters
 extern Text CurrentZone;              // zone of the last zone line
 extern Text CurrentNet;               // net of the last host line

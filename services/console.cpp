@@ -23,6 +23,28 @@ struct Console {
 
 Console console{ScreenSize{}};
 
+// The widest and tallest screen kept in memory. No real terminal comes near; a
+// console that reports more reports nonsense, and is drawn on as one whose
+// size cannot be read.
+constexpr int kLargestSide = 2048;
+
+ScreenSize HeldSize(ScreenSize size) {
+  if (size.columns < 1 || size.rows < 1 || size.columns > kLargestSide ||
+      size.rows > kLargestSide) {
+    return ScreenSize{};
+  }
+  return size;
+}
+
+// Whether the console shows the screen model: it must be there and able to
+// place its cursor.
+bool PaintsConsole() { return Term().HasConsole() && Term().AddressesCursor(); }
+
+// Whether the display operations draw on the screen; otherwise the progress
+// lines go to standard output as plain lines, as they do when it is
+// redirected.
+bool DrawsScreen() { return Term().StdoutIsConsole() && Term().AddressesCursor(); }
+
 // Sends what the display operations did since the last time, unless a
 // ScreenUpdate holds it back.
 void Flush() {
@@ -31,11 +53,12 @@ void Flush() {
     Term().WriteStdout(console.pending_stdout);
     console.pending_stdout.clear();
   }
-  if (!console.taken_over || !Term().HasConsole()) {
+  if (!console.taken_over || !PaintsConsole()) {
     console.screen.ForgetChanges();
     return;
   }
-  const std::string bytes = console.painter.Paint(console.screen);
+  const std::string bytes = Term().WasContinued() ? console.painter.Repaint(console.screen)
+                                                  : console.painter.Paint(console.screen);
   if (!bytes.empty()) Term().WriteConsole(bytes);
 }
 
@@ -55,7 +78,10 @@ void AppendRedirectedLine(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void ResetConsole() { console = Console(Term().ConsoleSize()); }
+void ResetConsole() {
+  console = Console(HeldSize(Term().ConsoleSize()));
+  Term().SilenceKeys();
+}
 
 void ClearScreen(CallSite) {
   console.taken_over = true;
@@ -82,7 +108,7 @@ void PlaceCursor(int row, int column, CallSite where) {
 
 void PrintLine(std::string_view text, CallSite) {
   console.taken_over = true;
-  if (Term().StdoutIsConsole()) {
+  if (DrawsScreen()) {
     console.screen.PrintLine(text);
   } else {
     AppendRedirectedLine(console.pending_stdout, text);
@@ -91,7 +117,7 @@ void PrintLine(std::string_view text, CallSite) {
 }
 
 void WritePlain(std::string_view bytes) {
-  if (!console.taken_over || !Term().StdoutIsConsole()) {
+  if (!console.taken_over || !DrawsScreen()) {
     Flush();
     Term().WriteStdout(bytes);
     return;
@@ -102,9 +128,11 @@ void WritePlain(std::string_view bytes) {
 
 void RestoreConsole() {
   Flush();
-  if (!console.taken_over || !Term().HasConsole()) return;
-  const std::string bytes = console.painter.Release(console.screen);
-  if (!bytes.empty()) Term().WriteConsole(bytes);
+  if (console.taken_over && PaintsConsole()) {
+    const std::string bytes = console.painter.Release(console.screen);
+    if (!bytes.empty()) Term().WriteConsole(bytes);
+  }
+  Term().RestoreModes();
 }
 
 ScreenUpdate::ScreenUpdate() { ++console.held; }

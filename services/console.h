@@ -17,7 +17,8 @@
 namespace tarnvel {
 
 // Called once at the start of a run: the display state starts afresh, with a
-// screen the size of the console.
+// screen the size of the console (80 by 25 when the console reports a size
+// the screen cannot hold), and keys typed from now on are not shown.
 void ResetConsole();
 
 // Every cell becomes a blank in the current colours; the cursor goes home.
@@ -34,8 +35,8 @@ void PrintLine(std::string_view text, CallSite where = CallSite::current());
 // otherwise at the display cursor, keeping the colours of the cells it lands
 // in.
 void WritePlain(std::string_view bytes);
-// At either end of a run: the cursor shown again at the display cursor and
-// the colours put back for the shell.
+// At either end of a run: the cursor shown again at the display cursor, the
+// colours and the terminal modes put back for the shell.
 void RestoreConsole();
 
 // Holds back the output of the display operations while it lives, so that a

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "services/dos_names.h"
@@ -32,7 +34,6 @@ struct OpenFile {
   int number = 0;
   FileMode mode = FileMode::kInput;
   Text resolved;
-  std::string host_path;
   int handle = -1;
   // Input: devices and FIFOs are read a byte at a time, and there the byte
   // 0x1A is data rather than the end of it.
@@ -41,6 +42,10 @@ struct OpenFile {
   std::size_t block_used = 0;
   std::size_t block_length = 0;
   bool at_end = false;
+  // Input: where it is on the host, and the lines read so far, for telling
+  // the sysop where a read failed. An output file's host path is noted when
+  // it is opened, in the step that writes it.
+  std::string host_path;
   long lines_read = 0;
   // Output: the offset of the next byte, whether the host let us write, and
   // the length the file had when it was opened.
@@ -51,6 +56,74 @@ struct OpenFile {
 
 std::vector<std::unique_ptr<OpenFile>> open_files;
 DirectoryMemo directory_memo;
+FileOperation operation_in_progress = FileOperation::kNone;
+
+// A run names its route list twice for every line, and its drive map and
+// working directory do not change: the last resolution is remembered.
+struct RememberedName {
+  bool valid = false;
+  Text name;
+  Wildcards wildcards = Wildcards::kRefused;
+  Text resolved;
+};
+RememberedName remembered_name;
+
+// The host entry of the file last opened for output, by its resolved path.
+struct RememberedEntry {
+  Text resolved;
+  std::string host_path;
+};
+RememberedEntry remembered_entry;
+
+// The last bytes of the file last opened for appending, as they were read to
+// find its append position.
+struct AppendTail {
+  Text resolved;
+  std::int64_t from = 0;
+  std::array<char, kAppendMarkWindow> bytes{};
+  std::size_t size = 0;
+};
+AppendTail append_tail;
+
+constexpr HostAccess kAppendAccess[] = {HostAccess::kReadWrite};
+// Read and write access, else write only, else read only: the open itself
+// succeeds wherever any access is granted.
+constexpr HostAccess kByteAccesses[] = {HostAccess::kReadWrite, HostAccess::kWrite,
+                                        HostAccess::kRead};
+
+const Text& Resolve(std::string_view name, Wildcards wildcards, CallSite where) {
+  NoteName(name);
+  RememberedName& memo = remembered_name;
+  if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
+    memo.valid = false;
+    memo.resolved = ResolveName(Host(), name, wildcards, where);
+    memo.name = name;
+    memo.wildcards = wildcards;
+    memo.valid = true;
+  }
+  NoteResolved(memo.resolved);
+  return memo.resolved;
+}
+
+// The program keeps to the owner's write bit itself, so that a read-only
+// route list is refused even for root.
+bool RefusedForWriting(const HostInfo& info) {
+  return info.kind == HostKind::kDirectory || !info.owner_writable;
+}
+
+// Names the operation under way for as long as it lasts.
+class Doing {
+ public:
+  explicit Doing(FileOperation operation) : outer_(operation_in_progress) {
+    operation_in_progress = operation;
+  }
+  ~Doing() { operation_in_progress = outer_; }
+  Doing(const Doing&) = delete;
+  Doing& operator=(const Doing&) = delete;
+
+ private:
+  FileOperation outer_;
+};
 
 OpenFile* FindOpen(int number) {
   for (auto& file : open_files) {
@@ -63,14 +136,15 @@ OpenFile* FindOpen(int number) {
 // line being read and the host's answer (0 for none).
 [[noreturn]] void RaiseOnFile(const OpenFile& file, int number, CallSite where,
                               HostStatus status = 0) {
-  NoteFile(file.resolved, file.host_path, file.mode == FileMode::kInput ? file.lines_read + 1 : 0);
-  NoteHostFailure(file.host_path, status);
+  if (file.mode == FileMode::kInput) NoteFile(file.resolved, file.host_path, file.lines_read + 1);
+  NoteHostError(status);
   RaiseError(number, where);
 }
 
 [[noreturn]] void RaiseHostFailure(std::string_view host_path, HostStatus status, HostAction action,
                                    CallSite where) {
-  NoteHostFailure(host_path, status);
+  NoteHostPath(host_path);
+  NoteHostError(status);
   RaiseError(ErrorForHostFailure(status, action), where);
 }
 
@@ -90,6 +164,14 @@ OpenFile* FindOpen(int number) {
   NoteHint(kIllegalFunctionCall, {"the line is longer than 32,766 characters "
                                   "(LF line ends? convert with unix2dos)"});
   RaiseOnFile(file, kIllegalFunctionCall, where);
+}
+
+// The reason the program refuses to write a file, for the sysop.
+[[noreturn]] void RefuseWriting(const HostInfo& info, CallSite where) {
+  NoteHint(kPathFileAccessError,
+           {info.kind == HostKind::kDirectory ? "it is a directory"
+                                              : "the file is read-only (owner write bit clear)"});
+  RaiseError(kPathFileAccessError, where);
 }
 
 OpenFile& OpenFileNumbered(int number, CallSite where) {
@@ -142,7 +224,7 @@ Text CheckOpen(std::string_view name, int number, CallSite where) {
   if (number < 0 || number > kHighestFileNumber) RaiseError(kBadFileNameOrNumber, where);
   if (name.empty()) RaiseError(kBadFileNameOrNumber, where);
   RefuseDeviceName(name, where);
-  Text resolved = ResolveName(Host(), name, Wildcards::kRefused, where);
+  Text resolved = Resolve(name, Wildcards::kRefused, where);
   if (number == 0) RaiseError(kBadFileNameOrNumber, where);
   if (FindOpen(number)) RaiseError(kFileAlreadyOpen, where);
   RefuseDirectoryName(name, resolved, where);
@@ -247,25 +329,32 @@ void TakePlainRun(OpenFile& file, Text& line, CallSite where) {
 
 // Where an append starts: the first end-of-data mark among the last 128
 // bytes, so that a file ended DOS-fashion with 0x1A is continued over its
-// mark; otherwise the end of the file.
+// mark; otherwise the end of the file. The tail read stays remembered, so
+// that a failed write can put back what it went over.
 std::int64_t AppendPosition(OpenFile& file, CallSite where) {
   const std::int64_t length = file.length_at_open;
-  HostStatus status = 0;
-  if (length > 0) {
-    const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
-    std::array<char, kAppendMarkWindow> tail{};
+  const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
+  append_tail.resolved = file.resolved;
+  append_tail.from = from;
+  append_tail.size = 0;
+  // A read may deliver less than asked (a network file system does), so it
+  // goes on until the tail is complete or the file ends.
+  const auto want = static_cast<std::size_t>(length - from);
+  while (append_tail.size < want) {
+    char* const into = append_tail.bytes.data() + append_tail.size;
+    const std::int64_t at = from + static_cast<std::int64_t>(append_tail.size);
     std::size_t got = 0;
-    status = Host().Seek(file.handle, from);
-    if (status == 0) status = Host().Read(file.handle, tail.data(), tail.size(), &got);
-    if (status == 0) {
-      const auto mark = std::find(tail.begin(), tail.begin() + got, kEndOfData);
-      if (mark != tail.begin() + got) return from + (mark - tail.begin());
+    const HostStatus status = Host().ReadAt(file.handle, at, into, want - append_tail.size, &got);
+    if (status != 0) {
+      RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kOpenForWriting), where, status);
     }
+    if (got == 0) break;
+    append_tail.size += got;
   }
-  if (status != 0) {
-    RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kOpenForWriting), where, status);
-  }
-  return length;
+  const auto* const begin = append_tail.bytes.begin();
+  const auto* const end = begin + append_tail.size;
+  const auto* const mark = std::find(begin, end, kEndOfData);
+  return mark != end ? from + (mark - begin) : length;
 }
 
 // Looks the name up for an open with write access: the entry found, or the
@@ -276,41 +365,116 @@ HostLookup LookUpForWriting(const Text& resolved, CallSite where) {
     RaiseLookUpFailure(found, HostAction::kOpenForWriting, where);
   }
   NoteHostPath(found.host_path);
-  // The program keeps to the owner's write bit itself, so that a read-only
-  // route list is refused even for root.
-  if (found.status == 0 && found.info.kind == HostKind::kDirectory) {
-    NoteHint(kPathFileAccessError, {"it is a directory"});
-    RaiseError(kPathFileAccessError, where);
-  }
-  if (found.status == 0 && !found.info.owner_writable) {
-    NoteHint(kPathFileAccessError, {"the file is read-only (owner write bit clear)"});
-    RaiseError(kPathFileAccessError, where);
-  }
+  if (found.status == 0 && RefusedForWriting(found.info)) RefuseWriting(found.info, where);
   return found;
 }
 
-int OpenHostForWriting(const HostLookup& found, HostAccess access, CallSite where) {
+struct HostOpen {
   int handle = -1;
-  const HostStatus status = Host().Open(found.host_path, access, true, &handle);
-  if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kOpenForWriting, where);
-  return handle;
+  HostInfo info;
+  bool writable = true;
+};
+
+// Opens path with the first of accesses that the host grants (a refusal
+// moves on to the next), and learns the open file's facts from its handle:
+// the open's answer.
+HostStatus OpenWithAccess(const std::string& path, std::span<const HostAccess> accesses,
+                          bool create, HostOpen* opened, CallSite where) {
+  HostStatus status = EACCES;
+  for (const HostAccess access : accesses) {
+    status = Host().Open(path, access, create, &opened->handle);
+    opened->writable = access != HostAccess::kRead;
+    if (status != EACCES && status != EPERM) break;
+  }
+  if (status != 0) return status;
+  if (const HostStatus described = Host().Describe(opened->handle, &opened->info); described != 0) {
+    Host().Close(opened->handle);
+    RaiseHostFailure(path, described, HostAction::kOpenForWriting, where);
+  }
+  return 0;
 }
 
-// A write that did not go through whole is taken back to the length the file
-// had, so the file never ends in a torn line; the file is then closed.
-// status is the host's answer, 0 when it took fewer bytes than asked.
-[[noreturn]] void FailWrite(OpenFile& file, int error, HostStatus status, CallSite where) {
-  std::int64_t length_now = 0;
-  if (Host().Length(file.handle, &length_now) == 0 && length_now > file.length_at_open) {
+// The open file is refused as the look-up would have refused it.
+void CheckOpenedForWriting(const HostOpen& opened, CallSite where) {
+  if (!RefusedForWriting(opened.info)) return;
+  Host().Close(opened.handle);
+  RefuseWriting(opened.info, where);
+}
+
+// An open of a remembered entry failed: the entry's own facts decide, as the
+// look-up before the open would have.
+[[noreturn]] void FailOpenForWriting(const std::string& path, HostStatus status, CallSite where) {
+  HostInfo info;
+  if (Host().Stat(path, &info) == 0 && RefusedForWriting(info)) RefuseWriting(info, where);
+  RaiseHostFailure(path, status, HostAction::kOpenForWriting, where);
+}
+
+// Only an entry found under its DOS form exactly is remembered: the look-up
+// tries that name first, so opening it straight away finds what the look-up
+// would find.
+void RememberEntry(const Text& resolved, const std::string& host_path) {
+  const std::string_view dos_name = std::string_view(resolved).substr(resolved.rfind('\\') + 1);
+  const std::string_view host_name = std::string_view(host_path).substr(host_path.rfind('/') + 1);
+  if (dos_name != host_name) return;
+  remembered_entry.resolved = resolved;
+  remembered_entry.host_path = host_path;
+}
+
+// Opens the file that resolved names with write access, creating it when it
+// is missing. The file a run appends to is opened by its remembered host
+// path at once, without looking it up; when it has gone, it is looked up
+// afresh.
+HostOpen OpenForOutput(const Text& resolved, std::span<const HostAccess> accesses, CallSite where) {
+  HostOpen opened;
+  if (remembered_entry.resolved == resolved) {
+    NoteHostPath(remembered_entry.host_path);
+    const HostStatus status =
+        OpenWithAccess(remembered_entry.host_path, accesses, false, &opened, where);
+    if (status == 0) {
+      CheckOpenedForWriting(opened, where);
+      return opened;
+    }
+    if (status != ENOENT) FailOpenForWriting(remembered_entry.host_path, status, where);
+  }
+  const HostLookup found = LookUpForWriting(resolved, where);
+  const HostStatus status = OpenWithAccess(found.host_path, accesses, true, &opened, where);
+  if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kOpenForWriting, where);
+  CheckOpenedForWriting(opened, where);
+  RememberEntry(resolved, found.host_path);
+  return opened;
+}
+
+// The bytes that a failed write went over, up to the length the file had at
+// its open, are put back from the tail read when the append position was
+// found: a file that ended in an end-of-data mark keeps it.
+void RestoreOverwritten(const OpenFile& file, std::size_t written) {
+  const std::int64_t tail_end = append_tail.from + static_cast<std::int64_t>(append_tail.size);
+  if (append_tail.resolved != file.resolved || tail_end != file.length_at_open) return;
+  const std::int64_t begin = std::max(file.offset, append_tail.from);
+  const std::int64_t end = std::min(file.offset + static_cast<std::int64_t>(written), tail_end);
+  if (begin >= end) return;
+  std::size_t put = 0;
+  Host().WriteAt(file.handle, begin, append_tail.bytes.data() + (begin - append_tail.from),
+                 static_cast<std::size_t>(end - begin), &put);
+}
+
+// A write that did not go through whole is taken back: what it overwrote is
+// put back and the file cut to the length it had, so the file never ends in
+// a torn line; the file is then closed. status is the host's answer, 0 when
+// it took fewer bytes than asked.
+[[noreturn]] void FailWrite(OpenFile& file, std::size_t written, int error, HostStatus status,
+                            CallSite where) {
+  RestoreOverwritten(file, written);
+  HostInfo now;
+  if (Host().Describe(file.handle, &now) == 0 && now.size > file.length_at_open) {
     Host().Truncate(file.handle, file.length_at_open);
   }
   Host().Close(file.handle);
-  NoteFile(file.resolved, file.host_path, 0);
-  NoteHostFailure(file.host_path, status);
+  RemoveOpenFile(file);
+  NoteHostError(status);
   if (status == 0) {
     NoteHint(error, {"the host took fewer bytes than asked (disk full or file size limit)"});
   }
-  RemoveOpenFile(file);
   RaiseError(error, where);
 }
 
@@ -323,6 +487,7 @@ int NextFileNumber() {
 }
 
 void OpenForReading(std::string_view name, int number, CallSite where) {
+  const Doing doing(FileOperation::kOpenForReading);
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseAlreadyOpen(where);
   const HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
@@ -341,6 +506,7 @@ void OpenForReading(std::string_view name, int number, CallSite where) {
 }
 
 void ReadLine(int number, Text& line, CallSite where) {
+  const Doing doing(FileOperation::kRead);
   OpenFile& file = OpenFileNumbered(number, where);
   if (PeekByte(file, where) < 0) RaiseOnFile(file, kInputPastEnd, where);
   line.clear();
@@ -364,40 +530,45 @@ void ReadLine(int number, Text& line, CallSite where) {
 }
 
 bool AtEndOfFile(int number, CallSite where) {
+  const Doing doing(FileOperation::kRead);
   return PeekByte(OpenFileNumbered(number, where), where) < 0;
 }
 
 void CloseFile(int number, CallSite where) {
   OpenFile* file = FindOpen(number);
   if (!file) return;
-  const HostStatus status = Host().Close(file->handle);
   const bool written = file->mode != FileMode::kInput;
+  const Doing doing(written ? FileOperation::kWrite : FileOperation::kCloseInput);
+  const HostStatus status = Host().Close(file->handle);
+  RemoveOpenFile(*file);
   // A written file whose close fails may not hold what was written.
   if (status != 0 && written) {
-    NoteFile(file->resolved, file->host_path, 0);
-    const std::string host_path = file->host_path;
-    RemoveOpenFile(*file);
-    RaiseHostFailure(host_path, status, HostAction::kWrite, where);
+    NoteHostError(status);
+    RaiseError(ErrorForHostFailure(status, HostAction::kWrite), where);
   }
-  RemoveOpenFile(*file);
 }
 
 void ResetFileService() {
   CloseAllFiles();
   directory_memo = DirectoryMemo();
+  remembered_name = RememberedName();
+  remembered_entry = RememberedEntry();
+  append_tail = AppendTail();
 }
 
 void CloseAllFiles() {
+  const Doing doing(FileOperation::kNone);
   for (auto& file : open_files) Host().Close(file->handle);
   open_files.clear();
 }
 
 Text SearchDirectory(std::string_view pattern, CallSite where) {
+  const Doing doing(FileOperation::kSearch);
   Text completed(pattern);
   if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
     completed += "*.*";
   }
-  const Text resolved = ResolveName(Host(), completed, Wildcards::kAllowed, where);
+  const Text resolved = Resolve(completed, Wildcards::kAllowed, where);
   const std::size_t last_separator = resolved.find_last_of('\\');
   const std::string_view wanted = std::string_view(resolved).substr(last_separator + 1);
   // The root keeps its separator: "C:\" rather than "C:".
@@ -432,68 +603,56 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
 }
 
 void DeleteFile(std::string_view name, CallSite where) {
+  const Doing doing(FileOperation::kDelete);
   // The empty name names no file at all.
   if (name.empty()) RaiseError(kFileNotFound, where);
   // Wildcards are refused: a deletion takes only ever the one file named.
-  const Text resolved = ResolveName(Host(), name, Wildcards::kRefused, where);
+  const Text resolved = Resolve(name, Wildcards::kRefused, where);
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
     RaiseAlreadyOpen(where);
   }
   const HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
   if (found.status != 0) RaiseLookUpFailure(found, HostAction::kDelete, where);
   NoteHostPath(found.host_path);
-  if (found.info.kind == HostKind::kDirectory) {
-    NoteHint(kPathFileAccessError, {"it is a directory"});
-    RaiseError(kPathFileAccessError, where);
-  }
-  if (found.info.kind != HostKind::kRegular) {
+  if (found.info.kind != HostKind::kDirectory && found.info.kind != HostKind::kRegular) {
     NoteHint(kFileNotFound, {"it is not an ordinary file"});
     RaiseError(kFileNotFound, where);
   }
-  if (!found.info.owner_writable) {
-    NoteHint(kPathFileAccessError, {"the file is read-only (owner write bit clear)"});
-    RaiseError(kPathFileAccessError, where);
-  }
+  if (RefusedForWriting(found.info)) RefuseWriting(found.info, where);
   const HostStatus status = Host().Remove(found.host_path);
   if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kDelete, where);
 }
 
 void OpenForAppending(std::string_view name, int number, CallSite where) {
+  const Doing doing(FileOperation::kOpenForAppending);
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
     RaiseAlreadyOpen(where);
   }
-  const HostLookup found = LookUpForWriting(resolved, where);
-  const int handle = OpenHostForWriting(found, HostAccess::kReadWrite, where);
-  OpenFile& file = AddOpenFile(number, FileMode::kAppend, std::move(resolved), handle);
-  file.host_path = found.host_path;
-  file.length_at_open = found.status == 0 ? found.info.size : 0;
+  const HostOpen opened = OpenForOutput(resolved, kAppendAccess, where);
+  OpenFile& file = AddOpenFile(number, FileMode::kAppend, std::move(resolved), opened.handle);
+  file.length_at_open = opened.info.size;
   file.offset = AppendPosition(file, where);
 }
 
 std::int32_t NextPosition(int number, CallSite where) {
-  return static_cast<std::int32_t>(OpenFileNumbered(number, where).offset + 1);
+  const OpenFile& file = OpenFileNumbered(number, where);
+  // A position is a signed 32-bit number: a file too long for it cannot be
+  // continued, and a position wrapped round would write over its head.
+  if (file.offset >= std::numeric_limits<std::int32_t>::max()) {
+    RaiseError(kBadRecordNumber, where);
+  }
+  return static_cast<std::int32_t>(file.offset + 1);
 }
 
 void OpenForByteAccess(std::string_view name, int number, CallSite where) {
+  const Doing doing(FileOperation::kOpenForByteAccess);
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseAlreadyOpen(where);
-  const HostLookup found = LookUpForWriting(resolved, where);
-  // Read and write access, else write only, else read only: the open itself
-  // succeeds wherever any access is granted.
-  int handle = -1;
-  HostStatus status = EACCES;
-  bool writable = true;
-  for (HostAccess access : {HostAccess::kReadWrite, HostAccess::kWrite, HostAccess::kRead}) {
-    status = Host().Open(found.host_path, access, true, &handle);
-    writable = access != HostAccess::kRead;
-    if (status != EACCES && status != EPERM) break;
-  }
-  if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kOpenForWriting, where);
-  OpenFile& file = AddOpenFile(number, FileMode::kByteAccess, std::move(resolved), handle);
-  file.host_path = found.host_path;
-  file.writable = writable;
-  file.length_at_open = found.status == 0 ? found.info.size : 0;
+  const HostOpen opened = OpenForOutput(resolved, kByteAccesses, where);
+  OpenFile& file = AddOpenFile(number, FileMode::kByteAccess, std::move(resolved), opened.handle);
+  file.writable = opened.writable;
+  file.length_at_open = opened.info.size;
 }
 
 void SetPosition(int number, std::int32_t position, CallSite where) {
@@ -503,6 +662,7 @@ void SetPosition(int number, std::int32_t position, CallSite where) {
 }
 
 void WriteBytes(int number, std::string_view bytes, CallSite where) {
+  const Doing doing(FileOperation::kWrite);
   OpenFile& file = OpenFileNumbered(number, where);
   if (file.mode != FileMode::kByteAccess) RaiseError(kBadFileMode, where);
   if (bytes.empty()) return;
@@ -510,12 +670,16 @@ void WriteBytes(int number, std::string_view bytes, CallSite where) {
     NoteHint(kPathFileAccessError, {"the host lets the file be opened for reading only"});
     RaiseOnFile(file, kPathFileAccessError, where);
   }
-  HostStatus status = Host().Seek(file.handle, file.offset);
   std::size_t written = 0;
-  if (status == 0) status = Host().Write(file.handle, bytes.data(), bytes.size(), &written);
-  if (status != 0) FailWrite(file, ErrorForHostFailure(status, HostAction::kWrite), status, where);
-  if (written < bytes.size()) FailWrite(file, kDiskFull, 0, where);
+  HostStatus status =
+      Host().WriteAt(file.handle, file.offset, bytes.data(), bytes.size(), &written);
+  if (status != 0) {
+    FailWrite(file, written, ErrorForHostFailure(status, HostAction::kWrite), status, where);
+  }
+  if (written < bytes.size()) FailWrite(file, written, kDiskFull, 0, where);
   file.offset += static_cast<std::int64_t>(written);
 }
+
+FileOperation OperationInProgress() { return operation_in_progress; }
 
 }  // namespace tarnvel

@@ -42,4 +42,20 @@ void OpenForByteAccess(std::string_view name, int number, CallSite where = CallS
 void SetPosition(int number, std::int32_t position, CallSite where = CallSite::current());
 void WriteBytes(int number, std::string_view bytes, CallSite where = CallSite::current());
 
+// What the file service is doing while it calls the host. A host that records
+// its calls (the fault-injection tests) learns from this what each call
+// serves, whatever order the calls come in.
+enum class FileOperation {
+  kNone,
+  kOpenForReading,
+  kRead,
+  kCloseInput,
+  kSearch,
+  kDelete,
+  kOpenForAppending,  // its append position included
+  kOpenForByteAccess,
+  kWrite,  // the close of a written file included
+};
+FileOperation OperationInProgress();
+
 }  // namespace tarnvel

@@ -45,12 +45,18 @@ class HostFileSystem {
   // Opens path with the access asked; with create, a missing file is created
   // empty first. Every open is deny-none.
   virtual HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) = 0;
+  // Reads from the file pointer on; got is 0 at the end.
   virtual HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) = 0;
-  virtual HostStatus Write(int handle, const char* bytes, std::size_t count,
-                           std::size_t* written) = 0;
-  // Moves the file pointer to offset from the start; past the end is allowed.
-  virtual HostStatus Seek(int handle, std::int64_t offset) = 0;
-  virtual HostStatus Length(int handle, std::int64_t* length) = 0;
+  // Reads from offset without moving the file pointer; got may fall short of
+  // count before the end, as on a network file system.
+  virtual HostStatus ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
+                            std::size_t* got) = 0;
+  // Writes at offset (past the end is allowed) until all bytes are in or the
+  // host takes no more.
+  virtual HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
+                             std::size_t* written) = 0;
+  // Facts about the open file, as Stat gives them for its path.
+  virtual HostStatus Describe(int handle, HostInfo* info) = 0;
   virtual HostStatus Truncate(int handle, std::int64_t length) = 0;
   virtual HostStatus Close(int handle) = 0;
   virtual HostStatus Remove(const std::string& path) = 0;

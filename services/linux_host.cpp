@@ -21,6 +21,19 @@ HostKind KindOf(mode_t mode) {
   return HostKind::kOther;
 }
 
+// Asks for the type, the mode and the size only. Asking for the times too
+// would mark them as seen, and the next write to the file would then need a
+// fine-grained time stamp and a write of its inode: a cost on every route
+// line where a file system keeps multigrain time stamps.
+HostStatus StatEntry(int directory, const char* path, int flags, HostInfo* info) {
+  struct statx st;
+  if (statx(directory, path, flags, STATX_TYPE | STATX_MODE | STATX_SIZE, &st) != 0) return errno;
+  info->kind = KindOf(st.stx_mode);
+  info->owner_writable = (st.stx_mode & S_IWUSR) != 0;
+  info->size = static_cast<std::int64_t>(st.stx_size);
+  return 0;
+}
+
 // The canonical form of path when it is an existing directory, else empty.
 // Canonical, so that the working directory (which getcwd gives without
 // symbolic links) can be placed inside it.
@@ -63,12 +76,7 @@ std::string LinuxHost::WorkingDirectory() {
 }
 
 HostStatus LinuxHost::Stat(const std::string& path, HostInfo* info) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return errno;
-  info->kind = KindOf(st.st_mode);
-  info->owner_writable = (st.st_mode & S_IWUSR) != 0;
-  info->size = st.st_size;
-  return 0;
+  return StatEntry(AT_FDCWD, path.c_str(), 0, info);
 }
 
 HostStatus LinuxHost::ListDirectory(const std::string& path, std::vector<std::string>* names) {
@@ -117,14 +125,25 @@ HostStatus LinuxHost::Read(int handle, char* buffer, std::size_t count, std::siz
   return 0;
 }
 
-// Writes until all bytes are in or the host takes no more. A failure after
-// some bytes went in shows as the short count, which the caller reads as a
-// full disk.
-HostStatus LinuxHost::Write(int handle, const char* bytes, std::size_t count,
-                            std::size_t* written) {
+HostStatus LinuxHost::ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
+                             std::size_t* got) {
+  ssize_t n;
+  do {
+    n = pread(handle, buffer, count, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return errno;
+  *got = static_cast<std::size_t>(n);
+  return 0;
+}
+
+// A failure after some bytes went in shows as the short count, which the
+// caller reads as a full disk.
+HostStatus LinuxHost::WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
+                              std::size_t* written) {
   *written = 0;
   while (*written < count) {
-    const ssize_t n = write(handle, bytes + *written, count - *written);
+    const ssize_t n = pwrite(handle, bytes + *written, count - *written,
+                             static_cast<off_t>(offset) + static_cast<off_t>(*written));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return *written > 0 ? 0 : errno;
     if (n == 0) break;
@@ -133,15 +152,8 @@ HostStatus LinuxHost::Write(int handle, const char* bytes, std::size_t count,
   return 0;
 }
 
-HostStatus LinuxHost::Seek(int handle, std::int64_t offset) {
-  return lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
-}
-
-HostStatus LinuxHost::Length(int handle, std::int64_t* length) {
-  struct stat st;
-  if (fstat(handle, &st) != 0) return errno;
-  *length = st.st_size;
-  return 0;
+HostStatus LinuxHost::Describe(int handle, HostInfo* info) {
+  return StatEntry(handle, "", AT_EMPTY_PATH, info);
 }
 
 HostStatus LinuxHost::Truncate(int handle, std::int64_t length) {

@@ -20,9 +20,11 @@ class LinuxHost : public HostFileSystem {
   HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override;
   HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override;
   HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) override;
-  HostStatus Write(int handle, const char* bytes, std::size_t count, std::size_t* written) override;
-  HostStatus Seek(int handle, std::int64_t offset) override;
-  HostStatus Length(int handle, std::int64_t* length) override;
+  HostStatus ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
+                    std::size_t* got) override;
+  HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
+                     std::size_t* written) override;
+  HostStatus Describe(int handle, HostInfo* info) override;
   HostStatus Truncate(int handle, std::int64_t length) override;
   HostStatus Close(int handle) override;
   HostStatus Remove(const std::string& path) override;

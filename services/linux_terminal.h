@@ -21,14 +21,19 @@ class LinuxTerminal : public Terminal {
   void WriteStdout(std::string_view bytes) override;
   void WriteStderr(std::string_view bytes) override;
   bool HasConsole() override;
+  bool AddressesCursor() override;
   ScreenSize ConsoleSize() override;
   void WriteConsole(std::string_view bytes) override;
   void AwaitKey() override;
+  void SilenceKeys() override;
+  void RestoreModes() override;
+  bool WasContinued() override;
 
  private:
   // What standard input and output are does not change during a run.
   bool stdin_is_console_ = false;
   bool stdout_is_console_ = false;
+  bool addresses_cursor_ = false;
   int console_fd_ = -1;
   bool owns_console_fd_ = false;
 };
@@ -38,9 +43,11 @@ class LinuxTerminal : public Terminal {
 void WriteStandardOutput(std::string_view bytes);
 
 // For the whole run: SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ are ignored;
-// SIGTERM and SIGHUP first put the terminal back (cursor shown, colours
-// reset, terminal modes restored) and then end the program as the signal
-// does. Called once by the entry point, before the run.
+// SIGTERM and SIGHUP first put the terminal back (cursor shown, colours and
+// scrolling region reset, terminal modes restored) and then end the program
+// as the signal does; SIGTSTP puts it back before the program stops and
+// takes it again when it is continued. Called once by the entry point,
+// before the run.
 void InstallSignalHandling();
 
 }  // namespace tarnvel

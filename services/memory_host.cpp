@@ -91,6 +91,13 @@ void MemoryHost::AddCharDevice(const std::string& path, std::string bytes) {
 
 void MemoryHost::AddDanglingLink(const std::string& path) { Add(path, Kind::kDanglingLink); }
 
+void MemoryHost::Discard(const std::string& path) {
+  const Place place = Walk(path);
+  if (place.status == 0 && place.node && place.directory) {
+    std::erase(place.directory->children, place.node);
+  }
+}
+
 std::optional<std::string> MemoryHost::Contents(const std::string& path) const {
   const Place place = Walk(path);
   if (place.status != 0 || !place.node || place.node->kind != Kind::kRegular) return std::nullopt;
@@ -121,6 +128,8 @@ void MemoryHost::SetDiskSpace(std::int64_t bytes_free) { disk_free_ = bytes_free
 
 void MemoryHost::SetMaxOpenHandles(int n) { max_open_handles_ = n; }
 
+void MemoryHost::SetReadLimit(std::size_t n) { read_limit_ = n; }
+
 int MemoryHost::Fails(HostOp op) {
   const int call = ++counts_[op];
   const auto failure = std::find_if(failures_.begin(), failures_.end(),
@@ -149,12 +158,8 @@ std::string MemoryHost::DriveRoot(char letter) {
 
 std::string MemoryHost::WorkingDirectory() { return working_directory_; }
 
-HostStatus MemoryHost::Stat(const std::string& path, HostInfo* info) {
-  if (const int error = Fails(HostOp::kStat)) return error;
-  const Place place = Walk(path);
-  if (place.status != 0) return place.status;
-  if (!place.node || place.node->kind == Kind::kDanglingLink) return ENOENT;
-  switch (place.node->kind) {
+void MemoryHost::DescribeNode(const Node& node, HostInfo* info) {
+  switch (node.kind) {
     case Kind::kDirectory:
       info->kind = HostKind::kDirectory;
       break;
@@ -171,8 +176,25 @@ HostStatus MemoryHost::Stat(const std::string& path, HostInfo* info) {
       info->kind = HostKind::kOther;
       break;
   }
-  info->owner_writable = place.node->writable;
-  info->size = place.node->kind == Kind::kRegular ? std::ssize(place.node->bytes) : 0;
+  info->owner_writable = node.writable;
+  info->size = node.kind == Kind::kRegular ? std::ssize(node.bytes) : 0;
+}
+
+std::size_t MemoryHost::CopyOut(const Node& node, std::int64_t offset, char* buffer,
+                                std::size_t count) const {
+  const auto position = static_cast<std::size_t>(offset);
+  if (position >= node.bytes.size()) return 0;
+  const std::size_t n = std::min({count, node.bytes.size() - position, read_limit_});
+  std::copy_n(node.bytes.data() + position, n, buffer);
+  return n;
+}
+
+HostStatus MemoryHost::Stat(const std::string& path, HostInfo* info) {
+  if (const int error = Fails(HostOp::kStat)) return error;
+  const Place place = Walk(path);
+  if (place.status != 0) return place.status;
+  if (!place.node || place.node->kind == Kind::kDanglingLink) return ENOENT;
+  DescribeNode(*place.node, info);
   return 0;
 }
 
@@ -227,57 +249,53 @@ HostStatus MemoryHost::Read(int handle, char* buffer, std::size_t count, std::si
     node.bytes.erase(0, *got);
     return 0;
   }
-  const auto position = static_cast<std::size_t>(file->position);
-  *got = position >= node.bytes.size() ? 0 : std::min(count, node.bytes.size() - position);
-  std::memcpy(buffer, node.bytes.data() + position, *got);
+  *got = CopyOut(node, file->position, buffer, count);
   file->position += static_cast<std::int64_t>(*got);
   return 0;
 }
 
-HostStatus MemoryHost::Write(int handle, const char* bytes, std::size_t count,
-                             std::size_t* written) {
+HostStatus MemoryHost::ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
+                              std::size_t* got) {
+  if (const int error = Fails(HostOp::kRead)) return error;
+  OpenFile* file = FindHandle(handle);
+  if (!file || file->access == HostAccess::kWrite) return EBADF;
+  if (file->node->kind == Kind::kDirectory) return EISDIR;
+  if (file->node->kind != Kind::kRegular) return ESPIPE;
+  if (offset < 0) return EINVAL;
+  *got = CopyOut(*file->node, offset, buffer, count);
+  return 0;
+}
+
+HostStatus MemoryHost::WriteAt(int handle, std::int64_t offset, const char* bytes,
+                               std::size_t count, std::size_t* written) {
   if (const int error = Fails(HostOp::kWrite)) return error;
   OpenFile* file = FindHandle(handle);
   if (!file || file->access == HostAccess::kRead) return EBADF;
   Node& node = *file->node;
-  if (node.kind != Kind::kRegular) {
-    node.bytes.append(bytes, count);
-    *written = count;
-    return 0;
-  }
+  if (node.kind != Kind::kRegular) return ESPIPE;
+  if (offset < 0) return EINVAL;
   const std::int64_t size = std::ssize(node.bytes);
   const auto wanted = static_cast<std::int64_t>(count);
   std::int64_t fits = wanted;
   if (disk_free_) {
     // Overwriting costs nothing; growing the file costs the new bytes.
-    fits = std::clamp<std::int64_t>(size + *disk_free_ - file->position, 0, wanted);
+    fits = std::clamp<std::int64_t>(size + *disk_free_ - offset, 0, wanted);
     if (fits == 0 && wanted > 0) return ENOSPC;
-    *disk_free_ -= std::max<std::int64_t>(0, file->position + fits - size);
+    *disk_free_ -= std::max<std::int64_t>(0, offset + fits - size);
   }
-  const auto position = static_cast<std::size_t>(file->position);
+  const auto position = static_cast<std::size_t>(offset);
   const auto length = static_cast<std::size_t>(fits);
   if (node.bytes.size() < position + length) node.bytes.resize(position + length, '\0');
   node.bytes.replace(position, length, bytes, length);
-  file->position += fits;
   *written = length;
   return 0;
 }
 
-HostStatus MemoryHost::Seek(int handle, std::int64_t offset) {
-  if (const int error = Fails(HostOp::kSeek)) return error;
+HostStatus MemoryHost::Describe(int handle, HostInfo* info) {
+  if (const int error = Fails(HostOp::kDescribe)) return error;
   OpenFile* file = FindHandle(handle);
   if (!file) return EBADF;
-  if (file->node->kind == Kind::kFifo || file->node->kind == Kind::kCharDevice) return ESPIPE;
-  if (offset < 0) return EINVAL;
-  file->position = offset;
-  return 0;
-}
-
-HostStatus MemoryHost::Length(int handle, std::int64_t* length) {
-  if (const int error = Fails(HostOp::kLength)) return error;
-  OpenFile* file = FindHandle(handle);
-  if (!file) return EBADF;
-  *length = file->node->kind == Kind::kRegular ? std::ssize(file->node->bytes) : 0;
+  DescribeNode(*file->node, info);
   return 0;
 }
 

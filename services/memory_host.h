@@ -6,6 +6,7 @@
 // limit and failures injected into chosen calls. It answers like Linux for a
 // user who is not root: opening a read-only file for writing is refused.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,10 +22,9 @@ enum class HostOp {
   kStat,
   kList,
   kOpen,
-  kRead,
+  kRead,  // Read and ReadAt
   kWrite,
-  kSeek,
-  kLength,
+  kDescribe,
   kTruncate,
   kClose,
   kRemove
@@ -44,6 +44,9 @@ class MemoryHost : public HostFileSystem {
   void AddCharDevice(const std::string& path, std::string bytes);
   // Listed in its directory, but Stat and Open find nothing behind it.
   void AddDanglingLink(const std::string& path);
+  // Takes an entry away, a directory with all it holds, as another program
+  // may while a run goes on.
+  void Discard(const std::string& path);
 
   // The bytes of a regular file; empty when path is no regular file.
   std::optional<std::string> Contents(const std::string& path) const;
@@ -68,6 +71,9 @@ class MemoryHost : public HostFileSystem {
   void SetDiskSpace(std::int64_t bytes_free);
   // Opens beyond n handles at once fail with EMFILE.
   void SetMaxOpenHandles(int n);
+  // Each read of a regular file delivers at most n bytes, as a network file
+  // system may.
+  void SetReadLimit(std::size_t n);
 
   std::string DriveRoot(char letter) override;
   std::string WorkingDirectory() override;
@@ -75,9 +81,11 @@ class MemoryHost : public HostFileSystem {
   HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override;
   HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override;
   HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) override;
-  HostStatus Write(int handle, const char* bytes, std::size_t count, std::size_t* written) override;
-  HostStatus Seek(int handle, std::int64_t offset) override;
-  HostStatus Length(int handle, std::int64_t* length) override;
+  HostStatus ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
+                    std::size_t* got) override;
+  HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
+                     std::size_t* written) override;
+  HostStatus Describe(int handle, HostInfo* info) override;
   HostStatus Truncate(int handle, std::int64_t length) override;
   HostStatus Close(int handle) override;
   HostStatus Remove(const std::string& path) override;
@@ -110,6 +118,9 @@ class MemoryHost : public HostFileSystem {
   };
 
   Place Walk(const std::string& path) const;
+  static void DescribeNode(const Node& node, HostInfo* info);
+  // The bytes of a regular file from offset on, at most count and the read limit.
+  std::size_t CopyOut(const Node& node, std::int64_t offset, char* buffer, std::size_t count) const;
   Node& Add(const std::string& path, Kind kind);
   // Counts the call of op; the injected error when this call must fail.
   int Fails(HostOp op);
@@ -123,6 +134,7 @@ class MemoryHost : public HostFileSystem {
   std::vector<Failure> failures_;
   std::optional<std::int64_t> disk_free_;
   int max_open_handles_ = 1000;
+  std::size_t read_limit_ = SIZE_MAX;
 };
 
 }  // namespace tarnvel

@@ -7,4 +7,9 @@ void MemoryTerminal::AwaitKey() {
   console_bytes_at_key = console_bytes.size();
 }
 
+void MemoryTerminal::SilenceKeys() {
+  keys_silenced = stdin_is_console;
+  keys_were_silenced = keys_were_silenced || keys_silenced;
+}
+
 }  // namespace tarnvel

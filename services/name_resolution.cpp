@@ -83,7 +83,6 @@ std::vector<std::string_view> ResolveDots(const std::vector<std::string_view>& c
 }  // namespace
 
 Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcards, CallSite where) {
-  NoteName(name);
   const bool network = name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1]);
   Text start;  // "D:" or the "\\" of a network name
   Text path;   // the rest, from the root on
@@ -138,8 +137,8 @@ Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcard
     resolved += *dos_name;
   }
   if (components.empty()) resolved += '\\';
-  NoteResolved(resolved);
   if (resolved.size() > kMaxResolvedLength) {
+    NoteResolved(resolved);
     NoteHint(kBadFileName,
              {"the path has ", std::to_string(resolved.size()), " characters, more than 129"});
     RaiseError(kBadFileName, where);

@@ -1,7 +1,10 @@
 #include "services/program_end.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "services/console.h"
 #include "services/file_service.h"
@@ -53,18 +56,19 @@ int EndWithReport(const RunError& error) {
   return kErrorExitStatus;
 }
 
-}  // namespace
-
-void EndProgram() {
+// A failure the program has no error number for: the terminal is put back
+// and the sysop told what happened.
+int EndUnexpectedly(std::string_view what) {
   CloseAllFiles();
   RestoreConsole();
-  throw NormalEnd{};
+  Term().WriteStderr("tarnvel: unexpected failure: " + std::string(what) + "\n");
+  return kErrorExitStatus;
 }
 
-int RunProgram(void (*main_sequence)()) {
-  ResetFileService();
-  ResetConsole();
+int RunToEnd(void (*main_sequence)()) {
   try {
+    ResetFileService();
+    ResetConsole();
     main_sequence();
   } catch (const NormalEnd&) {
     return 0;
@@ -81,6 +85,25 @@ int RunProgram(void (*main_sequence)()) {
   CloseAllFiles();
   RestoreConsole();
   return 0;
+}
+
+}  // namespace
+
+void EndProgram() {
+  CloseAllFiles();
+  RestoreConsole();
+  throw NormalEnd{};
+}
+
+int RunProgram(void (*main_sequence)()) {
+  // Also a failure while a report is written ends here.
+  try {
+    return RunToEnd(main_sequence);
+  } catch (const std::exception& failure) {
+    return EndUnexpectedly(failure.what());
+  } catch (...) {
+    return EndUnexpectedly("unknown exception");
+  }
 }
 
 }  // namespace tarnvel

@@ -9,7 +9,9 @@ namespace tarnvel {
 [[noreturn]] void EndProgram();
 
 // Runs the program's main sequence to one of its ends and gives the exit
-// status: 0 after EndProgram, 255 after the error report of a run error.
+// status: 0 after EndProgram, 255 after the error report of a run error, and
+// 255 too after a failure the program has no error number for (the terminal
+// put back and one line on standard error).
 int RunProgram(void (*main_sequence)());
 
 }  // namespace tarnvel

@@ -61,10 +61,7 @@ void NoteResolved(std::string_view resolved) { activity.resolved = resolved; }
 
 void NoteHostPath(std::string_view host_path) { activity.host_path = host_path; }
 
-void NoteHostFailure(std::string_view host_path, int host_errno) {
-  activity.host_path = host_path;
-  activity.host_errno = host_errno;
-}
+void NoteHostError(int host_errno) { activity.host_errno = host_errno; }
 
 void NoteFile(std::string_view resolved, std::string_view host_path, long line) {
   activity.name.clear();

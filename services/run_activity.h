@@ -32,7 +32,8 @@ void NoteStep(std::string_view step);
 void NoteName(std::string_view name);
 void NoteResolved(std::string_view resolved);
 void NoteHostPath(std::string_view host_path);
-void NoteHostFailure(std::string_view host_path, int host_errno);
+// The host's answer that made the operation fail; 0 for none.
+void NoteHostError(int host_errno);
 // A file worked on by its number: its resolved path, host path and line.
 void NoteFile(std::string_view resolved, std::string_view host_path, long line);
 // What to tell the sysop should the run end with error number: the pieces

@@ -25,7 +25,18 @@ ScreenPainter::ScreenPainter(ScreenSize size)
       rows_(size.rows),
       shown_(static_cast<std::size_t>(size.columns * size.rows), kUnknown) {}
 
-std::string ScreenPainter::Paint(Screen& screen) {
+std::string ScreenPainter::Paint(Screen& screen) { return PaintRows(screen, false); }
+
+std::string ScreenPainter::Repaint(Screen& screen) {
+  std::fill(shown_.begin(), shown_.end(), kUnknown);
+  painted_ = false;
+  cursor_row_ = 0;
+  attribute_known_ = false;
+  // What the shell wrote goes, also where the screen does not reach.
+  return "\x1b[0m\x1b[2J" + PaintRows(screen, true);
+}
+
+std::string ScreenPainter::PaintRows(Screen& screen, bool every_row) {
   std::string out;
   if (!painted_) {
     out += "\x1b[?25l";
@@ -45,7 +56,7 @@ std::string ScreenPainter::Paint(Screen& screen) {
     }
   }
   for (int row = 1; row <= rows_; ++row) {
-    if (screen.RowChanged(row)) PaintRow(out, screen, row);
+    if (every_row || screen.RowChanged(row)) PaintRow(out, screen, row);
   }
   screen.ForgetChanges();
   return out;

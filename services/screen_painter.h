@@ -19,6 +19,9 @@ class ScreenPainter {
   // The bytes that bring the terminal up to date with the screen; the first
   // call hides the cursor. The screen's changes are forgotten afterwards.
   std::string Paint(Screen& screen);
+  // As Paint, but every cell is drawn anew, whatever the terminal shows:
+  // after the program was stopped and continued.
+  std::string Repaint(Screen& screen);
 
   // The bytes that give the terminal back to the shell: the cursor shown at
   // the display cursor, the colours reset. Empty when nothing was painted.
@@ -28,6 +31,7 @@ class ScreenPainter {
   Cell& Shown(int row, int column);
   void Clear(std::string& out, Attribute fill);
   void Scroll(std::string& out, const ScreenEvent& scroll);
+  std::string PaintRows(Screen& screen, bool every_row);
   void PaintRow(std::string& out, const Screen& screen, int row);
   void MoveTo(std::string& out, int row, int column);
   void SetAttribute(std::string& out, Attribute attribute);

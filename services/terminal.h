@@ -21,12 +21,14 @@ class Terminal {
   virtual bool StdoutIsConsole() = 0;
   // Plain bytes to standard output; a failed write is ignored.
   virtual void WriteStdout(std::string_view bytes) = 0;
-  // Plain bytes to standard error, for the diagnostic of a failed run; a
-  // failed write is ignored.
+  // A diagnostic line to standard error; a failed write is ignored.
   virtual void WriteStderr(std::string_view bytes) = 0;
 
   // Whether there is a visible console to draw the screen on.
   virtual bool HasConsole() = 0;
+  // Whether the console can place its cursor: not when TERM is unset, empty
+  // or dumb; such a console shows plain lines only.
+  virtual bool AddressesCursor() = 0;
   // The console's size in cells; 80 by 25 when it cannot be read.
   virtual ScreenSize ConsoleSize() = 0;
   // Bytes (control sequences and shown characters) to the console.
@@ -35,6 +37,16 @@ class Terminal {
   // discarded, one key is read without echo, and the rest of its bytes are
   // discarded; the terminal modes are restored afterwards.
   virtual void AwaitKey() = 0;
+
+  // From the start of the run to its end: when standard input is the
+  // console, keys typed are not shown (the break keys included); they stay
+  // in the input queue.
+  virtual void SilenceKeys() = 0;
+  // The terminal modes as they were before the run.
+  virtual void RestoreModes() = 0;
+  // Whether the program was stopped and continued since the last call: the
+  // console then shows whatever the shell left and must be painted afresh.
+  virtual bool WasContinued() = 0;
 };
 
 }  // namespace tarnvel

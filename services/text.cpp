@@ -59,6 +59,11 @@ void CapitaliseInPlace(Text& t) {
 
 unsigned char Capital(unsigned char c) { return kCapitals[c]; }
 
+void AssignCapitals(Text& target, std::string_view source) {
+  target.assign(source);
+  CapitaliseInPlace(target);
+}
+
 Text Left(std::string_view t, int n, CallSite where) {
   CheckCount(n, where);
   return Text(t.substr(0, static_cast<std::size_t>(n)));
@@ -87,13 +92,18 @@ int Find(int start, std::string_view haystack, std::string_view needle, CallSite
 }
 
 Text Join(std::initializer_list<std::string_view> pieces, CallSite where) {
+  Text result;
+  JoinInto(result, pieces, where);
+  return result;
+}
+
+void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, CallSite where) {
   std::size_t length = 0;
   for (std::string_view piece : pieces) length += piece.size();
   if (length > kMaxTextLength) RaiseError(kIllegalFunctionCall, where);
-  Text result;
+  result.clear();
   result.reserve(length);
   for (std::string_view piece : pieces) result.append(piece);
-  return result;
 }
 
 Text Character(int code, CallSite where) {

@@ -28,6 +28,10 @@ int Find(int start, std::string_view haystack, std::string_view needle,
          CallSite where = CallSite::current());
 // The pieces joined in order; one allocation for the whole result.
 Text Join(std::initializer_list<std::string_view> pieces, CallSite where = CallSite::current());
+// The same into result, which keeps its room: a text made over and over
+// allocates nothing once it has grown to its size.
+void JoinInto(Text& result, std::initializer_list<std::string_view> pieces,
+              CallSite where = CallSite::current());
 // The one-character text of byte code (0 to 255).
 Text Character(int code, CallSite where = CallSite::current());
 
@@ -35,6 +39,8 @@ Text Character(int code, CallSite where = CallSite::current());
 Text Normalise(std::string_view t);
 // The same in place, without allocating: for a text read line after line.
 void NormaliseInPlace(Text& t);
+// target becomes source in capitals, blanks and all, keeping its room.
+void AssignCapitals(Text& target, std::string_view source);
 // The capital of one code page 850 byte; every other byte is returned as is.
 unsigned char Capital(unsigned char c);
 

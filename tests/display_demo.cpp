@@ -1,9 +1,16 @@
 // A test program for the progress display on a real terminal: the display
 // steps of a run, then the normal end, a run error, or a wait for a signal.
 //
-//   display_demo run|fail-before|fail-after-clear|wait|scroll
+//   display_demo run|fail-before|fail-after-clear|wait|pause|region|scroll
+//
+// wait: the picture, then a wait for a signal that ends the program. pause:
+// the picture, then the end once a signal has been handled (SIGUSR1, or the
+// stop and continue of SIGTSTP). region: as wait, with a scrolling region set
+// as the painter sets it while it scrolls.
 
 #include <unistd.h>
+
+#include <csignal>
 
 #include <string>
 #include <string_view>
@@ -15,6 +22,7 @@
 #include "services/platform.h"
 #include "services/program_end.h"
 #include "services/run_error.h"
+#include "services/terminal.h"
 
 namespace tarnvel {
 
@@ -43,9 +51,11 @@ void Steps() {
   }
   CurrentNet = "5";
   ShowHost();
-  if (scenario == "wait") {
+  if (scenario == "region") Term().WriteConsole("\x1b[3;10r");
+  if (scenario == "wait" || scenario == "region") {
     for (;;) pause();
   }
+  if (scenario == "pause") pause();
   ShowCompletion();
   EndProgram();
 }
@@ -58,6 +68,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   scenario = argv[1];
   InstallSignalHandling();
+  std::signal(SIGUSR1, [](int) {});
   LinuxTerminal terminal;
   InstallPlatform(Platform{nullptr, &terminal, {}});
   return RunProgram(Steps);

@@ -1,7 +1,7 @@
 // Whole runs over the in-memory host in which one host call fails. A clean
 // run is traced first; then every call it made fails in turn, once for each
 // kind of host failure, on a fresh disk. Each time the run must end with the
-// error number that the host failure means at that stage, leave the route
+// error number that the host failure means in the operation it serves, leave the route
 // list with whole lines only, hold no handle and touch no other file.
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "routegen/driver.h"
+#include "services/file_service.h"
 #include "services/memory_host.h"
 #include "services/run_error.h"
 #include "tests/null_terminal.h"
@@ -22,22 +23,10 @@ namespace {
 const char kRoutes[] = "/work/out/ROUTES.LST";
 const std::string kOldRoutes = "#OLD:1/OLD\r\n";
 
-// Where in the run a host call is made; it decides what a failure means.
-enum class Stage {
-  kLookUpForReading,   // finding and opening the configuration or the nodelist
-  kReadData,           // a block read of a file open for reading
-  kCloseInput,         // the close of a file that was only read
-  kSearch,             // a directory search
-  kLookUpForDeleting,  // finding and deleting the old route list
-  kOpenForWriting,     // finding, creating or opening the route list, and its append position
-  kOpenForByteAccess,  // the same for the second open of each append
-  kWriting,            // the write of a route line and the close of a written file
-};
-
 // The error numbers a host failure becomes, by the kind of operation that
 // meets it: an open for reading, a create or open for writing, a write, a
 // delete.
-int ExpectedError(Stage stage, int error) {
+int ExpectedError(FileOperation operation, int error) {
   struct Row {
     int error, reading, creating, writing, deleting;
   };
@@ -48,20 +37,21 @@ int ExpectedError(Stage stage, int error) {
   };
   for (const Row& row : kRows) {
     if (row.error != error) continue;
-    switch (stage) {
-      case Stage::kLookUpForReading:
-      case Stage::kSearch:
+    switch (operation) {
+      case FileOperation::kOpenForReading:
+      case FileOperation::kSearch:
         return row.reading;
-      case Stage::kReadData:
+      case FileOperation::kRead:
         return 75;
-      case Stage::kOpenForWriting:
-      case Stage::kOpenForByteAccess:
+      case FileOperation::kOpenForAppending:
+      case FileOperation::kOpenForByteAccess:
         return row.creating;
-      case Stage::kWriting:
+      case FileOperation::kWrite:
         return row.writing;
-      case Stage::kLookUpForDeleting:
+      case FileOperation::kDelete:
         return row.deleting;
-      case Stage::kCloseInput:
+      case FileOperation::kCloseInput:
+      case FileOperation::kNone:
         return 0;
     }
   }
@@ -91,98 +81,60 @@ int ReportedError(const std::string& output) {
 
 struct Call {
   HostOp op;
-  Stage stage;
+  FileOperation operation;
 };
 
 // The in-memory host with a record of the calls a run makes, each with the
-// stage in the run it belongs to. A lookup starts with the Stat of the first
-// directory below the drive root; the run's lookups come in a fixed order.
+// file-service operation it serves.
 class TracingHost : public MemoryHost {
  public:
   std::vector<Call> calls;
 
   HostStatus Stat(const std::string& path, HostInfo* info) override {
-    // A lookup starts below the drive root, or, once the route list's
-    // directory is remembered, at the route list itself.
-    const bool from_root = path == "/WORK" || path == "/work/OUT" || path == "/work/NET";
-    // (After the directory's own Stat, or after a listing, the Stat of the
-    // route list belongs to the lookup or search already under way.)
-    const bool remembered =
-        path == kRoutes && previous_call_ != "stat /work/out" && previous_call_ != "list";
-    if (from_root || remembered) StartLookup();
-    Record(HostOp::kStat, lookup_stage_);
-    previous_call_ = "stat " + path;
+    Record(HostOp::kStat);
     return MemoryHost::Stat(path, info);
   }
   HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override {
-    Record(HostOp::kList, lookup_stage_);
-    previous_call_ = "list";
+    Record(HostOp::kList);
     return MemoryHost::ListDirectory(path, names);
   }
   HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override {
-    Record(HostOp::kOpen, lookup_stage_);
-    const HostStatus status = MemoryHost::Open(path, access, create, handle);
-    if (status == 0) handle_stages_[*handle] = lookup_stage_;
-    return status;
+    Record(HostOp::kOpen);
+    return MemoryHost::Open(path, access, create, handle);
   }
   HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) override {
-    const Stage stage = handle_stages_[handle];
-    Record(HostOp::kRead, stage == Stage::kLookUpForReading ? Stage::kReadData : stage);
+    Record(HostOp::kRead);
     return MemoryHost::Read(handle, buffer, count, got);
   }
-  HostStatus Write(int handle, const char* bytes, std::size_t count,
-                   std::size_t* written) override {
-    Record(HostOp::kWrite, Stage::kWriting);
-    return MemoryHost::Write(handle, bytes, count, written);
+  HostStatus ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
+                    std::size_t* got) override {
+    Record(HostOp::kRead);
+    return MemoryHost::ReadAt(handle, offset, buffer, count, got);
   }
-  HostStatus Seek(int handle, std::int64_t offset) override {
-    Record(HostOp::kSeek, HandleStage(handle));
-    return MemoryHost::Seek(handle, offset);
+  HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
+                     std::size_t* written) override {
+    Record(HostOp::kWrite);
+    return MemoryHost::WriteAt(handle, offset, bytes, count, written);
   }
-  HostStatus Length(int handle, std::int64_t* length) override {
-    Record(HostOp::kLength, HandleStage(handle));
-    return MemoryHost::Length(handle, length);
+  HostStatus Describe(int handle, HostInfo* info) override {
+    Record(HostOp::kDescribe);
+    return MemoryHost::Describe(handle, info);
   }
   HostStatus Truncate(int handle, std::int64_t length) override {
-    Record(HostOp::kTruncate, Stage::kWriting);
+    Record(HostOp::kTruncate);
     return MemoryHost::Truncate(handle, length);
   }
   HostStatus Close(int handle) override {
-    const Stage stage = handle_stages_[handle];
-    Record(HostOp::kClose,
-           stage == Stage::kLookUpForReading ? Stage::kCloseInput : Stage::kWriting);
+    Record(HostOp::kClose);
     return MemoryHost::Close(handle);
   }
   HostStatus Remove(const std::string& path) override {
-    Record(HostOp::kRemove, lookup_stage_);
+    Record(HostOp::kRemove);
     return MemoryHost::Remove(path);
   }
 
  private:
-  void StartLookup() {
-    static const Stage kOrder[] = {Stage::kLookUpForReading, Stage::kSearch,
-                                   Stage::kLookUpForDeleting, Stage::kSearch,
-                                   Stage::kLookUpForReading};
-    lookup_stage_ = lookups_ < std::size(kOrder)              ? kOrder[lookups_]
-                    : (lookups_ - std::size(kOrder)) % 2 == 0 ? Stage::kOpenForWriting
-                                                              : Stage::kOpenForByteAccess;
-    ++lookups_;
-  }
-  // The append position is part of the first open; the second open's
-  // length and seek are part of the write.
-  Stage HandleStage(int handle) {
-    const Stage stage = handle_stages_[handle];
-    return stage == Stage::kOpenForByteAccess ? Stage::kWriting : stage;
-  }
-  void Record(HostOp op, Stage stage) {
-    calls.push_back({op, stage});
-    previous_call_.clear();
-  }
-
-  std::size_t lookups_ = 0;
-  std::string previous_call_;
-  Stage lookup_stage_ = Stage::kLookUpForReading;
-  std::map<int, Stage> handle_stages_;
+  void Record(HostOp op) { calls.push_back({op, OperationInProgress()}); }
 };
 
 // The configuration and the nodelist are found by lookups that list their
@@ -255,8 +207,8 @@ Outcome RunOnce(TracingHost& host) {
 }
 
 const char* OpName(HostOp op) {
-  static const char* const kNames[] = {"Stat", "List",   "Open",     "Read",  "Write",
-                                       "Seek", "Length", "Truncate", "Close", "Remove"};
+  static const char* const kNames[] = {"Stat",     "List",     "Open",  "Read",  "Write",
+                                       "Describe", "Truncate", "Close", "Remove"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -315,13 +267,16 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
         EXPECT_TRUE(IsWholeLinePrefix(routes)) << what << ": " << routes;
       }
 
-      const bool not_there = (call.op == HostOp::kStat || call.op == HostOp::kList) &&
-                             (error == ENOENT || error == ENOTDIR);
+      // Any call that asks for an entry by its path may be told that it is
+      // not there.
+      const bool not_there =
+          (call.op == HostOp::kStat || call.op == HostOp::kList || call.op == HostOp::kOpen) &&
+          (error == ENOENT || error == ENOTDIR);
       if (not_there) {
         // The host says an entry is not there: a lookup tries the next way
         // to find it, or meets a missing file or directory; a search simply
         // finds nothing, which leaves the old route list to be added to.
-        if (outcome.status == 0 && call.stage == Stage::kSearch && before_removal) {
+        if (outcome.status == 0 && call.operation == FileOperation::kSearch && before_removal) {
           EXPECT_TRUE(routes == kCompleteRoutes || routes == kOldRoutes + kCompleteRoutes)
               << what << ": " << routes;
         } else if (outcome.status == 0) {
@@ -329,8 +284,8 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
         } else {
           EXPECT_TRUE(outcome.error == 53 || outcome.error == 76) << what << ": " << outcome.error;
         }
-      } else if (call.stage == Stage::kCloseInput ||
-                 (call.op == HostOp::kOpen && call.stage == Stage::kOpenForByteAccess &&
+      } else if (call.operation == FileOperation::kCloseInput ||
+                 (call.op == HostOp::kOpen && call.operation == FileOperation::kOpenForByteAccess &&
                   error == EACCES)) {
         // Closing a file that was only read loses nothing; a byte-access
         // open refused read and write access asks for write access only.
@@ -338,7 +293,7 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
         EXPECT_EQ(routes, kCompleteRoutes) << what;
       } else {
         EXPECT_EQ(outcome.status, 255) << what;
-        EXPECT_EQ(outcome.error, ExpectedError(call.stage, error)) << what;
+        EXPECT_EQ(outcome.error, ExpectedError(call.operation, error)) << what;
       }
     }
   }

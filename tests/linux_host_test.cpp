@@ -103,18 +103,20 @@ TEST_F(LinuxHostTest, FileOperations) {
   EXPECT_EQ(host.Open(path, HostAccess::kRead, false, &handle), ENOENT);
   ASSERT_EQ(host.Open(path, HostAccess::kReadWrite, true, &handle), 0);
   std::size_t count = 0;
-  ASSERT_EQ(host.Write(handle, "#1:2/ALL\r\n", 10, &count), 0);
+  ASSERT_EQ(host.WriteAt(handle, 2, "#1:2/ALL\r\n", 10, &count), 0);
   EXPECT_EQ(count, 10u);
-  ASSERT_EQ(host.Seek(handle, 1), 0);
   char buffer[16];
-  ASSERT_EQ(host.Read(handle, buffer, sizeof buffer, &count), 0);
+  ASSERT_EQ(host.ReadAt(handle, 3, buffer, sizeof buffer, &count), 0);
   EXPECT_EQ(std::string(buffer, count), "1:2/ALL\r\n");
-  ASSERT_EQ(host.Read(handle, buffer, sizeof buffer, &count), 0);
-  EXPECT_EQ(count, 0u);
+  // Positioned transfers leave the file pointer where it was.
+  ASSERT_EQ(host.Read(handle, buffer, 3, &count), 0);
+  EXPECT_EQ(std::string(buffer, count), std::string("\0\0#", 3));
   ASSERT_EQ(host.Truncate(handle, 4), 0);
-  std::int64_t length = 0;
-  ASSERT_EQ(host.Length(handle, &length), 0);
-  EXPECT_EQ(length, 4);
+  HostInfo info;
+  ASSERT_EQ(host.Describe(handle, &info), 0);
+  EXPECT_EQ(info.kind, HostKind::kRegular);
+  EXPECT_TRUE(info.owner_writable);
+  EXPECT_EQ(info.size, 4);
   EXPECT_EQ(host.Close(handle), 0);
   EXPECT_EQ(host.Close(handle), EBADF);
 

@@ -56,7 +56,9 @@ TEST(MemoryHost, StreamsAreReadOnce) {
                "cdef");
   int handle = -1;
   ASSERT_EQ(host.Open("/fifo", HostAccess::kRead, false, &handle), 0);
-  EXPECT_EQ(host.Seek(handle, 0), ESPIPE);
+  char byte;
+  std::size_t got = 0;
+  EXPECT_EQ(host.ReadAt(handle, 0, &byte, 1, &got), ESPIPE);
   EXPECT_EQ(ReadAll(host, handle),
             "ab\x1A"
             "cdef");
@@ -89,14 +91,13 @@ TEST(MemoryHost, DiskSpaceAndHandleLimit) {
   int handle = -1;
   ASSERT_EQ(host.Open("/f", HostAccess::kWrite, false, &handle), 0);
   std::size_t written = 0;
-  ASSERT_EQ(host.Seek(handle, 2), 0);
-  EXPECT_EQ(host.Write(handle, "XYZWV", 5, &written), 0);  // 2 overwritten, 3 new fit
+  EXPECT_EQ(host.WriteAt(handle, 2, "XYZWV", 5, &written), 0);  // 2 overwritten, 3 new fit
   EXPECT_EQ(written, 5u);
-  EXPECT_EQ(host.Write(handle, "Q", 1, &written), ENOSPC);
+  EXPECT_EQ(host.WriteAt(handle, 7, "Q", 1, &written), ENOSPC);
   EXPECT_EQ(host.Contents("/f"), "abXYZWV");
 
   host.SetDiskSpace(2);
-  EXPECT_EQ(host.Write(handle, "123", 3, &written), 0);
+  EXPECT_EQ(host.WriteAt(handle, 7, "123", 3, &written), 0);
   EXPECT_EQ(written, 2u);
   EXPECT_EQ(host.Contents("/f"), "abXYZWV12");
 
@@ -105,6 +106,20 @@ TEST(MemoryHost, DiskSpaceAndHandleLimit) {
   EXPECT_EQ(host.Open("/f", HostAccess::kRead, false, &second), EMFILE);
   EXPECT_EQ(host.Close(handle), 0);
   EXPECT_EQ(host.Open("/f", HostAccess::kRead, false, &second), 0);
+}
+
+TEST(MemoryHost, ReadLimitShortensEveryRead) {
+  MemoryHost host;
+  host.AddFile("/f", "0123456789");
+  host.SetReadLimit(3);
+  int handle = -1;
+  ASSERT_EQ(host.Open("/f", HostAccess::kRead, false, &handle), 0);
+  char buffer[8];
+  std::size_t got = 0;
+  ASSERT_EQ(host.ReadAt(handle, 5, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "567");
+  ASSERT_EQ(host.Read(handle, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "012");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ class MemoryPlatformTest : public ::testing::Test {
   MemoryPlatformTest() {
     host.AddDirectory("/work");
     host.SetWorkingDirectory("/work");
+    ResetFileService();
     InstallPlatform(Platform{&host, nullptr, {}});
   }
   ~MemoryPlatformTest() override { CloseAllFiles(); }

@@ -17,9 +17,13 @@ class NullTerminal : public Terminal {
   void WriteStdout(std::string_view bytes) override { stdout_bytes.append(bytes); }
   void WriteStderr(std::string_view bytes) override { stderr_bytes.append(bytes); }
   bool HasConsole() override { return false; }
+  bool AddressesCursor() override { return false; }
   ScreenSize ConsoleSize() override { return {}; }
   void WriteConsole(std::string_view) override {}
   void AwaitKey() override {}
+  void SilenceKeys() override {}
+  void RestoreModes() override {}
+  bool WasContinued() override { return false; }
 
   std::string stdout_bytes;
   std::string stderr_bytes;

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 
 #include "routegen/state.h"
+#include "services/linux_host.h"
 #include "tests/memory_platform.h"
 
 namespace tarnvel {
@@ -60,10 +67,15 @@ TEST_F(RouteList, AnEndOfDataMarkInTheLast128BytesIsWrittenOver) {
       {"mark at 100 of 1000 is not seen", thousand, thousand + line},
       {"empty file", "", line},
   };
-  for (const auto& c : cases) {
-    host.AddFile("/work/OUT/ROUTES.LST", c.before);
-    Append("7", "100");
-    EXPECT_EQ(Routes(), c.after) << c.what;
+  // A read may deliver less than asked, as on a network file system: the
+  // mark is found all the same.
+  for (const std::size_t read_limit : {SIZE_MAX, std::size_t{1}, std::size_t{7}}) {
+    host.SetReadLimit(read_limit);
+    for (const auto& c : cases) {
+      host.AddFile("/work/OUT/ROUTES.LST", c.before);
+      Append("7", "100");
+      EXPECT_EQ(Routes(), c.after) << c.what << ", reads of at most " << read_limit;
+    }
   }
 }
 
@@ -91,6 +103,7 @@ TEST_F(RouteList, AppendFailuresLeaveTheFileAsItWas) {
       {"wildcard", [](MemoryHost&) {}, "d:\\out\\*.lst", kBadFileName},
   };
   for (const auto& c : cases) {
+    ResetFileService();
     MemoryHost fresh;
     fresh.AddDirectory("/work/OUT");
     fresh.MapDrive('D', "/work");
@@ -112,6 +125,53 @@ TEST_F(RouteList, AFullDiskNeverLeavesATornLine) {
   EXPECT_EQ(host.OpenHandleCount(), 0);
 }
 
+// The file a run appends to is opened straight away from the second line on;
+// whatever stands in its place by then is refused as at the first line.
+TEST_F(RouteList, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
+  struct ReplacedCase {
+    const char* what;
+    std::function<void(MemoryHost&)> replace;
+    int error;
+  };
+  const std::string routes = "/work/OUT/ROUTES.LST";
+  const ReplacedCase cases[] = {
+      {"FIFO", [&](MemoryHost& h) { h.AddFifo(routes, ""); }, kDeviceIoError},
+      {"character device", [&](MemoryHost& h) { h.AddCharDevice(routes, ""); }, kDeviceIoError},
+      {"dangling link: created", [&](MemoryHost& h) { h.AddDanglingLink(routes); }, 0},
+      {"directory", [&](MemoryHost& h) { h.AddDirectory(routes); }, kPathFileAccessError},
+      {"read-only file", [&](MemoryHost& h) { h.AddFile(routes, "", false); },
+       kPathFileAccessError},
+      {"its directory gone", [](MemoryHost& h) { h.Discard("/work/OUT"); }, kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    for (const bool after_a_line : {false, true}) {
+      ResetFileService();
+      MemoryHost fresh;
+      fresh.AddDirectory("/work/OUT");
+      fresh.MapDrive('D', "/work");
+      fresh.SetWorkingDirectory("/work");
+      InstallPlatform(Platform{&fresh, nullptr, {}});
+      if (after_a_line) Append("7", "100");
+      fresh.Discard(routes);
+      c.replace(fresh);
+      EXPECT_EQ(ErrorOf([&] { Append("7", "101"); }), c.error) << c.what << ", " << after_a_line;
+      EXPECT_EQ(fresh.OpenHandleCount(), 0) << c.what;
+      CloseAllFiles();
+    }
+  }
+}
+
+// 39 bytes and an end-of-data mark, 5 bytes free: the line goes over the
+// mark, does not fit, and the mark comes back.
+TEST_F(RouteList, AFailedWriteOverTheMarkPutsTheMarkBack) {
+  const std::string before = std::string(39, 'r') + "\x1A";
+  host.AddFile("/work/OUT/ROUTES.LST", before);
+  host.SetDiskSpace(5);
+  EXPECT_EQ(ErrorOf([&] { Append("7", "100"); }), kDiskFull);
+  EXPECT_EQ(Routes(), before);
+  EXPECT_EQ(host.OpenHandleCount(), 0);
+}
+
 TEST_F(RouteList, WriteFailuresBecomeTheirErrorNumbers) {
   struct WriteCase {
     int host_error;
@@ -127,6 +187,92 @@ TEST_F(RouteList, WriteFailuresBecomeTheirErrorNumbers) {
     EXPECT_EQ(Routes(), "#1:1/ALL\r\n");
     CloseAllFiles();
   }
+}
+
+// A route list longer than a file position can name is not continued:
+// the run ends before anything is written, rather than the position
+// wrapping round and the line going over the head of the file.
+TEST(RouteListOnLinux, PositionsPastTwoGibibytesEndTheRunBeforeAnyWrite) {
+  char directory[] = "/tmp/tarnvel-big-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string path = std::string(directory) + "/ROUTES.LST";
+  LinuxHost host;
+  struct BigCase {
+    off_t length;
+    int error;
+  };
+  const off_t largest = std::numeric_limits<std::int32_t>::max();
+  for (const BigCase c : {BigCase{largest - 1, 0}, BigCase{largest, kBadRecordNumber},
+                          BigCase{off_t{1} << 32, kBadRecordNumber}}) {
+    ResetFileService();
+    InstallPlatform(Platform{&host, nullptr, {}});
+    ResetState();
+    RouteListPath = path;
+    RouteSuffix = "ALL";
+    CurrentZone = "2";
+    CurrentNet = "250";
+    ASSERT_EQ(truncate(path.c_str(), 0) == 0 || errno == ENOENT, true);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, c.length), 0);  // sparse: no blocks behind it
+    close(fd);
+    EXPECT_EQ(ErrorOf([] { AppendRouteLine(); }), c.error) << c.length;
+    CloseAllFiles();
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, c.error == 0 ? c.length + 12 : c.length) << c.length;
+    char head = 'x';
+    const int check = open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(pread(check, &head, 1, 0), 1);
+    close(check);
+    EXPECT_EQ(head, '\0') << c.length;  // the head of the file is untouched
+  }
+  unlink(path.c_str());
+  rmdir(directory);
+}
+
+// The same replacements on the real host, where the opens answer from the
+// descriptor: each is refused, or written to, as at the first line.
+TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
+  char directory[] = "/tmp/tarnvel-kinds-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string path = std::string(directory) + "/ROUTES.LST";
+  struct KindCase {
+    const char* what;
+    std::function<void()> make;
+    int error;
+  };
+  const KindCase cases[] = {
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, kDeviceIoError},
+      {"character device", [&] { ASSERT_EQ(symlink("/dev/null", path.c_str()), 0); }, 0},
+      {"dangling link: created",
+       [&] { ASSERT_EQ(symlink((path + ".gone").c_str(), path.c_str()), 0); }, 0},
+      {"directory", [&] { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }, kPathFileAccessError},
+      {"read-only file", [&] { close(open(path.c_str(), O_WRONLY | O_CREAT, 0444)); },
+       kPathFileAccessError},
+  };
+  LinuxHost host;
+  for (const auto& c : cases) {
+    for (const bool after_a_line : {false, true}) {
+      ResetFileService();
+      InstallPlatform(Platform{&host, nullptr, {}});
+      ResetState();
+      RouteListPath = path;
+      CurrentZone = "2";
+      CurrentNet = "250";
+      if (after_a_line) AppendRouteLine();
+      unlink(path.c_str());
+      unlink((path + ".gone").c_str());
+      rmdir(path.c_str());
+      c.make();
+      EXPECT_EQ(ErrorOf([] { AppendRouteLine(); }), c.error) << c.what << ", " << after_a_line;
+      CloseAllFiles();
+      unlink(path.c_str());
+      unlink((path + ".gone").c_str());
+      rmdir(path.c_str());
+    }
+  }
+  rmdir(directory);
 }
 
 class RemoveRouteList : public RouteList {};

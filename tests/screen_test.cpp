@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "routegen/progress.h"
@@ -11,6 +12,7 @@
 #include "services/console.h"
 #include "services/memory_terminal.h"
 #include "services/platform.h"
+#include "services/program_end.h"
 #include "services/run_error.h"
 
 namespace tarnvel {
@@ -144,6 +146,9 @@ const ModelCase kModelCases[] = {
      2,
      1},
 };
+
+// gtest shows a failing case by its name instead of a byte dump.
+void PrintTo(const ModelCase& c, std::ostream* out) { *out << c.name; }
 
 class ModelTest : public testing::TestWithParam<ModelCase> {};
 
@@ -289,9 +294,9 @@ TEST_F(ConsoleTest, LongValuesAndHeader) {
   EXPECT_EQ(TrimmedRow(screen, 5), CurrentZone + ":2\\");
 }
 
-TEST_F(ConsoleTest, RedirectedTranscript) {
-  terminal.stdout_is_console = false;
-  Start();
+// The display steps of a run with a long header; what reached standard
+// output.
+std::string TranscriptOfARun() {
   NetworkName = " Example  Net " + std::string(80, '.');
   StartProgressScreen();
   ShowHeader();
@@ -300,18 +305,40 @@ TEST_F(ConsoleTest, RedirectedTranscript) {
   CurrentNet = "100";
   ShowHost();
   ShowCompletion();
-  EXPECT_EQ(terminal.stdout_bytes, "Processing " + NetworkName +
-                                       " Nodelist File...\r\n"
-                                       "\r\n"
-                                       "Found Zone : \r\n"
-                                       "7:\r\n"
-                                       "Found Host : \r\n"
-                                       "                        \r\n"
-                                       "7:100\\\r\n"
-                                       "Processing Completed!\r\n");
+  WritePlain("\r\nreport\r\n");
+  return "Processing " + NetworkName +
+         " Nodelist File...\r\n"
+         "\r\n"
+         "Found Zone : \r\n"
+         "7:\r\n"
+         "Found Host : \r\n"
+         "                        \r\n"
+         "7:100\\\r\n"
+         "Processing Completed!\r\n"
+         "\r\nreport\r\n";
+}
+
+TEST_F(ConsoleTest, RedirectedTranscript) {
+  terminal.stdout_is_console = false;
+  Start();
+  EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun());
   // The console is still cleared, and shows no text.
   ExpectRows(ConsoleScreen(), {});
   EXPECT_NE(terminal.console_bytes.find("\x1b[2J"), std::string::npos);
+}
+
+// A console that cannot place its cursor (TERM dumb) shows the transcript
+// as plain lines and gets no control sequence at all.
+TEST_F(ConsoleTest, DumbConsoleShowsTheTranscript) {
+  for (const bool stdout_is_console : {true, false}) {
+    terminal = MemoryTerminal{};
+    terminal.addresses_cursor = false;
+    terminal.stdout_is_console = stdout_is_console;
+    Start();
+    EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun());
+    RestoreConsole();
+    EXPECT_EQ(terminal.console_bytes, "");
+  }
 }
 
 TEST_F(ConsoleTest, RedirectedLineEndsInsideTextAndOtherBytesUnchanged) {
@@ -382,6 +409,76 @@ TEST_F(ConsoleTest, StepReachesTerminalInOneWriteWithOnlyTheChange) {
   CurrentNet = "101";
   ShowHost();
   EXPECT_EQ(terminal.console_bytes.substr(before), "\x1b[4;19H1");
+}
+
+// A console that reports more cells than any terminal has is drawn on as one
+// whose size cannot be read.
+TEST_F(ConsoleTest, ImpossibleConsoleSizeIsTakenAs80By25) {
+  for (const ScreenSize size : {ScreenSize{65535, 65535}, ScreenSize{100, 5000}}) {
+    Start(size);
+    EXPECT_EQ(ConsoleScreen().Columns(), 80);
+    EXPECT_EQ(ConsoleScreen().Rows(), 25);
+  }
+  Start({300, 100});
+  EXPECT_EQ(ConsoleScreen().Columns(), 300);
+  EXPECT_EQ(ConsoleScreen().Rows(), 100);
+}
+
+TEST_F(ConsoleTest, ContinuedProgramPaintsTheWholeScreenAfresh) {
+  Start();
+  StartProgressScreen();
+  ShowHeader();
+  const std::size_t before = terminal.console_bytes.size();
+  terminal.continued = true;
+  ShowCompletion();
+  const std::string repaint = terminal.console_bytes.substr(before);
+  EXPECT_TRUE(repaint.starts_with("\x1b[0m\x1b[2J\x1b[?25l")) << repaint;
+  EXPECT_NE(repaint.find("Processing Example Net Nodelist File..."), std::string::npos);
+  EXPECT_NE(repaint.find("Processing Completed!"), std::string::npos);
+}
+
+// Every end of a run, an unforeseen failure included, gives the terminal
+// back: cursor, colours and modes.
+TEST_F(ConsoleTest, EveryEndPutsTheTerminalBack) {
+  struct EndCase {
+    const char* name;
+    void (*sequence)();
+    int status;
+    const char* stderr_text;
+  };
+  const EndCase cases[] = {
+      {"normal end",
+       [] {
+         ClearScreen();
+         EndProgram();
+       },
+       0, ""},
+      {"run error",
+       [] {
+         ClearScreen();
+         RaiseError(kFileNotFound, CallSite::current());
+       },
+       255, "tarnvel: File not found\n"},
+      {"unforeseen failure",
+       [] {
+         ClearScreen();
+         throw std::length_error("vector");
+       },
+       255, "tarnvel: unexpected failure: vector\n"},
+      {"failure before the screen", [] { throw 7; }, 255,
+       "tarnvel: unexpected failure: unknown exception\n"},
+  };
+  for (const EndCase& end : cases) {
+    terminal = MemoryTerminal{};
+    terminal.stdout_is_console = false;
+    InstallPlatform(Platform{nullptr, &terminal, {}});
+    EXPECT_EQ(RunProgram(end.sequence), end.status) << end.name;
+    EXPECT_TRUE(terminal.keys_were_silenced) << end.name;
+    EXPECT_FALSE(terminal.keys_silenced) << end.name;
+    EXPECT_EQ(terminal.stderr_bytes, end.stderr_text) << end.name;
+    if (terminal.console_bytes.empty()) continue;
+    EXPECT_TRUE(terminal.console_bytes.ends_with("\x1b[0m\x1b[?25h")) << end.name;
+  }
 }
 
 }  // namespace

@@ -106,10 +106,14 @@ bool WaitUntil(const std::function<bool()>& condition) {
 // One command in a fresh tmux server of its own. A wrapper shell records the
 // terminal modes before and after, the exit status, and then writes "#"
 // where the shell would continue, so the test sees where the cursor was left
-// and in which colours.
+// and in which colours. Everything the terminal receives is kept.
+//
+// With job control the command runs as a job: when it stops, the shell
+// records the modes and its status, says so on the screen, and waits for
+// Resume() to bring the job back with fg.
 class TmuxPane {
  public:
-  TmuxPane(const std::string& command, int columns, int rows)
+  TmuxPane(const std::string& command, int columns, int rows, bool job_control = false)
       : dir_(fs::temp_directory_path() /
              ("tarnvel-tmux-" + std::to_string(getpid()) + "-" + std::to_string(++count_))),
         tmux_("tmux -u -L " + dir_.filename().string() + " -f " + (dir_ / "tmux.conf").string()) {
@@ -117,17 +121,34 @@ class TmuxPane {
     const std::string d = dir_.string();
     std::ofstream(dir_ / "tmux.conf") << "set -g status off\n";
     std::ofstream(dir_ / "run.sh") << "echo $$ > " << d << "/pid\nexec " << command << "\n";
-    std::ofstream(dir_ / "wrap.sh") << "stty -g > " << d << "/before\n"
-                                    << "echo '$ tarnvel'\n"
-                                    << "sh " << d << "/run.sh\n"
-                                    << "echo $? > " << d << "/status.part\n"
-                                    << "stty -g > " << d << "/after\n"
-                                    << "printf '#'\n"
-                                    << "mv " << d << "/status.part " << d << "/status\n"
-                                    << "exec sleep 600\n";
+    std::ofstream wrap(dir_ / "wrap.sh");
+    // The break keys reach the whole foreground group; the wrapper must
+    // outlive them without passing an ignored signal on to the command.
+    wrap << "trap : INT QUIT\n"
+         << "until [ -e " << d << "/go ]; do sleep 0.02; done\n"
+         << "stty -g > " << d << "/before\n"
+         << "echo '$ tarnvel'\n";
+    if (job_control) {
+      wrap << "set -m\n"
+           << "sh " << d << "/run.sh\n"
+           << "echo $? > " << d << "/stop_status\n"
+           << "stty -g > " << d << "/stopped\n"
+           << "until [ -e " << d << "/resume ]; do sleep 0.02; done\n"
+           << "fg >/dev/null\n";
+    } else {
+      wrap << "sh " << d << "/run.sh\n";
+    }
+    wrap << "echo $? > " << d << "/status.part\n"
+         << "stty -g > " << d << "/after\n"
+         << "printf '#'\n"
+         << "mv " << d << "/status.part " << d << "/status\n"
+         << "exec sleep 600\n";
+    wrap.close();
     std::system((tmux_ + " new-session -d -x " + std::to_string(columns) + " -y " +
                  std::to_string(rows) + " 'sh " + d + "/wrap.sh'")
                     .c_str());
+    std::system((tmux_ + " pipe-pane -O 'cat > " + d + "/received'").c_str());
+    std::ofstream(dir_ / "go");
   }
 
   ~TmuxPane() {
@@ -163,6 +184,23 @@ class TmuxPane {
   }
   bool Ended() { return fs::exists(dir_ / "status.part") || fs::exists(dir_ / "status"); }
   bool ModesRestored() { return ReadFile(dir_ / "before") == ReadFile(dir_ / "after"); }
+  // The bytes the terminal has received so far.
+  std::string Received() { return ReadFile(dir_ / "received"); }
+  // The scrolling region, rows counted from 0.
+  std::string ScrollRegion() {
+    return Output(tmux_ + " display -p '#{scroll_region_upper} #{scroll_region_lower}'");
+  }
+  // With job control: the status the job stopped with, and whether the
+  // modes were the shell's again then.
+  int StopStatus() {
+    if (!WaitUntil([&] { return !ReadFile(dir_ / "stop_status").empty(); })) return -1;
+    return std::stoi(ReadFile(dir_ / "stop_status"));
+  }
+  bool ModesRestoredWhenStopped() {
+    return WaitUntil([&] { return !ReadFile(dir_ / "stopped").empty(); }) &&
+           ReadFile(dir_ / "before") == ReadFile(dir_ / "stopped");
+  }
+  void Resume() { std::ofstream(dir_ / "resume"); }
   void SendKey(const std::string& key) { std::system((tmux_ + " send-keys " + key).c_str()); }
   void Signal(int number) {
     WaitUntil([&] { return !ReadFile(dir_ / "pid").empty(); });
@@ -190,8 +228,7 @@ class TerminalTest : public testing::Test {
 
 // The picture a run leaves, at the standard size and at another one. The
 // cell after the cursor shows where the shell continues, in its own colours.
-void ExpectRunPicture(const std::string& command, int columns, int rows) {
-  TmuxPane pane(command, columns, rows);
+void ExpectPicture(TmuxPane& pane, int rows) {
   ASSERT_EQ(pane.Status(), 0);
   const std::vector<std::string> text = pane.Text();
   ASSERT_EQ(static_cast<int>(text.size()), rows);
@@ -217,6 +254,11 @@ void ExpectRunPicture(const std::string& command, int columns, int rows) {
   EXPECT_EQ(cells[8][0].foreground, -1);
   EXPECT_EQ(pane.Cursor(), "8 1 1\n");
   EXPECT_TRUE(pane.ModesRestored());
+}
+
+void ExpectRunPicture(const std::string& command, int columns, int rows) {
+  TmuxPane pane(command, columns, rows);
+  ExpectPicture(pane, rows);
 }
 
 TEST_F(TerminalTest, RunPictureAtStandardSize) { ExpectRunPicture(Demo("run"), 80, 25); }
@@ -253,6 +295,95 @@ TEST_F(WholeRunTerminalTest, MissingNodelistIsReportedOnTheClearedScreen) {
   pane.SendKey("x");
   EXPECT_EQ(pane.Status(), 255);
   EXPECT_TRUE(pane.ModesRestored());
+}
+
+// A terminal that reports a size no screen can have (stty can set any) is
+// drawn on as 80 by 25, which the pane is.
+TEST_F(WholeRunTerminalTest, ImpossibleTerminalSizeKeepsThePicture) {
+  Nodelist("Zone,10,a\r\nHost,100,b\r\nZone,2,c\r\nHost,5,d\r\n");
+  ExpectRunPicture("sh -c 'stty rows 65535 cols 65535; exec " + Tarnvel() + "'", 80, 25);
+}
+
+// With TERM unset, empty or dumb the terminal gets the plain lines of the
+// transcript and not one escape byte; the key prompt still works.
+TEST_F(WholeRunTerminalTest, DumbTerminalShowsPlainLines) {
+  Nodelist("Zone,10,a\r\nHost,100,b\r\n");
+  const std::vector<std::string> expected = {"$ tarnvel",
+                                             "Processing Example Net Nodelist File...",
+                                             "",
+                                             "Found Zone :",
+                                             "10:",
+                                             "Found Host :",
+                                             "",
+                                             "10:100\\",
+                                             "Processing Completed!",
+                                             "#"};
+  for (const std::string term : {"env -u TERM", "env TERM=", "env TERM=dumb"}) {
+    TmuxPane pane(term + " " + Tarnvel(), 80, 25);
+    ASSERT_EQ(pane.Status(), 0) << term;
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(pane.Row(row), row <= 10 ? expected[row - 1] : "") << term << ", row " << row;
+    }
+    EXPECT_EQ(pane.Received().find('\x1b'), std::string::npos) << term;
+    EXPECT_TRUE(pane.ModesRestored()) << term;
+  }
+}
+
+TEST_F(WholeRunTerminalTest, DumbTerminalReportAndKeyPrompt) {
+  TmuxPane pane("env TERM=dumb " + Tarnvel(), 80, 25);
+  ASSERT_TRUE(pane.WaitForText("Press any key to return to system"));
+  EXPECT_EQ(pane.Row(2), "");
+  EXPECT_TRUE(pane.Row(3).starts_with("File not found in module TARNVEL  at address "));
+  EXPECT_EQ(pane.Row(4), "");
+  EXPECT_EQ(pane.Row(5), "Press any key to return to system");
+  AfterKeyPause();
+  EXPECT_FALSE(pane.Ended());
+  pane.SendKey("x");
+  EXPECT_EQ(pane.Status(), 255);
+  // The diagnostic, 96 characters, wraps once; then the shell's prompt.
+  EXPECT_TRUE(pane.Row(6).starts_with("tarnvel: opening the nodelist: ")) << pane.Row(6);
+  EXPECT_TRUE(pane.Row(7).ends_with(": File not found")) << pane.Row(7);
+  EXPECT_EQ(pane.Row(8), "#");
+  EXPECT_EQ(pane.Received().find('\x1b'), std::string::npos);
+  EXPECT_TRUE(pane.ModesRestored());
+}
+
+// Keys typed during the run, the break keys included, neither appear nor
+// end it; the modes are the shell's again afterwards.
+TEST_F(TerminalTest, KeysTypedDuringRunNeitherShowNorStopIt) {
+  TmuxPane pane(Demo("pause"), 80, 25);
+  ASSERT_TRUE(pane.WaitForText("Found Host :  2:5\\"));
+  pane.SendKey("C-c x y z C-\\\\");
+  AfterKeyPause();
+  EXPECT_EQ(pane.Row(4), "Found Host :  2:5\\");
+  EXPECT_FALSE(pane.Ended());
+  pane.Signal(SIGUSR1);
+  ExpectPicture(pane, 25);
+}
+
+// Ctrl-Z gives the shell its terminal back (modes, cursor); fg takes it
+// again and paints the picture afresh over what the shell wrote.
+TEST_F(TerminalTest, CtrlZAndFg) {
+  TmuxPane pane(Demo("pause"), 80, 25, /*job_control=*/true);
+  ASSERT_TRUE(pane.WaitForText("Found Host :  2:5\\"));
+  pane.SendKey("C-z");
+  EXPECT_EQ(pane.StopStatus(), 128 + SIGTSTP);
+  EXPECT_TRUE(pane.ModesRestoredWhenStopped());
+  EXPECT_TRUE(pane.Cursor().ends_with(" 1\n"));
+  EXPECT_TRUE(pane.WaitForText("Stopped"));
+  pane.Resume();
+  ExpectPicture(pane, 25);
+}
+
+// A terminating signal while the painter has a scrolling region set leaves
+// the shell none.
+TEST_F(TerminalTest, TerminateResetsScrollingRegion) {
+  TmuxPane pane(Demo("region"), 80, 25);
+  ASSERT_TRUE(WaitUntil([&] { return pane.ScrollRegion() == "2 9\n"; }));
+  pane.Signal(SIGTERM);
+  EXPECT_EQ(pane.Status(), 128 + SIGTERM);
+  EXPECT_EQ(pane.ScrollRegion(), "0 24\n");
+  EXPECT_TRUE(pane.Cursor().ends_with(" 1\n"));
 }
 
 TEST_F(TerminalTest, PrintWindowScrollsAboveLastRow) {

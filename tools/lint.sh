@@ -13,21 +13,19 @@ if [ ! -f "$build/compile_commands.json" ]; then
   exit 2
 fi
 
-# The newest clang-tidy there is.
-tidy=
-for candidate in clang-tidy-16 clang-tidy-15 clang-tidy; do
-  if command -v "$candidate" >/dev/null; then
-    tidy=$candidate
-    break
-  fi
+# One version of each tool, so that lint gives the same answer on every
+# machine: the one Debian bookworm ships (.ci/setup installs it).
+format=clang-format-14
+tidy=clang-tidy-14
+for tool in "$format" "$tidy"; do
+  command -v "$tool" >/dev/null || { echo "lint: $tool missing (apt-get install $tool)" >&2; exit 2; }
 done
-[ -n "$tidy" ] || { echo "lint: clang-tidy missing (apt-get install clang-tidy-16)" >&2; exit 2; }
 
 status=0
 
 mapfile -t sources < <(find . -type d \( -name .git -o -name 'build*' -o -name out \) -prune -o \
   -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort)
-clang-format --dry-run -Werror "${sources[@]}" || status=1
+"$format" --dry-run -Werror "${sources[@]}" || status=1
 
 mapfile -t units < <(find services routegen -name '*.cpp' | sort)
 # Clang's count of the warnings it suppressed in system headers is noise here.
