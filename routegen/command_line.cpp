@@ -32,7 +32,7 @@ constexpr std::string_view kUsageText =
     "given as ./--help.\n"
     "\n"
     "Exit status:\n"
-    "  0    the route list file is complete\n"
+    "  0    the run ended normally, or an option word was answered\n"
     "  255  the run failed: the error report is on the screen or standard\n"
     "       output, and one line \"tarnvel: ...\" on standard error says what\n"
     "       failed and why\n"
