@@ -61,9 +61,8 @@ void OpenNodelist() {
 // The keyword may stand anywhere in the first 9 characters, so a comment such
 // as ";ZONE,3" counts; the field is taken from column 6 all the same.
 void ScanNodelist() {
-  for (;;) {
-    NoteStep("reading the nodelist");
-    if (AtEndOfFile(InputFileNumber)) return;
+  NoteStep("reading the nodelist");
+  while (!AtEndOfFile(InputFileNumber)) {
     ReadLine(InputFileNumber, CurrentLine);
     TakeLineHead();
     const bool zone = Find(1, LineHead, "ZONE,") > 0;
@@ -78,6 +77,8 @@ void ScanNodelist() {
       ShowHost();
       AppendRouteLine();
     }
+    // Showing and appending are steps of their own; the scan goes on.
+    if (zone || host) NoteStep("reading the nodelist");
   }
 }
 
