@@ -1,15 +1,23 @@
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "routegen/command_line.h"
 #include "routegen/driver.h"
 #include "services/linux_host.h"
 #include "services/linux_terminal.h"
 
 // The program on Linux: its signals, its real host and terminal, and the
-// words behind its name.
+// words behind its name. An option word is answered before any of them is
+// set up, so that it touches neither a file nor the screen.
 int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  if (const std::optional<tarnvel::Text> answer = tarnvel::OptionAnswer(words)) {
+    tarnvel::WriteStandardOutput(*answer);
+    return 0;
+  }
   tarnvel::InstallSignalHandling();
   tarnvel::LinuxHost host;
   tarnvel::LinuxTerminal terminal;
-  return tarnvel::RunTarnvel(std::vector<std::string>(argv + 1, argv + argc), host, terminal);
+  return tarnvel::RunTarnvel(words, host, terminal);
 }

@@ -34,15 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       const Text resolved = ResolveName(*host, bytes, wildcards);
       FUZZ_CHECK(resolved.size() <= 129);
-      // Known fault, reported: shortening can leave blanks at the end of a
-      // component ("a.bc d" gives "A.BC ", "a.r \\" gives "A.R "), which a
-      // later resolution drops when they end the name, and then a final dot
-      // and the blanks before it. Until that is mended, a name with such a
-      // blank must settle within three resolutions; any other is settled.
-      Text again = ResolveName(*host, resolved, wildcards);
-      FUZZ_CHECK(again == resolved || HasComponentEndingInBlank(resolved));
-      for (int i = 0; i < 2; ++i) again = ResolveName(*host, again, wildcards);
-      FUZZ_CHECK(ResolveName(*host, again, wildcards) == again);
+      // Every name settles in one pass: its resolved path resolves to itself,
+      // and no component of it ends in a blank.
+      FUZZ_CHECK(!HasComponentEndingInBlank(resolved));
+      FUZZ_CHECK(ResolveName(*host, resolved, wildcards) == resolved);
     } catch (const RunError& raised) {
       FUZZ_CHECK(raised.number == kBadFileName || raised.number == kDeviceUnavailable);
     }
@@ -51,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const std::optional<Text> dos = DosFormOfHostName(bytes)) {
     FUZZ_CHECK(dos->size() <= 12);
     FUZZ_CHECK(DosFormOfHostName(*dos) == dos);
+    FUZZ_CHECK(!dos->ends_with(' ') && dos->find(" .") == std::string::npos);
+  } else {
+    FUZZ_CHECK(!WhyHostNameHasNoDosForm(bytes).empty());
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "routegen/route_list.h"
 #include "routegen/state.h"
 #include "services/file_service.h"
+#include "services/run_activity.h"
 
 namespace tarnvel {
 namespace {
@@ -45,9 +46,13 @@ void TakeLineHead() {
 
 }  // namespace
 
-void FindNodelist() { NodelistName = Normalise(SearchDirectory(Join({NodelistBase, ".*"}))); }
+void FindNodelist() {
+  NoteStep("searching for the nodelist");
+  NodelistName = Normalise(SearchDirectory(Join({NodelistBase, ".*"})));
+}
 
 void OpenNodelist() {
+  NoteStep("opening the nodelist");
   InputFileNumber = static_cast<std::int16_t>(NextFileNumber());
   NodelistBase = Join({NodelistBase, ".", Right(NodelistName, 3)});
   OpenForReading(NodelistBase, InputFileNumber);
@@ -56,6 +61,7 @@ void OpenNodelist() {
 // The keyword may stand anywhere in the first 9 characters, so a comment such
 // as ";ZONE,3" counts; the field is taken from column 6 all the same.
 void ScanNodelist() {
+  NoteStep("reading the nodelist");
   while (!AtEndOfFile(InputFileNumber)) {
     ReadLine(InputFileNumber, CurrentLine);
     TakeLineHead();
@@ -71,6 +77,8 @@ void ScanNodelist() {
       ShowHost();
       AppendRouteLine();
     }
+    // Showing and appending are steps of their own; the scan goes on.
+    if (zone || host) NoteStep("reading the nodelist");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "routegen/state.h"
 #include "services/console.h"
+#include "services/run_activity.h"
 
 namespace tarnvel {
 namespace {
@@ -24,12 +25,14 @@ constexpr std::string_view kHostField = "                        ";
 }  // namespace
 
 void StartProgressScreen() {
+  NoteStep("clearing the screen");
   ScreenUpdate update;
   ClearScreen();
   SetForeground(kHeaderColour);
 }
 
 void ShowHeader() {
+  NoteStep("showing the header");
   ScreenUpdate update;
   PrintLine(Join({"Processing ", NetworkName, " Nodelist File..."}));
   PrintLine("");
@@ -39,6 +42,7 @@ void ShowHeader() {
 // The zone value is not blanked first: a shorter zone leaves the tail of a
 // longer one standing.
 void ShowZone() {
+  NoteStep("showing the zone");
   ScreenUpdate update;
   SetForeground(kLabelColour);
   PlaceCursor(kZoneRow, 1);
@@ -49,6 +53,7 @@ void ShowZone() {
 }
 
 void ShowHost() {
+  NoteStep("showing the host");
   ScreenUpdate update;
   PlaceCursor(kHostRow, 1);
   SetForeground(kLabelColour);
@@ -61,6 +66,7 @@ void ShowHost() {
 }
 
 void ShowCompletion() {
+  NoteStep("showing the completion message");
   ScreenUpdate update;
   SetForeground(kCompletionColour);
   PlaceCursor(kCompletionRow, 1);

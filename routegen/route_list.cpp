@@ -2,12 +2,16 @@
 
 #include "routegen/state.h"
 #include "services/file_service.h"
+#include "services/run_activity.h"
 
 namespace tarnvel {
 
 void RemoveOldRouteList() {
   const Text name = Normalise(RouteListPath);
-  if (!SearchDirectory(name).empty()) DeleteFile(name);
+  NoteStep("searching for the old route list");
+  if (SearchDirectory(name).empty()) return;
+  NoteStep("deleting the old route list");
+  DeleteFile(name);
 }
 
 namespace {
@@ -29,6 +33,7 @@ const Text& NormalisedInto(Text& buffer, const Text& text) {
 // The first open finds where the line goes (over a trailing end-of-data
 // mark, if there is one); the second writes it there.
 void AppendRouteLine() {
+  NoteStep("appending a route line");
   const Text& name = NormalisedInto(name_buffer, RouteListPath);
   int number = NextFileNumber();
   OpenForAppending(name, number);

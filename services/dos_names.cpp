@@ -18,13 +18,54 @@ bool IsForbidden(char c) {
   return static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos;
 }
 
-bool PassesChecks(std::string_view component, Wildcards wildcards) {
-  if (component.empty() || component.front() == ' ' || component.front() == '.') return false;
+// Why the component fails the checks, or empty when it passes them.
+std::string_view FailedCheck(std::string_view component, Wildcards wildcards) {
+  if (component.empty()) return "is empty";
+  if (component.front() == ' ') return "begins with a blank";
+  if (component.front() == '.') return "begins with a dot";
   for (char c : component) {
-    if (IsForbidden(c)) return false;
-    if (IsWildcard(c) && wildcards == Wildcards::kRefused) return false;
+    if (static_cast<unsigned char>(c) < 32) return "holds a control character";
+    if (IsForbidden(c)) return "holds one of \" + , : ; < = > [ ] | \\ /";
+    if (IsWildcard(c) && wildcards == Wildcards::kRefused) return "holds a wildcard (* or ?)";
   }
-  return true;
+  return {};
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view part) {
+  return part.substr(0, part.find_last_not_of(' ') + 1);
+}
+
+// The DOS form of component in *dos, or why it has none. Blanks that end the
+// base or the extension once shortened are dropped, as the blank-padded 8 + 3
+// fields of DOS never tell them apart: so a DOS form names the entry it came
+// from, and a resolved name resolves to itself.
+std::string_view Shorten(std::string_view component, Wildcards wildcards, Text* dos) {
+  if (const std::string_view failed = FailedCheck(component, wildcards); !failed.empty()) {
+    return failed;
+  }
+  // A long base keeps its first 8 characters; the rest becomes the extension.
+  Text name(component.substr(0, kBaseLength));
+  const bool dot_inserted = std::min(component.find('.'), component.size()) > kBaseLength;
+  if (dot_inserted) name += '.';
+  name += component.substr(std::min(kBaseLength, component.size()));
+  const std::size_t dot = name.find('.');
+  if (dot == Text::npos) {
+    *dos = WithoutTrailingBlanks(name);
+    return {};
+  }
+  if (name.find('.', dot + 1) != Text::npos) {
+    return dot_inserted ? "has two dots once its base is cut to 8 characters" : "has two dots";
+  }
+  // "NAME." is NAME without an extension; a longer extension is cut to 3.
+  const std::string_view base = WithoutTrailingBlanks(std::string_view(name).substr(0, dot));
+  const std::string_view extension =
+      WithoutTrailingBlanks(std::string_view(name).substr(dot + 1, kExtensionLength));
+  *dos = base;
+  if (!extension.empty()) {
+    *dos += '.';
+    *dos += extension;
+  }
+  return {};
 }
 
 // A name as the directory search of DOS sees it: 8 + 3 characters, blank
@@ -51,28 +92,33 @@ Fields ToFields(std::string_view name) {
   return fields;
 }
 
-}  // namespace
-
-std::optional<Text> ShortenComponent(std::string_view component, Wildcards wildcards) {
-  if (!PassesChecks(component, wildcards)) return std::nullopt;
-  // A long base keeps its first 8 characters; the rest becomes the extension.
-  Text name(component.substr(0, kBaseLength));
-  if (std::min(component.find('.'), component.size()) > kBaseLength) name += '.';
-  name += component.substr(std::min(kBaseLength, component.size()));
-  const std::size_t dot = name.find('.');
-  if (dot == Text::npos) return name;
-  if (name.find('.', dot + 1) != Text::npos) return std::nullopt;
-  // "NAME." is NAME without an extension; a longer extension is cut to 3.
-  if (dot + 1 == name.size()) return name.substr(0, dot);
-  return name.substr(0, dot + 1 + kExtensionLength);
-}
-
-std::optional<Text> DosFormOfHostName(std::string_view host_name) {
+Text AsciiCapitals(std::string_view host_name) {
   Text name(host_name);
   for (char& c : name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return ShortenComponent(name, Wildcards::kRefused);
+  return name;
+}
+
+}  // namespace
+
+std::optional<Text> ShortenComponent(std::string_view component, Wildcards wildcards) {
+  Text dos;
+  if (!Shorten(component, wildcards, &dos).empty()) return std::nullopt;
+  return dos;
+}
+
+std::string_view WhyNoDosForm(std::string_view component, Wildcards wildcards) {
+  Text dos;
+  return Shorten(component, wildcards, &dos);
+}
+
+std::optional<Text> DosFormOfHostName(std::string_view host_name) {
+  return ShortenComponent(AsciiCapitals(host_name), Wildcards::kRefused);
+}
+
+std::string_view WhyHostNameHasNoDosForm(std::string_view host_name) {
+  return WhyNoDosForm(AsciiCapitals(host_name), Wildcards::kRefused);
 }
 
 bool MatchesPattern(std::string_view dos_name, std::string_view pattern) {

@@ -17,14 +17,20 @@ enum class Wildcards { kRefused, kAllowed };
 // none of " + , : ; < = > [ ] | and no separator (\ or /), no leading blank
 // or dot, at most one dot (counting the dot that a base of more than 8
 // characters gets after its eighth, so "NODELISTS." has two), extension cut
-// to 3, a final dot with nothing after it dropped ("NODELIST." is NODELIST).
+// to 3, a final dot with nothing after it dropped ("NODELIST." is NODELIST),
+// blanks that end the base or the extension dropped ("A.BC D" is A.BC).
 // "*" and "?" pass only when allowed. Letters are not changed here. Empty
 // when the component has no DOS form.
 std::optional<Text> ShortenComponent(std::string_view component, Wildcards wildcards);
+// Why ShortenComponent finds no DOS form, in words that follow the
+// component ("has two dots"); empty when it has one.
+std::string_view WhyNoDosForm(std::string_view component, Wildcards wildcards);
 
 // The name under which a host entry is visible: a..z in capitals, then
 // ShortenComponent without wildcards. Empty when the entry is invisible.
 std::optional<Text> DosFormOfHostName(std::string_view host_name);
+// Why a host entry is invisible, as WhyNoDosForm says it.
+std::string_view WhyHostNameHasNoDosForm(std::string_view host_name);
 
 // Whether a DOS name (as DosFormOfHostName gives it) matches a pattern with
 // "*" and "?" as the DOS directory search matches: both are seen as 8 + 3

@@ -16,6 +16,7 @@
 #include "services/host_lookup.h"
 #include "services/name_resolution.h"
 #include "services/platform.h"
+#include "services/run_activity.h"
 #include "services/run_context.h"
 #include "services/run_error.h"
 
@@ -34,6 +35,7 @@ constexpr HostAccess kByteAccesses[] = {HostAccess::kReadWrite, HostAccess::kWri
                                         HostAccess::kRead};
 
 const Text& Resolve(std::string_view name, Wildcards wildcards, CallSite where) {
+  NoteName(name);
   RememberedName& memo = Files().remembered_name;
   if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
     memo.valid = false;
@@ -42,6 +44,7 @@ const Text& Resolve(std::string_view name, Wildcards wildcards, CallSite where) 
     memo.wildcards = wildcards;
     memo.valid = true;
   }
+  NoteResolved(memo.resolved);
   return memo.resolved;
 }
 
@@ -72,6 +75,48 @@ OpenFile* FindOpen(int number) {
   return nullptr;
 }
 
+// A failure of an operation on an open file, told with the file's names, the
+// line being read and the host's answer (0 for none).
+[[noreturn]] void RaiseOnFile(const OpenFile& file, int number, CallSite where,
+                              HostStatus status = 0) {
+  if (file.mode == FileMode::kInput) NoteFile(file.resolved, file.host_path, file.lines_read + 1);
+  NoteHostError(status);
+  RaiseError(number, where);
+}
+
+[[noreturn]] void RaiseHostFailure(std::string_view host_path, HostStatus status, HostAction action,
+                                   CallSite where) {
+  NoteHostPath(host_path);
+  NoteHostError(status);
+  RaiseError(ErrorForHostFailure(status, action), where);
+}
+
+// A failed look-up names a host path only where it knows one: the place of a
+// missing last component.
+[[noreturn]] void RaiseLookUpFailure(const HostLookup& found, HostAction action, CallSite where) {
+  RaiseHostFailure(found.status == ENOENT ? found.host_path : std::string(), found.status, action,
+                   where);
+}
+
+[[noreturn]] void RaiseAlreadyOpen(CallSite where) {
+  NoteHint(kFileAlreadyOpen, {"this run has the file open already"});
+  RaiseError(kFileAlreadyOpen, where);
+}
+
+[[noreturn]] void RaiseLineTooLong(const OpenFile& file, CallSite where) {
+  NoteHint(kIllegalFunctionCall, {"the line is longer than 32,766 characters "
+                                  "(LF line ends? convert with unix2dos)"});
+  RaiseOnFile(file, kIllegalFunctionCall, where);
+}
+
+// The reason the program refuses to write a file, for the sysop.
+[[noreturn]] void RefuseWriting(const HostInfo& info, CallSite where) {
+  NoteHint(kPathFileAccessError,
+           {info.kind == HostKind::kDirectory ? "it is a directory"
+                                              : "the file is read-only (owner write bit clear)"});
+  RaiseError(kPathFileAccessError, where);
+}
+
 OpenFile& OpenFileNumbered(int number, CallSite where) {
   OpenFile* file = FindOpen(number);
   if (!file) RaiseError(kBadFileNameOrNumber, where);
@@ -95,7 +140,9 @@ void RefuseDeviceName(std::string_view name, CallSite where) {
     word += static_cast<char>(Capital(static_cast<unsigned char>(c)));
   if (word == "PIPE") RaiseError(kFeatureRemoved, where);
   for (std::string_view device : {"KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3"}) {
-    if (word == device) RaiseError(kDeviceUnavailable, where);
+    if (word != device) continue;
+    NoteHint(kDeviceUnavailable, {word, ": is a DOS device, which this host does not have"});
+    RaiseError(kDeviceUnavailable, where);
   }
 }
 
@@ -109,11 +156,15 @@ void RefuseDirectoryName(std::string_view name, const Text& resolved, CallSite w
   if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
   const HostLookup found = LookUpHostPath(Host(), resolved);
   const bool directory = found.status == 0 && found.info.kind == HostKind::kDirectory;
-  RaiseError(directory ? kPathFileAccessError : kPathNotFound, where);
+  if (found.status == 0) NoteHostPath(found.host_path);
+  const int number = directory ? kPathFileAccessError : kPathNotFound;
+  NoteHint(number, {"the name ends in a separator, so it names a directory, not a file"});
+  RaiseError(number, where);
 }
 
 // The checks that every open makes before it asks the host, in their order.
 Text CheckOpen(std::string_view name, int number, CallSite where) {
+  NoteName(name);
   if (number < 0 || number > kHighestFileNumber) RaiseError(kBadFileNameOrNumber, where);
   if (name.empty()) RaiseError(kBadFileNameOrNumber, where);
   RefuseDeviceName(name, where);
@@ -148,7 +199,9 @@ int PeekByte(OpenFile& file, CallSite where) {
     const std::size_t want = file.byte_stream ? 1 : kFileBlockSize;
     std::size_t got = 0;
     const HostStatus status = Host().Read(file.handle, file.block.data(), want, &got);
-    if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kRead), where);
+    if (status != 0) {
+      RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), where, status);
+    }
     file.block_used = 0;
     file.block_length = got;
     if (got == 0) {
@@ -164,8 +217,8 @@ int PeekByte(OpenFile& file, CallSite where) {
   return static_cast<unsigned char>(c);
 }
 
-void AppendToLine(Text& line, char c, CallSite where) {
-  if (line.size() == kMaxLineLength) RaiseError(kIllegalFunctionCall, where);
+void AppendToLine(const OpenFile& file, Text& line, char c, CallSite where) {
+  if (line.size() == kMaxLineLength) RaiseLineTooLong(file, where);
   line += c;
 }
 
@@ -210,7 +263,7 @@ void TakePlainRun(OpenFile& file, Text& line, CallSite where) {
   if (length > room) {
     line.append(begin, room);
     file.block_used += room + 1;
-    RaiseError(kIllegalFunctionCall, where);
+    RaiseLineTooLong(file, where);
   }
   line.append(begin, length);
   file.block_used += length;
@@ -237,7 +290,9 @@ std::int64_t AppendPosition(OpenFile& file, CallSite where) {
     const std::int64_t at = from + static_cast<std::int64_t>(append_tail.size);
     std::size_t got = 0;
     const HostStatus status = Host().ReadAt(file.handle, at, into, want - append_tail.size, &got);
-    if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+    if (status != 0) {
+      RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kOpenForWriting), where, status);
+    }
     if (got == 0) break;
     append_tail.size += got;
   }
@@ -252,9 +307,10 @@ std::int64_t AppendPosition(OpenFile& file, CallSite where) {
 HostLookup LookUpForWriting(const Text& resolved, CallSite where) {
   HostLookup found = LookUpHostPath(Host(), resolved, &Files().directory_memo);
   if (found.status != 0 && found.status != ENOENT) {
-    RaiseError(ErrorForHostFailure(found.status, HostAction::kOpenForWriting), where);
+    RaiseLookUpFailure(found, HostAction::kOpenForWriting, where);
   }
-  if (found.status == 0 && RefusedForWriting(found.info)) RaiseError(kPathFileAccessError, where);
+  NoteHostPath(found.host_path);
+  if (found.status == 0 && RefusedForWriting(found.info)) RefuseWriting(found.info, where);
   return found;
 }
 
@@ -278,7 +334,7 @@ HostStatus OpenWithAccess(const std::string& path, std::span<const HostAccess> a
   if (status != 0) return status;
   if (const HostStatus described = Host().Describe(opened->handle, &opened->info); described != 0) {
     Host().Close(opened->handle);
-    RaiseError(ErrorForHostFailure(described, HostAction::kOpenForWriting), where);
+    RaiseHostFailure(path, described, HostAction::kOpenForWriting, where);
   }
   return 0;
 }
@@ -287,17 +343,15 @@ HostStatus OpenWithAccess(const std::string& path, std::span<const HostAccess> a
 void CheckOpenedForWriting(const HostOpen& opened, CallSite where) {
   if (!RefusedForWriting(opened.info)) return;
   Host().Close(opened.handle);
-  RaiseError(kPathFileAccessError, where);
+  RefuseWriting(opened.info, where);
 }
 
 // An open of a remembered entry failed: the entry's own facts decide, as the
 // look-up before the open would have.
 [[noreturn]] void FailOpenForWriting(const std::string& path, HostStatus status, CallSite where) {
   HostInfo info;
-  if (Host().Stat(path, &info) == 0 && RefusedForWriting(info)) {
-    RaiseError(kPathFileAccessError, where);
-  }
-  RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+  if (Host().Stat(path, &info) == 0 && RefusedForWriting(info)) RefuseWriting(info, where);
+  RaiseHostFailure(path, status, HostAction::kOpenForWriting, where);
 }
 
 // Only an entry found under its DOS form exactly is remembered: the look-up
@@ -320,6 +374,7 @@ HostOpen OpenForOutput(const Text& resolved, std::span<const HostAccess> accesse
   HostOpen opened;
   const RememberedEntry& remembered_entry = Files().remembered_entry;
   if (remembered_entry.resolved == resolved) {
+    NoteHostPath(remembered_entry.host_path);
     const HostStatus status =
         OpenWithAccess(remembered_entry.host_path, accesses, false, &opened, where);
     if (status == 0) {
@@ -330,7 +385,7 @@ HostOpen OpenForOutput(const Text& resolved, std::span<const HostAccess> accesse
   }
   const HostLookup found = LookUpForWriting(resolved, where);
   const HostStatus status = OpenWithAccess(found.host_path, accesses, true, &opened, where);
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), where);
+  if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kOpenForWriting, where);
   CheckOpenedForWriting(opened, where);
   RememberEntry(resolved, found.host_path);
   return opened;
@@ -353,8 +408,10 @@ void RestoreOverwritten(const OpenFile& file, std::size_t written) {
 
 // A write that did not go through whole is taken back: what it overwrote is
 // put back and the file cut to the length it had, so the file never ends in
-// a torn line; the file is then closed.
-[[noreturn]] void FailWrite(OpenFile& file, std::size_t written, int error, CallSite where) {
+// a torn line; the file is then closed. status is the host's answer, 0 when
+// it took fewer bytes than asked.
+[[noreturn]] void FailWrite(OpenFile& file, std::size_t written, int error, HostStatus status,
+                            CallSite where) {
   RestoreOverwritten(file, written);
   HostInfo now;
   if (Host().Describe(file.handle, &now) == 0 && now.size > file.length_at_open) {
@@ -362,6 +419,10 @@ void RestoreOverwritten(const OpenFile& file, std::size_t written) {
   }
   Host().Close(file.handle);
   RemoveOpenFile(file);
+  NoteHostError(status);
+  if (status == 0) {
+    NoteHint(error, {"the host took fewer bytes than asked (disk full or file size limit)"});
+  }
   RaiseError(error, where);
 }
 
@@ -376,23 +437,26 @@ int NextFileNumber() {
 void OpenForReading(std::string_view name, int number, CallSite where) {
   const Doing doing(FileOperation::kOpenForReading);
   Text resolved = CheckOpen(name, number, where);
-  if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseError(kFileAlreadyOpen, where);
+  if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseAlreadyOpen(where);
   const HostLookup found = LookUpHostPath(Host(), resolved, &Files().directory_memo);
-  if (found.status != 0) {
-    RaiseError(ErrorForHostFailure(found.status, HostAction::kOpenForReading), where);
+  if (found.status != 0) RaiseLookUpFailure(found, HostAction::kOpenForReading, where);
+  NoteHostPath(found.host_path);
+  if (found.info.kind == HostKind::kDirectory) {
+    NoteHint(kPathFileAccessError, {"it is a directory"});
+    RaiseError(kPathFileAccessError, where);
   }
-  if (found.info.kind == HostKind::kDirectory) RaiseError(kPathFileAccessError, where);
   int handle = -1;
   const HostStatus status = Host().Open(found.host_path, HostAccess::kRead, false, &handle);
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForReading), where);
+  if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kOpenForReading, where);
   OpenFile& file = AddOpenFile(number, FileMode::kInput, std::move(resolved), handle);
+  file.host_path = found.host_path;
   file.byte_stream = found.info.kind == HostKind::kCharDevice || found.info.kind == HostKind::kFifo;
 }
 
 void ReadLine(int number, Text& line, CallSite where) {
   const Doing doing(FileOperation::kRead);
   OpenFile& file = OpenFileNumbered(number, where);
-  if (PeekByte(file, where) < 0) RaiseError(kInputPastEnd, where);
+  if (PeekByte(file, where) < 0) RaiseOnFile(file, kInputPastEnd, where);
   line.clear();
   // A CR right after an LF of the same line is data, not a line end.
   bool after_line_feed = false;
@@ -405,11 +469,12 @@ void ReadLine(int number, Text& line, CallSite where) {
     ++file.block_used;
     if (c == '\r' && !after_line_feed) {
       if (PeekByte(file, where) == '\n') ++file.block_used;
-      return;
+      break;
     }
     after_line_feed = c == '\n';
-    if (c != '\0') AppendToLine(line, static_cast<char>(c), where);
+    if (c != '\0') AppendToLine(file, line, static_cast<char>(c), where);
   }
+  ++file.lines_read;
 }
 
 bool AtEndOfFile(int number, CallSite where) {
@@ -426,6 +491,7 @@ void CloseFile(int number, CallSite where) {
   RemoveOpenFile(*file);
   // A written file whose close fails may not hold what was written.
   if (status != 0 && written) {
+    NoteHostError(status);
     RaiseError(ErrorForHostFailure(status, HostAction::kWrite), where);
   }
 }
@@ -455,18 +521,22 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
   if (status == 0) status = Host().ListDirectory(found.host_path, &names);
   // A directory that is not there simply holds no match.
   if (status == ENOENT || status == ENOTDIR) return Text();
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kOpenForReading), where);
+  if (status != 0) {
+    RaiseHostFailure(found.status == 0 ? found.host_path : std::string(), status,
+                     HostAction::kOpenForReading, where);
+  }
 
   for (const std::string& name : names) {
     const std::optional<Text> dos = DosFormOfHostName(name);
     if (!dos || !MatchesPattern(*dos, wanted)) continue;
     HostInfo info;
-    const HostStatus entry = Host().Stat(found.host_path + "/" + name, &info);
+    const std::string entry_path = found.host_path + "/" + name;
+    const HostStatus entry = Host().Stat(entry_path, &info);
     // An entry that has gone, or a link that leads nowhere, is no file. Any
     // other failure leaves the search unanswered: taking it as "no match"
     // would keep an old route list and add this run's lines to it.
     if (entry == ENOENT || entry == ENOTDIR || entry == ELOOP) continue;
-    if (entry != 0) RaiseError(ErrorForHostFailure(entry, HostAction::kOpenForReading), where);
+    if (entry != 0) RaiseHostFailure(entry_path, entry, HostAction::kOpenForReading, where);
     if (info.kind == HostKind::kRegular) return *dos;
   }
   return Text();
@@ -479,22 +549,25 @@ void DeleteFile(std::string_view name, CallSite where) {
   // Wildcards are refused: a deletion takes only ever the one file named.
   const Text resolved = Resolve(name, Wildcards::kRefused, where);
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
-    RaiseError(kFileAlreadyOpen, where);
+    RaiseAlreadyOpen(where);
   }
   const HostLookup found = LookUpHostPath(Host(), resolved, &Files().directory_memo);
-  if (found.status != 0) RaiseError(ErrorForHostFailure(found.status, HostAction::kDelete), where);
-  if (found.info.kind == HostKind::kDirectory) RaiseError(kPathFileAccessError, where);
-  if (found.info.kind != HostKind::kRegular) RaiseError(kFileNotFound, where);
-  if (!found.info.owner_writable) RaiseError(kPathFileAccessError, where);
+  if (found.status != 0) RaiseLookUpFailure(found, HostAction::kDelete, where);
+  NoteHostPath(found.host_path);
+  if (found.info.kind != HostKind::kDirectory && found.info.kind != HostKind::kRegular) {
+    NoteHint(kFileNotFound, {"it is not an ordinary file"});
+    RaiseError(kFileNotFound, where);
+  }
+  if (RefusedForWriting(found.info)) RefuseWriting(found.info, where);
   const HostStatus status = Host().Remove(found.host_path);
-  if (status != 0) RaiseError(ErrorForHostFailure(status, HostAction::kDelete), where);
+  if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kDelete, where);
 }
 
 void OpenForAppending(std::string_view name, int number, CallSite where) {
   const Doing doing(FileOperation::kOpenForAppending);
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
-    RaiseError(kFileAlreadyOpen, where);
+    RaiseAlreadyOpen(where);
   }
   const HostOpen opened = OpenForOutput(resolved, kAppendAccess, where);
   OpenFile& file = AddOpenFile(number, FileMode::kAppend, std::move(resolved), opened.handle);
@@ -515,7 +588,7 @@ std::int32_t NextPosition(int number, CallSite where) {
 void OpenForByteAccess(std::string_view name, int number, CallSite where) {
   const Doing doing(FileOperation::kOpenForByteAccess);
   Text resolved = CheckOpen(name, number, where);
-  if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseError(kFileAlreadyOpen, where);
+  if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseAlreadyOpen(where);
   const HostOpen opened = OpenForOutput(resolved, kByteAccesses, where);
   OpenFile& file = AddOpenFile(number, FileMode::kByteAccess, std::move(resolved), opened.handle);
   file.writable = opened.writable;
@@ -533,14 +606,17 @@ void WriteBytes(int number, std::string_view bytes, CallSite where) {
   OpenFile& file = OpenFileNumbered(number, where);
   if (file.mode != FileMode::kByteAccess) RaiseError(kBadFileMode, where);
   if (bytes.empty()) return;
-  if (!file.writable) RaiseError(kPathFileAccessError, where);
+  if (!file.writable) {
+    NoteHint(kPathFileAccessError, {"the host lets the file be opened for reading only"});
+    RaiseOnFile(file, kPathFileAccessError, where);
+  }
   std::size_t written = 0;
   HostStatus status =
       Host().WriteAt(file.handle, file.offset, bytes.data(), bytes.size(), &written);
-  if (status == 0 && written < bytes.size()) status = ENOSPC;
   if (status != 0) {
-    FailWrite(file, written, ErrorForHostFailure(status, HostAction::kWrite), where);
+    FailWrite(file, written, ErrorForHostFailure(status, HostAction::kWrite), status, where);
   }
+  if (written < bytes.size()) FailWrite(file, written, kDiskFull, 0, where);
   file.offset += static_cast<std::int64_t>(written);
 }
 

@@ -1,9 +1,11 @@
 #include "services/name_resolution.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "services/host_fs.h"
+#include "services/run_activity.h"
 #include "services/run_error.h"
 
 namespace tarnvel {
@@ -34,7 +36,10 @@ std::vector<std::string_view> SplitComponents(std::string_view path, std::string
 Text CurrentDirectory(HostFileSystem& host, std::string_view root, CallSite where) {
   while (!root.empty() && root.back() == '/') root.remove_suffix(1);
   const std::string cwd = host.WorkingDirectory();
-  if (cwd.empty() || cwd.front() != '/') RaiseError(kDeviceUnavailable, where);
+  if (cwd.empty() || cwd.front() != '/') {
+    NoteHint(kDeviceUnavailable, {"the working directory cannot be read"});
+    RaiseError(kDeviceUnavailable, where);
+  }
   std::string_view inside(cwd);
   if (inside == root) return Text();
   if (!inside.starts_with(root) || inside[root.size()] != '/') return Text();
@@ -43,7 +48,11 @@ Text CurrentDirectory(HostFileSystem& host, std::string_view root, CallSite wher
   Text directory;
   for (std::string_view host_name : SplitComponents(inside, "/")) {
     const std::optional<Text> dos_name = DosFormOfHostName(host_name);
-    if (!dos_name) RaiseError(kDeviceUnavailable, where);
+    if (!dos_name) {
+      NoteHint(kDeviceUnavailable, {"the working directory ", cwd, " has no DOS form (", host_name,
+                                    " ", WhyHostNameHasNoDosForm(host_name), ")"});
+      RaiseError(kDeviceUnavailable, where);
+    }
     if (!directory.empty()) directory += '\\';
     directory += *dos_name;
   }
@@ -59,7 +68,10 @@ std::vector<std::string_view> ResolveDots(const std::vector<std::string_view>& c
     const std::string_view component = components[i];
     const bool kept = i < keep;
     if (!kept && component == "..") {
-      if (resolved.size() <= keep) RaiseError(kBadFileName, where);
+      if (resolved.size() <= keep) {
+        NoteHint(kBadFileName, {"\"..\" climbs above the root"});
+        RaiseError(kBadFileName, where);
+      }
       resolved.pop_back();
     } else if (kept || component != ".") {
       resolved.push_back(component);
@@ -85,7 +97,16 @@ Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcard
     }
     const bool letter = drive >= 'A' && drive <= 'Z';
     const std::string root = letter ? host.DriveRoot(drive) : std::string();
-    if (root.empty()) RaiseError(kDeviceUnavailable, where);
+    if (root.empty()) {
+      const std::string_view letter_text(&drive, 1);
+      if (letter) {
+        NoteHint(kDeviceUnavailable, {"drive ", letter_text, ": is not mapped, set TARNVEL_DRIVE_",
+                                      letter_text, " to a directory"});
+      } else {
+        NoteHint(kDeviceUnavailable, {letter_text, ": is not a drive letter"});
+      }
+      RaiseError(kDeviceUnavailable, where);
+    }
     start = {drive, ':'};
     if (name.empty() || !IsSeparator(name.front())) {
       path = CurrentDirectory(host, root, where) + '\\';
@@ -98,19 +119,30 @@ Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcard
 
   const std::vector<std::string_view> components =
       ResolveDots(SplitComponents(path, "\\/"), network ? 1 : 0, where);
-  if (network && components.empty()) RaiseError(kBadFileName, where);
+  if (network && components.empty()) {
+    NoteHint(kBadFileName, {"a network name needs a server name"});
+    RaiseError(kBadFileName, where);
+  }
 
   Text resolved = start;
   for (std::size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
-    const std::optional<Text> dos_name =
-        ShortenComponent(components[i], last ? wildcards : Wildcards::kRefused);
-    if (!dos_name) RaiseError(kBadFileName, where);
+    const Wildcards allowed = last ? wildcards : Wildcards::kRefused;
+    const std::optional<Text> dos_name = ShortenComponent(components[i], allowed);
+    if (!dos_name) {
+      NoteHint(kBadFileName, {components[i], " ", WhyNoDosForm(components[i], allowed)});
+      RaiseError(kBadFileName, where);
+    }
     if (i > 0 || !network) resolved += '\\';
     resolved += *dos_name;
   }
   if (components.empty()) resolved += '\\';
-  if (resolved.size() > kMaxResolvedLength) RaiseError(kBadFileName, where);
+  if (resolved.size() > kMaxResolvedLength) {
+    NoteResolved(resolved);
+    NoteHint(kBadFileName,
+             {"the path has ", std::to_string(resolved.size()), " characters, more than 129"});
+    RaiseError(kBadFileName, where);
+  }
   return resolved;
 }
 

@@ -45,11 +45,15 @@ void KeyPrompt() {
   WritePlain("\r\n");
 }
 
+// The report stays the program's own; the sysop's one line on standard error
+// comes after it, the key prompt and the terminal's restore, so it is the
+// last thing the run shows.
 int EndWithReport(const RunError& error) {
   WriteErrorReport(error);
   CloseAllFiles();
   KeyPrompt();
   RestoreConsole();
+  Term().WriteStderr(DiagnosticLine(error.number, error.activity) + "\n");
   return kErrorExitStatus;
 }
 
@@ -72,7 +76,9 @@ int RunToEnd(void (*main_sequence)()) {
     return EndWithReport(error);
   } catch (const std::bad_alloc&) {
     // Texts are the only thing the program allocates as it goes.
-    return EndWithReport(RunError{kOutOfStringSpace, CallSite::current()});
+    RunError error{kOutOfStringSpace, CallSite::current(), {}};
+    error.activity.step = CurrentActivity().step;
+    return EndWithReport(error);
   }
   // The driver always ends through EndProgram; a sequence that returns ends
   // the same way.

@@ -1,7 +1,7 @@
 #pragma once
 
 // Everything a run holds: the platform it works on, the files it has open
-// and what it remembers of the host, and its console. StartRun gives each
+// and what it remembers of the host, its console, and what it is doing. StartRun gives each
 // run a fresh context, so that nothing of an earlier run, above all nothing
 // remembered of an earlier host, carries over into it; the services reach
 // the context of the run through CurrentRun.
@@ -15,6 +15,7 @@
 #include "services/dos_names.h"
 #include "services/host_lookup.h"
 #include "services/platform.h"
+#include "services/run_activity.h"
 #include "services/screen.h"
 #include "services/screen_painter.h"
 #include "services/text.h"
@@ -39,6 +40,11 @@ struct OpenFile {
   std::size_t block_used = 0;
   std::size_t block_length = 0;
   bool at_end = false;
+  // Input: where it is on the host, and the lines read so far, for telling
+  // the sysop where a read failed. An output file's host path is noted when
+  // it is opened, in the step that writes it.
+  std::string host_path;
+  long lines_read = 0;
   // Output: the offset of the next byte, whether the host let us write, and
   // the length the file had when it was opened.
   std::int64_t offset = 0;
@@ -112,6 +118,7 @@ struct RunContext {
   Platform platform;
   FileTable files;
   ConsoleState console;
+  RunActivity activity;
   FileOperation file_operation = FileOperation::kNone;
 };
 

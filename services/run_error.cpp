@@ -52,7 +52,7 @@ std::string_view BaseName(const char* path) {
 
 }  // namespace
 
-void RaiseError(int number, CallSite where) { throw RunError{number, where}; }
+void RaiseError(int number, CallSite where) { throw RunError{number, where, CurrentActivity()}; }
 
 std::string_view ErrorMessage(int number) {
   for (const Message& m : kMessages) {

@@ -1,13 +1,15 @@
 #pragma once
 
 // The run error: the one way a failing operation leaves. RaiseError never
-// returns; it carries the error number and the caller's site up to the entry
-// point (RunProgram), which writes the error report and ends the run.
+// returns; it carries the error number, the caller's site and what the run
+// was doing up to the entry point (RunProgram), which writes the error report
+// and the diagnostic line and ends the run.
 
 #include <cstdint>
 #include <string_view>
 
 #include "services/call_site.h"
+#include "services/run_activity.h"
 
 namespace tarnvel {
 
@@ -42,6 +44,7 @@ enum ErrorNumber : int {
 struct RunError {
   int number;
   CallSite site;
+  RunActivity activity;
 };
 
 [[noreturn]] void RaiseError(int number, CallSite where);

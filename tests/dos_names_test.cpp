@@ -21,6 +21,13 @@ TEST(ShortenComponent, ChecksAndShortens) {
       {"A.B", "A.B"},
       {"lower.txt", "lower.txt"},  // letters are left to the caller
       {"A B.C", "A B.C"},
+      // Blanks that end the base or the extension once shortened go.
+      {"A.BC D", "A.BC"},
+      {"AB .C", "AB.C"},
+      {"AB  ", "AB"},
+      {"A. ", "A"},
+      {"ABCDEFG  XY", "ABCDEFG. XY"},  // the extension keeps its leading blank
+      {"ABCDEFGH   .X", std::nullopt},
       {"\x80\xFF.\x99", "\x80\xFF.\x99"},
       {"", std::nullopt},
       {" NAME", std::nullopt},
@@ -59,15 +66,38 @@ TEST(ShortenComponent, WildcardsWhenAllowed) {
 
 TEST(DosFormOfHostName, CapitalsThenComponentRule) {
   const ShortenCase cases[] = {
-      {"nodelists", "NODELIST.S"},        {"nodelist.2024", "NODELIST.202"},
-      {"fidonet-tools", "FIDONET-.TOO"},  {"Routes.Lst", "ROUTES.LST"},
+      {"nodelists", "NODELIST.S"},
+      {"nodelist.2024", "NODELIST.202"},
+      {"fidonet-tools", "FIDONET-.TOO"},
+      {"Routes.Lst", "ROUTES.LST"},
       {"caf\x82.txt", "CAF\x82.TXT"},  // only a..z change
-      {".hidden", std::nullopt},          {"a.b.c", std::nullopt},
-      {"longbasename.txt", std::nullopt}, {"what?", std::nullopt},
+      {"a.bc d", "A.BC"},
+      {".hidden", std::nullopt},
+      {"a.b.c", std::nullopt},
+      {"longbasename.txt", std::nullopt},
+      {"what?", std::nullopt},
       {"back\\slash", std::nullopt},
   };
   for (const ShortenCase& c : cases) {
     EXPECT_EQ(DosFormOfHostName(c.component), c.dos_form) << c.component;
+  }
+}
+
+TEST(WhyNoDosForm, NamesTheRuleABrokenNameBreaks) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"NODES.CFG", ""},
+      {" NAME", "begins with a blank"},
+      {".HIDDEN", "begins with a dot"},
+      {"A\tB", "holds a control character"},
+      {"NO+DES", "holds one of \" + , : ; < = > [ ] | \\ /"},
+      {"NODE*", "holds a wildcard (* or ?)"},
+      {"MY.SRC.D", "has two dots"},
+      {"LONGBASENAME.TXT", "has two dots once its base is cut to 8 characters"},
+  };
+  for (const auto& [component, why] : cases) {
+    EXPECT_EQ(WhyNoDosForm(component, Wildcards::kRefused), why) << component;
+    EXPECT_EQ(ShortenComponent(component, Wildcards::kRefused).has_value(), why.empty())
+        << component;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "routegen/driver.h"
 #include "services/memory_host.h"
 #include "services/run_context.h"
+#include "services/run_error.h"
 #include "tests/null_terminal.h"
 
 namespace tarnvel {
@@ -190,6 +191,7 @@ struct Outcome {
   std::optional<std::string> routes;
   int open_handles = 0;
   std::map<std::string, std::string> others;
+  std::string diagnostic;  // what went to standard error
 };
 
 Outcome RunOnce(TracingHost& host) {
@@ -200,6 +202,7 @@ Outcome RunOnce(TracingHost& host) {
   outcome.routes = host.Contents(kRoutes);
   outcome.open_handles = host.OpenHandleCount();
   outcome.others = Snapshot(host);
+  outcome.diagnostic = terminal.stderr_bytes;
   return outcome;
 }
 
@@ -241,8 +244,19 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
       EXPECT_EQ(outcome.others, disk_before) << what;
       if (outcome.status == 0) {
         EXPECT_EQ(outcome.error, 0) << what;
+        EXPECT_EQ(outcome.diagnostic, "") << what;
       } else {
         EXPECT_EQ(outcome.status, 255) << what;
+        // One line that names the step and the file, gives the report's
+        // message and, where the host's answer says more, that answer.
+        const std::string message(ErrorMessage(outcome.error));
+        EXPECT_TRUE(std::regex_match(
+            outcome.diagnostic, std::regex("tarnvel: [a-z ]+: [^\n]+: " + message + "[^\n]*\n")))
+            << what << ": " << outcome.diagnostic;
+        if (error != ENOENT && error != ENOTDIR) {
+          EXPECT_NE(outcome.diagnostic.find(std::strerror(error)), std::string::npos)
+              << what << ": " << outcome.diagnostic;
+        }
       }
       // The old route list goes only at its removal; after that the file
       // holds whole route lines of this run, or is not there yet.

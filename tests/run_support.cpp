@@ -57,12 +57,13 @@ namespace {
 // The child: a new session, standard input from /dev/null, standard output
 // to output, and the program.
 [[noreturn]] void ExecTarnvel(const std::vector<std::string>& words, const std::string& cwd,
-                              const std::vector<std::string>& env, long file_size_limit,
-                              int output) {
+                              const std::vector<std::string>& env, long file_size_limit, int output,
+                              int errors) {
   setsid();
   const int input = open("/dev/null", O_RDONLY);
   dup2(input, 0);
   dup2(output, 1);
+  if (errors >= 0) dup2(errors, 2);
   if (chdir(cwd.c_str()) != 0) _exit(120);
   for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
   if (file_size_limit >= 0) {
@@ -76,6 +77,14 @@ namespace {
   _exit(121);
 }
 
+void ReadAll(int fd, std::string* bytes) {
+  char buffer[4096];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+    bytes->append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+}
+
 }  // namespace
 
 RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
@@ -83,16 +92,17 @@ RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::st
   // A pipe rather than a file, so that a file-size limit never cuts the
   // transcript.
   int output[2];
-  if (pipe(output) != 0) throw std::runtime_error("pipe failed");
+  int errors[2];
+  if (pipe(output) != 0 || pipe(errors) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
-  if (child == 0) ExecTarnvel(words, cwd, env, file_size_limit, output[1]);
+  if (child == 0) ExecTarnvel(words, cwd, env, file_size_limit, output[1], errors[1]);
   close(output[1]);
+  close(errors[1]);
   RunResult result;
-  char buffer[4096];
-  for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) > 0;) {
-    result.output.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(output[0]);
+  // Standard error holds one line at the most, which its pipe takes whole
+  // while standard output is read.
+  ReadAll(output[0], &result.output);
+  ReadAll(errors[0], &result.errors);
   int wait_status = 0;
   waitpid(child, &wait_status, 0);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
@@ -103,7 +113,7 @@ int StartTarnvelProgram(const std::vector<std::string>& words, const std::string
                         const std::vector<std::string>& env) {
   const int output = open("/dev/null", O_WRONLY);
   const pid_t child = fork();
-  if (child == 0) ExecTarnvel(words, cwd, env, -1, output);
+  if (child == 0) ExecTarnvel(words, cwd, env, -1, output, -1);
   close(output);
   return child;
 }

@@ -32,10 +32,11 @@ class ScratchDirectory {
 struct RunResult {
   int status = -1;     // exit status, or 128 + signal
   std::string output;  // everything written to standard output
+  std::string errors;  // everything written to standard error
 };
 
 // Runs the program with these words in directory cwd, standard input from
-// /dev/null and standard output to a file, in a new session so that it has
+// /dev/null and standard output and error to pipes, in a new session so that it has
 // no terminal to draw on. env holds extra NAME=VALUE settings; a
 // file_size_limit of 0 or more caps the size of every file it writes.
 RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "tests/run_support.h"
@@ -155,6 +156,7 @@ TEST_F(Run, WholeRunsGiveExactRouteListsAndTranscripts) {
     EXPECT_EQ(result.status, c.status) << c.what;
     EXPECT_EQ(fresh.Read("OUT/ROUTES.LST"), c.routes) << c.what;
     EXPECT_EQ(result.output, c.transcript) << c.what;
+    EXPECT_EQ(result.errors, "") << c.what;
   }
 }
 
@@ -256,6 +258,171 @@ TEST_F(Run, AThousandsOfHostsNodelistGivesEveryRouteInOrder) {
   dir.Write("NET/NODELIST.123", nodelist + "\x1A");
   EXPECT_EQ(Tarnvel({"nodes.cfg"}).status, 0);
   EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), routes);
+}
+
+// The DOS name under which the program sees a host path on drive C:.
+std::string DosPath(const std::string& host_path) {
+  std::string dos = "C:" + host_path;
+  for (char& c : dos) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return dos;
+}
+
+TEST_F(Run, EveryFailureTellsTheSysopOnStandardError) {
+  const std::string c = DosPath(dir.path());
+  const std::string& host = dir.path();
+  dir.Write("THREE.CFG", "a\r\nb\r\nc\r\n");
+  dir.Write("LF.CFG", "a\nb\nc\nd\n");
+  dir.MakeDirectory("ADIR");
+  dir.Write("RO.CFG", kTypicalConfig);
+  dir.Write("OUT/ROUTES.LST", "#9:9/OLD\r\n");
+  chmod((dir / "OUT/ROUTES.LST").c_str(), 0444);
+  dir.Write("NOLIST.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\routes.lst"));
+  dir.Write("LONG.CFG", Config("N", "d:\\long\\nodelist", "x", "d:\\routes.lst"));
+  dir.MakeDirectory("LONG");
+  dir.Write("LONG/NODELIST.123", "Host," + std::string(32767, '1') + "\r\n");
+  dir.Write("TAB.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\routes.lst\t"));
+  dir.Write("UNMAPPED.CFG", Config("N", "e:\\nl\\nodelist", "x", "routes.lst"));
+  struct DiagnosticCase {
+    std::vector<std::string> words;
+    const char* message;  // the report's message, unchanged
+    std::string line;     // what standard error must hold
+  };
+  const std::string kLfHint =
+      "; a configuration file has four lines, each ended by CR LF (LF line ends? convert with "
+      "unix2dos)";
+  const DiagnosticCase cases[] = {
+      {{},
+       "Bad file name or number",
+       "opening the configuration file: Bad file name or number; usage: tarnvel CONFIG-FILE (see "
+       "tarnvel --help)"},
+      {{"missing.cfg"},
+       "File not found",
+       "opening the configuration file: " + c + "\\MISSING.CFG (" + host +
+           "/MISSING.CFG): File not found"},
+      {{"three.cfg"},
+       "Input past end of file",
+       "reading the configuration file: " + c + "\\THREE.CFG (" + host +
+           "/THREE.CFG) line 4: Input past end of file" + kLfHint},
+      {{"lf.cfg"},
+       "Input past end of file",
+       "reading the configuration file: " + c + "\\LF.CFG (" + host +
+           "/LF.CFG) line 2: Input past end of file" + kLfHint},
+      {{"nosuch\\nodes.cfg"},
+       "Path not found",
+       "opening the configuration file: " + c + "\\NOSUCH\\NODES.CFG: Path not found"},
+      {{"no+des.cfg"},
+       "Bad file name",
+       "opening the configuration file: NO+DES.CFG: Bad file name; NO+DES.CFG holds one of \" + , "
+       ": ; < = > [ ] | \\ /"},
+      {{"q:nodes.cfg"},
+       "Device unavailable",
+       "opening the configuration file: Q:NODES.CFG: Device unavailable; drive Q: is not mapped, "
+       "set TARNVEL_DRIVE_Q to a directory"},
+      {{"adir"},
+       "Path/File access error",
+       "opening the configuration file: " + c + "\\ADIR (" + host +
+           "/ADIR): Path/File access error; it is a directory"},
+      {{"ro.cfg"},
+       "Path/File access error",
+       "deleting the old route list: D:\\OUT\\ROUTES.LST (" + host +
+           "/OUT/ROUTES.LST): Path/File access error; the file is read-only (owner write bit "
+           "clear)"},
+      {{"nolist.cfg"},
+       "File not found",
+       "opening the nodelist: D:\\NET\\NODELIST (" + host + "/NET/NODELIST): File not found"},
+      {{"long.cfg"},
+       "Illegal function call",
+       "reading the nodelist: D:\\LONG\\NODELIST.123 (" + host +
+           "/LONG/NODELIST.123) line 1: Illegal function call; the line is longer than 32,766 "
+           "characters (LF line ends? convert with unix2dos)"},
+      {{"tab.cfg"},
+       "Bad file name",
+       "searching for the old route list: D:\\ROUTES.LST\\x09: Bad file name; "
+       "ROUTES.LST\\x09 holds a control character"},
+      {{"unmapped.cfg"},
+       "Device unavailable",
+       "searching for the nodelist: e:\\nl\\nodelist.*: Device unavailable; drive E: is not "
+       "mapped, set TARNVEL_DRIVE_E to a directory"},
+      {{"com1:"},
+       "Device unavailable",
+       "opening the configuration file: COM1:: Device unavailable; COM1: is a DOS device, which "
+       "this host does not have"},
+      {{"--help", "extra"},
+       "File not found",
+       "opening the configuration file: " + c + "\\--HELP (" + host + "/--HELP): File not found"},
+  };
+  for (const auto& k : cases) {
+    const auto result = Tarnvel(k.words);
+    const std::string what = k.words.empty() ? "(no word)" : k.words[0];
+    EXPECT_EQ(result.status, 255) << what;
+    // The report stays the program's own, the last thing in the transcript.
+    EXPECT_TRUE(std::regex_search(result.output, std::regex(ReportPattern(k.message) + "$")))
+        << what << ": " << result.output;
+    EXPECT_EQ(result.errors, "tarnvel: " + k.line + "\n") << what;
+  }
+}
+
+TEST_F(Run, AWorkingDirectoryWithoutDosFormIsNamedWithItsReason) {
+  dir.MakeDirectory("my.src.d");
+  dir.MakeDirectory("DEEP");
+  std::string deep = "DEEP";
+  while (DosPath(dir / deep).size() < 120) deep += "/ABCDEFGH";
+  dir.MakeDirectory(deep);
+  const std::string host = dir / "my.src.d";
+  const auto dotted = RunTarnvelProgram({"nodes.cfg"}, host);
+  EXPECT_EQ(dotted.status, 255);
+  EXPECT_TRUE(IsReport(dotted.output, "Device unavailable")) << dotted.output;
+  EXPECT_EQ(dotted.errors,
+            "tarnvel: opening the configuration file: NODES.CFG: Device unavailable; the working "
+            "directory " +
+                host + " has no DOS form (my.src.d has two dots)\n");
+  const std::string name = DosPath(dir / deep) + "\\NODES.CFG";
+  const auto long_path = RunTarnvelProgram({"nodes.cfg"}, dir / deep);
+  EXPECT_TRUE(IsReport(long_path.output, "Bad file name")) << long_path.output;
+  EXPECT_EQ(long_path.errors, "tarnvel: opening the configuration file: " + name +
+                                  ": Bad file name; the path has " + std::to_string(name.size()) +
+                                  " characters, more than 129\n");
+}
+
+TEST_F(Run, AFullDiskIsToldAsAShortWrite) {
+  dir.Write("NODES.CFG", kTypicalConfig);
+  dir.Write("NET/NODELIST.123", "Zone,2,z\r\nHost,250,a\r\nHost,251,b\r\n");
+  const auto result =
+      RunTarnvelProgram({"nodes.cfg"}, dir.path(), {"TARNVEL_DRIVE_D=" + dir.path()}, 18);
+  EXPECT_EQ(result.errors, "tarnvel: appending a route line: D:\\OUT\\ROUTES.LST (" + dir.path() +
+                               "/OUT/ROUTES.LST): Disk full; the host took fewer bytes than asked "
+                               "(disk full or file size limit)\n");
+}
+
+TEST_F(Run, OptionWordsAreAnsweredWithoutTouchingAnything) {
+  for (const char* word : {"--help", "-h"}) {
+    const auto result = Tarnvel({word});
+    EXPECT_EQ(result.status, 0) << word;
+    EXPECT_TRUE(result.output.starts_with("usage: tarnvel CONFIG-FILE\n")) << word;
+    for (const char* status : {"  0 ", "  255 ", "  129 ", "  143 "}) {
+      EXPECT_NE(result.output.find(status), std::string::npos) << word << status;
+    }
+    EXPECT_EQ(result.errors, "") << word;
+  }
+  for (const char* word : {"--version", "-V"}) {
+    const auto result = Tarnvel({word});
+    EXPECT_EQ(result.status, 0) << word;
+    EXPECT_EQ(result.output, "tarnvel " TARNVEL_VERSION "\n") << word;
+    EXPECT_EQ(result.errors, "") << word;
+  }
+  // Nothing was created or removed in the directory the runs started in.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST_F(Run, AConfigurationNamedLikeAnOptionIsGivenWithItsDirectory) {
+  dir.Write("--HELP", kTypicalConfig);
+  dir.Write("NET/NODELIST.123", "Zone,2,z\r\nHost,5,x\r\n");
+  const auto result = Tarnvel({"./--help"});
+  EXPECT_EQ(result.status, 0) << result.output << result.errors;
+  EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "#2:5/ALL\r\n");
 }
 
 }  // namespace

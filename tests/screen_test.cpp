@@ -463,7 +463,7 @@ TEST_F(ConsoleTest, EveryEndPutsTheTerminalBack) {
          ClearScreen();
          RaiseError(kFileNotFound, CallSite::current());
        },
-       255, ""},
+       255, "tarnvel: File not found\n"},
       {"unforeseen failure",
        [] {
          ClearScreen();

@@ -339,7 +339,10 @@ TEST_F(WholeRunTerminalTest, DumbTerminalReportAndKeyPrompt) {
   EXPECT_FALSE(pane.Ended());
   pane.SendKey("x");
   EXPECT_EQ(pane.Status(), 255);
-  EXPECT_EQ(pane.Row(6), "#");
+  // The diagnostic, 96 characters, wraps once; then the shell's prompt.
+  EXPECT_TRUE(pane.Row(6).starts_with("tarnvel: opening the nodelist: ")) << pane.Row(6);
+  EXPECT_TRUE(pane.Row(7).ends_with(": File not found")) << pane.Row(7);
+  EXPECT_EQ(pane.Row(8), "#");
   EXPECT_EQ(pane.Received().find('\x1b'), std::string::npos);
   EXPECT_TRUE(pane.ModesRestored());
 }
@@ -409,7 +412,9 @@ TEST_F(TerminalTest, FailureAfterClearWaitsForKey) {
   EXPECT_TRUE(pane.Cursor().ends_with(" 0\n"));
   pane.SendKey("Up");
   EXPECT_EQ(pane.Status(), 255);
-  EXPECT_EQ(pane.Row(5), "#");
+  // The diagnostic on standard error comes last, below the prompt.
+  EXPECT_EQ(pane.Row(5), "tarnvel: clearing the screen: File not found");
+  EXPECT_EQ(pane.Row(6), "#");
   EXPECT_EQ(pane.Cells()[4][0].foreground, -1);
   EXPECT_TRUE(pane.ModesRestored());
 }
@@ -425,7 +430,8 @@ TEST_F(TerminalTest, FailureBeforeClearGoesBelowCommandLine) {
   AfterKeyPause();
   pane.SendKey("x");
   EXPECT_EQ(pane.Status(), 255);
-  EXPECT_EQ(pane.Row(6), "#");
+  EXPECT_EQ(pane.Row(6), "tarnvel: Bad file name or number");
+  EXPECT_EQ(pane.Row(7), "#");
   EXPECT_TRUE(pane.ModesRestored());
 }
 
