@@ -1,10 +1,10 @@
 #pragma once
 
 // Everything a run holds: the platform it works on, the files it has open
-// and what it remembers of the host, its console, and what it is doing. StartRun gives each
-// run a fresh context, so that nothing of an earlier run, above all nothing
-// remembered of an earlier host, carries over into it; the services reach
-// the context of the run through CurrentRun.
+// and what it remembers of the host, its console, and what it is doing.
+// StartRun gives each run a fresh context, so that nothing of an earlier
+// run, above all nothing remembered of an earlier host, carries over into
+// it; the services reach the context of the run through CurrentRun.
 
 #include <array>
 #include <cstdint>
@@ -99,9 +99,9 @@ struct ConsoleState {
   std::string pending_stdout;
 };
 
-// What the file service is doing while it calls the host, so that a host
-// that records its calls learns what each call serves, whatever order the
-// calls come in.
+// What the file service is doing while it calls the host. Nothing in the
+// program reads it: a host that records its calls (the fault-injection
+// tests) learns from it what each call serves, whatever order they come in.
 enum class FileOperation {
   kNone,
   kOpenForReading,
