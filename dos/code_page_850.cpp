@@ -1,4 +1,4 @@
-#include "services/code_page_850.h"
+#include "dos/code_page_850.h"
 
 namespace tarnvel {
 namespace {

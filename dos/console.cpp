@@ -1,11 +1,11 @@
-#include "services/console.h"
+#include "dos/console.h"
 
 #include <string>
 
-#include "services/platform.h"
-#include "services/run_context.h"
-#include "services/run_error.h"
-#include "services/terminal.h"
+#include "dos/platform.h"
+#include "dos/run_context.h"
+#include "dos/run_error.h"
+#include "platform/terminal.h"
 
 namespace tarnvel {
 namespace {

@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "services/call_site.h"
+#include "dos/call_site.h"
 
 namespace tarnvel {
 

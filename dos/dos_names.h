@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "services/text.h"
+#include "dos/text.h"
 
 namespace tarnvel {
 

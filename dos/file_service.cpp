@@ -1,4 +1,4 @@
-#include "services/file_service.h"
+#include "dos/file_service.h"
 
 #include <algorithm>
 #include <array>
@@ -10,15 +10,15 @@
 #include <span>
 #include <vector>
 
-#include "services/dos_names.h"
-#include "services/host_errors.h"
-#include "services/host_fs.h"
-#include "services/host_lookup.h"
-#include "services/name_resolution.h"
-#include "services/platform.h"
-#include "services/run_activity.h"
-#include "services/run_context.h"
-#include "services/run_error.h"
+#include "dos/dos_names.h"
+#include "dos/host_errors.h"
+#include "dos/host_lookup.h"
+#include "dos/name_resolution.h"
+#include "dos/platform.h"
+#include "dos/run_activity.h"
+#include "dos/run_context.h"
+#include "dos/run_error.h"
+#include "platform/host_fs.h"
 
 namespace tarnvel {
 namespace {

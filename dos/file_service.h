@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/call_site.h"
-#include "services/text.h"
+#include "dos/call_site.h"
+#include "dos/text.h"
 
 namespace tarnvel {
 

@@ -1,8 +1,8 @@
-#include "services/host_errors.h"
+#include "dos/host_errors.h"
 
 #include <cerrno>
 
-#include "services/run_error.h"
+#include "dos/run_error.h"
 
 namespace tarnvel {
 namespace {

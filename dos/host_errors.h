@@ -4,7 +4,7 @@
 // means different things at different operations: a missing file is an error
 // when reading but is simply created when writing.
 
-#include "services/host_fs.h"
+#include "platform/host_fs.h"
 
 namespace tarnvel {
 

@@ -1,10 +1,10 @@
-#include "services/host_lookup.h"
+#include "dos/host_lookup.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
-#include "services/dos_names.h"
+#include "dos/dos_names.h"
 
 namespace tarnvel {
 namespace {

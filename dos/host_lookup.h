@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/host_fs.h"
+#include "platform/host_fs.h"
 
 namespace tarnvel {
 

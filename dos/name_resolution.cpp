@@ -1,12 +1,12 @@
-#include "services/name_resolution.h"
+#include "dos/name_resolution.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "services/host_fs.h"
-#include "services/run_activity.h"
-#include "services/run_error.h"
+#include "dos/run_activity.h"
+#include "dos/run_error.h"
+#include "platform/host_fs.h"
 
 namespace tarnvel {
 namespace {

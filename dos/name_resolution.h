@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "services/dos_names.h"
-#include "services/text.h"
+#include "dos/dos_names.h"
+#include "dos/text.h"
 
 namespace tarnvel {
 

@@ -1,8 +1,8 @@
-#include "services/platform.h"
+#include "dos/platform.h"
 
 #include <algorithm>
 
-#include "services/run_context.h"
+#include "dos/run_context.h"
 
 namespace tarnvel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/text.h"
+#include "dos/text.h"
 
 namespace tarnvel {
 

@@ -1,4 +1,4 @@
-#include "services/program_end.h"
+#include "dos/program_end.h"
 
 #include <cstdio>
 #include <exception>
@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "services/console.h"
-#include "services/file_service.h"
-#include "services/platform.h"
-#include "services/run_context.h"
-#include "services/run_error.h"
-#include "services/terminal.h"
+#include "dos/console.h"
+#include "dos/file_service.h"
+#include "dos/platform.h"
+#include "dos/run_context.h"
+#include "dos/run_error.h"
+#include "platform/terminal.h"
 
 namespace tarnvel {
 namespace {

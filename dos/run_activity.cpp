@@ -1,11 +1,11 @@
-#include "services/run_activity.h"
+#include "dos/run_activity.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "services/run_context.h"
-#include "services/run_error.h"
+#include "dos/run_context.h"
+#include "dos/run_error.h"
 
 namespace tarnvel {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/text.h"
+#include "dos/text.h"
 
 namespace tarnvel {
 

@@ -1,4 +1,4 @@
-#include "services/run_context.h"
+#include "dos/run_context.h"
 
 namespace tarnvel {
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "services/dos_names.h"
-#include "services/host_lookup.h"
-#include "services/platform.h"
-#include "services/run_activity.h"
-#include "services/screen.h"
-#include "services/screen_painter.h"
-#include "services/text.h"
+#include "dos/dos_names.h"
+#include "dos/host_lookup.h"
+#include "dos/platform.h"
+#include "dos/run_activity.h"
+#include "dos/screen.h"
+#include "dos/screen_painter.h"
+#include "dos/text.h"
 
 namespace tarnvel {
 

@@ -1,4 +1,4 @@
-#include "services/run_error.h"
+#include "dos/run_error.h"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/call_site.h"
-#include "services/run_activity.h"
+#include "dos/call_site.h"
+#include "dos/run_activity.h"
 
 namespace tarnvel {
 

@@ -1,4 +1,4 @@
-#include "services/screen.h"
+#include "dos/screen.h"
 
 #include <algorithm>
 

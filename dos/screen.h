@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/terminal.h"
+#include "platform/terminal.h"
 
 namespace tarnvel {
 

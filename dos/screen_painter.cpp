@@ -1,8 +1,8 @@
-#include "services/screen_painter.h"
+#include "dos/screen_painter.h"
 
 #include <algorithm>
 
-#include "services/code_page_850.h"
+#include "dos/code_page_850.h"
 
 namespace tarnvel {
 namespace {

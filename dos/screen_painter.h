@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "services/screen.h"
+#include "dos/screen.h"
 
 namespace tarnvel {
 

@@ -1,10 +1,10 @@
-#include "services/text.h"
+#include "dos/text.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "services/run_error.h"
+#include "dos/run_error.h"
 
 namespace tarnvel {
 namespace {

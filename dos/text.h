@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/call_site.h"
+#include "dos/call_site.h"
 
 namespace tarnvel {
 

@@ -1,4 +1,4 @@
-#include "services/linux_host.h"
+#include "platform/linux_host.h"
 
 #include <dirent.h>
 #include <fcntl.h>

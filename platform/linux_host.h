@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "services/host_fs.h"
+#include "platform/host_fs.h"
 
 namespace tarnvel {
 

@@ -1,4 +1,4 @@
-#include "services/linux_terminal.h"
+#include "platform/linux_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -3,7 +3,7 @@
 // The Linux terminal: standard output and input of the process, and the
 // controlling terminal as the console the progress screen is drawn on.
 
-#include "services/terminal.h"
+#include "platform/terminal.h"
 
 namespace tarnvel {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "services/host_fs.h"
+#include "platform/host_fs.h"
 
 namespace tarnvel {
 

@@ -1,4 +1,4 @@
-#include "services/memory_terminal.h"
+#include "platform/memory_terminal.h"
 
 namespace tarnvel {
 

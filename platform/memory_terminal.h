@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "services/terminal.h"
+#include "platform/terminal.h"
 
 namespace tarnvel {
 
