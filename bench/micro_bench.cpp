@@ -17,7 +17,7 @@
 #include "services/linux_host.h"
 #include "services/memory_host.h"
 #include "services/name_resolution.h"
-#include "services/platform.h"
+#include "services/run_context.h"
 #include "services/run_error.h"
 #include "services/text.h"
 
@@ -61,7 +61,7 @@ struct MemoryFixture {
     host.AddFile("/fido/NL/NODELIST.005", nodelist);
     host.AddFile("/fido/NODES.CFG", "Net\r\nC:\\FIDO\\NL\\NODELIST\r\n all\r\nROUTES.LST\r\n");
     host.SetWorkingDirectory("/fido");
-    InstallPlatform(Platform{&host, nullptr, {}});
+    StartRun(Platform{&host, nullptr, {}});
   }
 };
 
@@ -77,7 +77,7 @@ struct RealFixture {
     dos_dir = "C:\\TMP\\" + name;
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "NODELIST.005", std::ios::binary) << nodelist;
-    InstallPlatform(Platform{&host, nullptr, {}});
+    StartRun(Platform{&host, nullptr, {}});
   }
   ~RealFixture() { std::filesystem::remove_all(dir); }
 };

@@ -10,7 +10,7 @@
 #include "fuzz/fuzz_check.h"
 #include "services/file_service.h"
 #include "services/memory_host.h"
-#include "services/platform.h"
+#include "services/run_context.h"
 #include "services/run_error.h"
 
 namespace tarnvel {
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryHost host;
   host.AddFile("/F", file);
-  InstallPlatform(Platform{&host, nullptr, {}});
+  StartRun(Platform{&host, nullptr, {}});
   std::vector<std::string> lines;
   int error = 0;
   try {

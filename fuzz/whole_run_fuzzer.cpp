@@ -13,7 +13,7 @@
 #include "routegen/driver.h"
 #include "services/file_service.h"
 #include "services/memory_host.h"
-#include "services/platform.h"
+#include "services/run_context.h"
 #include "services/run_error.h"
 #include "tests/null_terminal.h"
 
@@ -32,7 +32,7 @@ void Furnish(MemoryHost& host, const std::string& configuration, const std::stri
 std::optional<Text> RouteSuffixOf(const std::string& configuration) {
   MemoryHost host;
   host.AddFile("/C", configuration);
-  InstallPlatform(Platform{&host, nullptr, {}});
+  StartRun(Platform{&host, nullptr, {}});
   Text line;
   try {
     OpenForReading("C:\\C", 1);

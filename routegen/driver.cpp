@@ -33,9 +33,8 @@ void MainSequence() {
 }  // namespace
 
 int RunTarnvel(const std::vector<std::string>& words, HostFileSystem& host, Terminal& terminal) {
-  InstallPlatform(Platform{&host, &terminal, words});
   ResetState();
-  return RunProgram(MainSequence);
+  return RunProgram(Platform{&host, &terminal, words}, MainSequence);
 }
 
 }  // namespace tarnvel

@@ -3,25 +3,14 @@
 #include <string>
 
 #include "services/platform.h"
+#include "services/run_context.h"
 #include "services/run_error.h"
-#include "services/screen_painter.h"
 #include "services/terminal.h"
 
 namespace tarnvel {
 namespace {
 
-struct Console {
-  explicit Console(ScreenSize size) : screen(size), painter(size) {}
-
-  Screen screen;
-  ScreenPainter painter;
-  // From the first display operation on, the screen is the program's.
-  bool taken_over = false;
-  int held = 0;
-  std::string pending_stdout;
-};
-
-Console console{ScreenSize{}};
+ConsoleState& TheConsole() { return CurrentRun().console; }
 
 // The widest and tallest screen kept in memory. No real terminal comes near; a
 // console that reports more reports nonsense, and is drawn on as one whose
@@ -48,17 +37,18 @@ bool DrawsScreen() { return Term().StdoutIsConsole() && Term().AddressesCursor()
 // Sends what the display operations did since the last time, unless a
 // ScreenUpdate holds it back.
 void Flush() {
-  if (console.held > 0) return;
-  if (!console.pending_stdout.empty()) {
-    Term().WriteStdout(console.pending_stdout);
-    console.pending_stdout.clear();
+  if (TheConsole().held > 0) return;
+  if (!TheConsole().pending_stdout.empty()) {
+    Term().WriteStdout(TheConsole().pending_stdout);
+    TheConsole().pending_stdout.clear();
   }
-  if (!console.taken_over || !PaintsConsole()) {
-    console.screen.ForgetChanges();
+  if (!TheConsole().taken_over || !PaintsConsole()) {
+    TheConsole().screen.ForgetChanges();
     return;
   }
-  const std::string bytes = Term().WasContinued() ? console.painter.Repaint(console.screen)
-                                                  : console.painter.Paint(console.screen);
+  const std::string bytes = Term().WasContinued()
+                                ? TheConsole().painter.Repaint(TheConsole().screen)
+                                : TheConsole().painter.Paint(TheConsole().screen);
   if (!bytes.empty()) Term().WriteConsole(bytes);
 }
 
@@ -78,70 +68,68 @@ void AppendRedirectedLine(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void ResetConsole() {
-  console = Console(HeldSize(Term().ConsoleSize()));
+void SetUpConsole() {
+  TheConsole() = ConsoleState(HeldSize(Term().ConsoleSize()));
   Term().SilenceKeys();
 }
 
 void ClearScreen(CallSite) {
-  console.taken_over = true;
-  console.screen.Clear();
+  TheConsole().taken_over = true;
+  TheConsole().screen.Clear();
   Flush();
 }
 
 void SetForeground(int colour, CallSite where) {
   if (colour < 0 || colour > 31) RaiseError(kIllegalFunctionCall, where);
-  console.taken_over = true;
-  console.screen.SetForeground(colour);
+  TheConsole().taken_over = true;
+  TheConsole().screen.SetForeground(colour);
   Flush();
 }
 
 void PlaceCursor(int row, int column, CallSite where) {
-  Screen& screen = console.screen;
+  Screen& screen = TheConsole().screen;
   if (row < 1 || row > screen.Rows() || column < 1 || column > screen.Columns()) {
     RaiseError(kIllegalFunctionCall, where);
   }
-  console.taken_over = true;
+  TheConsole().taken_over = true;
   screen.PlaceCursor(row, column);
   Flush();
 }
 
 void PrintLine(std::string_view text, CallSite) {
-  console.taken_over = true;
+  TheConsole().taken_over = true;
   if (DrawsScreen()) {
-    console.screen.PrintLine(text);
+    TheConsole().screen.PrintLine(text);
   } else {
-    AppendRedirectedLine(console.pending_stdout, text);
+    AppendRedirectedLine(TheConsole().pending_stdout, text);
   }
   Flush();
 }
 
 void WritePlain(std::string_view bytes) {
-  if (!console.taken_over || !DrawsScreen()) {
+  if (!TheConsole().taken_over || !DrawsScreen()) {
     Flush();
     Term().WriteStdout(bytes);
     return;
   }
-  console.screen.WritePlain(bytes);
+  TheConsole().screen.WritePlain(bytes);
   Flush();
 }
 
 void RestoreConsole() {
   Flush();
-  if (console.taken_over && PaintsConsole()) {
-    const std::string bytes = console.painter.Release(console.screen);
+  if (TheConsole().taken_over && PaintsConsole()) {
+    const std::string bytes = TheConsole().painter.Release(TheConsole().screen);
     if (!bytes.empty()) Term().WriteConsole(bytes);
   }
   Term().RestoreModes();
 }
 
-ScreenUpdate::ScreenUpdate() { ++console.held; }
+ScreenUpdate::ScreenUpdate() { ++TheConsole().held; }
 
 ScreenUpdate::~ScreenUpdate() {
-  --console.held;
+  --TheConsole().held;
   Flush();
 }
-
-const Screen& ConsoleScreen() { return console.screen; }
 
 }  // namespace tarnvel

@@ -12,14 +12,13 @@
 #include <string_view>
 
 #include "services/call_site.h"
-#include "services/screen.h"
 
 namespace tarnvel {
 
-// Called once at the start of a run: the display state starts afresh, with a
-// screen the size of the console (80 by 25 when the console reports a size
-// the screen cannot hold), and keys typed from now on are not shown.
-void ResetConsole();
+// Called once at the start of a run: the screen takes the size of the console
+// (80 by 25 when the console reports a size the screen cannot hold), and keys
+// typed from now on are not shown.
+void SetUpConsole();
 
 // Every cell becomes a blank in the current colours; the cursor goes home.
 void ClearScreen(CallSite where = CallSite::current());
@@ -48,8 +47,5 @@ class ScreenUpdate {
   ScreenUpdate(const ScreenUpdate&) = delete;
   ScreenUpdate& operator=(const ScreenUpdate&) = delete;
 };
-
-// The screen model of the run, for tests.
-const Screen& ConsoleScreen();
 
 }  // namespace tarnvel

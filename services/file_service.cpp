@@ -17,73 +17,16 @@
 #include "services/name_resolution.h"
 #include "services/platform.h"
 #include "services/run_activity.h"
+#include "services/run_context.h"
 #include "services/run_error.h"
 
 namespace tarnvel {
 namespace {
 
 constexpr int kHighestFileNumber = 255;
-constexpr std::size_t kBlockSize = 512;
 constexpr char kEndOfData = 0x1A;
-// How far back from the end an append looks for an end-of-data mark.
-constexpr std::int64_t kAppendMarkWindow = 128;
 
-enum class FileMode { kInput, kAppend, kByteAccess };
-
-struct OpenFile {
-  int number = 0;
-  FileMode mode = FileMode::kInput;
-  Text resolved;
-  int handle = -1;
-  // Input: devices and FIFOs are read a byte at a time, and there the byte
-  // 0x1A is data rather than the end of it.
-  bool byte_stream = false;
-  std::array<char, kBlockSize> block{};
-  std::size_t block_used = 0;
-  std::size_t block_length = 0;
-  bool at_end = false;
-  // Input: where it is on the host, and the lines read so far, for telling
-  // the sysop where a read failed. An output file's host path is noted when
-  // it is opened, in the step that writes it.
-  std::string host_path;
-  long lines_read = 0;
-  // Output: the offset of the next byte, whether the host let us write, and
-  // the length the file had when it was opened.
-  std::int64_t offset = 0;
-  bool writable = true;
-  std::int64_t length_at_open = 0;
-};
-
-std::vector<std::unique_ptr<OpenFile>> open_files;
-DirectoryMemo directory_memo;
-FileOperation operation_in_progress = FileOperation::kNone;
-
-// A run names its route list twice for every line, and its drive map and
-// working directory do not change: the last resolution is remembered.
-struct RememberedName {
-  bool valid = false;
-  Text name;
-  Wildcards wildcards = Wildcards::kRefused;
-  Text resolved;
-};
-RememberedName remembered_name;
-
-// The host entry of the file last opened for output, by its resolved path.
-struct RememberedEntry {
-  Text resolved;
-  std::string host_path;
-};
-RememberedEntry remembered_entry;
-
-// The last bytes of the file last opened for appending, as they were read to
-// find its append position.
-struct AppendTail {
-  Text resolved;
-  std::int64_t from = 0;
-  std::array<char, kAppendMarkWindow> bytes{};
-  std::size_t size = 0;
-};
-AppendTail append_tail;
+FileTable& Files() { return CurrentRun().files; }
 
 constexpr HostAccess kAppendAccess[] = {HostAccess::kReadWrite};
 // Read and write access, else write only, else read only: the open itself
@@ -93,7 +36,7 @@ constexpr HostAccess kByteAccesses[] = {HostAccess::kReadWrite, HostAccess::kWri
 
 const Text& Resolve(std::string_view name, Wildcards wildcards, CallSite where) {
   NoteName(name);
-  RememberedName& memo = remembered_name;
+  RememberedName& memo = Files().remembered_name;
   if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
     memo.valid = false;
     memo.resolved = ResolveName(Host(), name, wildcards, where);
@@ -114,10 +57,10 @@ bool RefusedForWriting(const HostInfo& info) {
 // Names the operation under way for as long as it lasts.
 class Doing {
  public:
-  explicit Doing(FileOperation operation) : outer_(operation_in_progress) {
-    operation_in_progress = operation;
+  explicit Doing(FileOperation operation) : outer_(CurrentRun().file_operation) {
+    CurrentRun().file_operation = operation;
   }
-  ~Doing() { operation_in_progress = outer_; }
+  ~Doing() { CurrentRun().file_operation = outer_; }
   Doing(const Doing&) = delete;
   Doing& operator=(const Doing&) = delete;
 
@@ -126,7 +69,7 @@ class Doing {
 };
 
 OpenFile* FindOpen(int number) {
-  for (auto& file : open_files) {
+  for (auto& file : Files().open_files) {
     if (file->number == number) return file.get();
   }
   return nullptr;
@@ -181,6 +124,7 @@ OpenFile& OpenFileNumbered(int number, CallSite where) {
 }
 
 bool IsOpenInMode(const Text& resolved, std::initializer_list<FileMode> modes) {
+  const auto& open_files = Files().open_files;
   return std::any_of(open_files.begin(), open_files.end(), [&](const auto& file) {
     return file->resolved == resolved &&
            std::find(modes.begin(), modes.end(), file->mode) != modes.end();
@@ -237,12 +181,12 @@ OpenFile& AddOpenFile(int number, FileMode mode, Text resolved, int handle) {
   file->mode = mode;
   file->resolved = std::move(resolved);
   file->handle = handle;
-  open_files.push_back(std::move(file));
-  return *open_files.back();
+  Files().open_files.push_back(std::move(file));
+  return *Files().open_files.back();
 }
 
 void RemoveOpenFile(const OpenFile& file) {
-  std::erase_if(open_files, [&](const auto& entry) { return entry.get() == &file; });
+  std::erase_if(Files().open_files, [&](const auto& entry) { return entry.get() == &file; });
 }
 
 // ---- Reading ------------------------------------------------------------
@@ -252,7 +196,7 @@ void RemoveOpenFile(const OpenFile& file) {
 int PeekByte(OpenFile& file, CallSite where) {
   if (file.at_end) return -1;
   if (file.block_used == file.block_length) {
-    const std::size_t want = file.byte_stream ? 1 : kBlockSize;
+    const std::size_t want = file.byte_stream ? 1 : kFileBlockSize;
     std::size_t got = 0;
     const HostStatus status = Host().Read(file.handle, file.block.data(), want, &got);
     if (status != 0) {
@@ -334,6 +278,7 @@ void TakePlainRun(OpenFile& file, Text& line, CallSite where) {
 std::int64_t AppendPosition(OpenFile& file, CallSite where) {
   const std::int64_t length = file.length_at_open;
   const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
+  AppendTail& append_tail = Files().append_tail;
   append_tail.resolved = file.resolved;
   append_tail.from = from;
   append_tail.size = 0;
@@ -360,7 +305,7 @@ std::int64_t AppendPosition(OpenFile& file, CallSite where) {
 // Looks the name up for an open with write access: the entry found, or the
 // place where a missing file is created.
 HostLookup LookUpForWriting(const Text& resolved, CallSite where) {
-  HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
+  HostLookup found = LookUpHostPath(Host(), resolved, &Files().directory_memo);
   if (found.status != 0 && found.status != ENOENT) {
     RaiseLookUpFailure(found, HostAction::kOpenForWriting, where);
   }
@@ -416,6 +361,7 @@ void RememberEntry(const Text& resolved, const std::string& host_path) {
   const std::string_view dos_name = std::string_view(resolved).substr(resolved.rfind('\\') + 1);
   const std::string_view host_name = std::string_view(host_path).substr(host_path.rfind('/') + 1);
   if (dos_name != host_name) return;
+  RememberedEntry& remembered_entry = Files().remembered_entry;
   remembered_entry.resolved = resolved;
   remembered_entry.host_path = host_path;
 }
@@ -426,6 +372,7 @@ void RememberEntry(const Text& resolved, const std::string& host_path) {
 // afresh.
 HostOpen OpenForOutput(const Text& resolved, std::span<const HostAccess> accesses, CallSite where) {
   HostOpen opened;
+  const RememberedEntry& remembered_entry = Files().remembered_entry;
   if (remembered_entry.resolved == resolved) {
     NoteHostPath(remembered_entry.host_path);
     const HostStatus status =
@@ -448,6 +395,7 @@ HostOpen OpenForOutput(const Text& resolved, std::span<const HostAccess> accesse
 // its open, are put back from the tail read when the append position was
 // found: a file that ended in an end-of-data mark keeps it.
 void RestoreOverwritten(const OpenFile& file, std::size_t written) {
+  const AppendTail& append_tail = Files().append_tail;
   const std::int64_t tail_end = append_tail.from + static_cast<std::int64_t>(append_tail.size);
   if (append_tail.resolved != file.resolved || tail_end != file.length_at_open) return;
   const std::int64_t begin = std::max(file.offset, append_tail.from);
@@ -490,7 +438,7 @@ void OpenForReading(std::string_view name, int number, CallSite where) {
   const Doing doing(FileOperation::kOpenForReading);
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseAlreadyOpen(where);
-  const HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
+  const HostLookup found = LookUpHostPath(Host(), resolved, &Files().directory_memo);
   if (found.status != 0) RaiseLookUpFailure(found, HostAction::kOpenForReading, where);
   NoteHostPath(found.host_path);
   if (found.info.kind == HostKind::kDirectory) {
@@ -548,18 +496,10 @@ void CloseFile(int number, CallSite where) {
   }
 }
 
-void ResetFileService() {
-  CloseAllFiles();
-  directory_memo = DirectoryMemo();
-  remembered_name = RememberedName();
-  remembered_entry = RememberedEntry();
-  append_tail = AppendTail();
-}
-
 void CloseAllFiles() {
   const Doing doing(FileOperation::kNone);
-  for (auto& file : open_files) Host().Close(file->handle);
-  open_files.clear();
+  for (auto& file : Files().open_files) Host().Close(file->handle);
+  Files().open_files.clear();
 }
 
 Text SearchDirectory(std::string_view pattern, CallSite where) {
@@ -611,7 +551,7 @@ void DeleteFile(std::string_view name, CallSite where) {
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
     RaiseAlreadyOpen(where);
   }
-  const HostLookup found = LookUpHostPath(Host(), resolved, &directory_memo);
+  const HostLookup found = LookUpHostPath(Host(), resolved, &Files().directory_memo);
   if (found.status != 0) RaiseLookUpFailure(found, HostAction::kDelete, where);
   NoteHostPath(found.host_path);
   if (found.info.kind != HostKind::kDirectory && found.info.kind != HostKind::kRegular) {
@@ -679,7 +619,5 @@ void WriteBytes(int number, std::string_view bytes, CallSite where) {
   if (written < bytes.size()) FailWrite(file, written, kDiskFull, 0, where);
   file.offset += static_cast<std::int64_t>(written);
 }
-
-FileOperation OperationInProgress() { return operation_in_progress; }
 
 }  // namespace tarnvel

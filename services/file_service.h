@@ -26,8 +26,6 @@ bool AtEndOfFile(int number, CallSite where = CallSite::current());
 void CloseFile(int number, CallSite where = CallSite::current());
 // At either end of a run.
 void CloseAllFiles();
-// At the start of a run: no file open, nothing remembered of the host.
-void ResetFileService();
 
 // The bare DOS name of the first ordinary file that matches pattern, or the
 // empty text.
@@ -41,21 +39,5 @@ std::int32_t NextPosition(int number, CallSite where = CallSite::current());
 void OpenForByteAccess(std::string_view name, int number, CallSite where = CallSite::current());
 void SetPosition(int number, std::int32_t position, CallSite where = CallSite::current());
 void WriteBytes(int number, std::string_view bytes, CallSite where = CallSite::current());
-
-// What the file service is doing while it calls the host. A host that records
-// its calls (the fault-injection tests) learns from this what each call
-// serves, whatever order the calls come in.
-enum class FileOperation {
-  kNone,
-  kOpenForReading,
-  kRead,
-  kCloseInput,
-  kSearch,
-  kDelete,
-  kOpenForAppending,  // its append position included
-  kOpenForByteAccess,
-  kWrite,  // the close of a written file included
-};
-FileOperation OperationInProgress();
 
 }  // namespace tarnvel

@@ -126,7 +126,11 @@ HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved, Direc
     if (lookup.status != ENOENT) return lookup;
   }
   lookup = LookUpFromRoot(host, resolved);
-  if (memo && (lookup.status == 0 || lookup.status == ENOENT)) {
+  // Only the look-up of an entry in a directory tells where that directory
+  // is; a drive's root ("D:\\", "D:") has none of its own to remember, and
+  // its parent on the host lies outside the drive.
+  const bool entry_in_directory = last_separator != std::string_view::npos && !last_name.empty();
+  if (memo && entry_in_directory && (lookup.status == 0 || lookup.status == ENOENT)) {
     memo->resolved_directory = directory;
     memo->host_directory = lookup.host_path.substr(0, lookup.host_path.find_last_of('/'));
     if (memo->host_directory.empty()) memo->host_directory = "/";

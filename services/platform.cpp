@@ -1,22 +1,20 @@
 #include "services/platform.h"
 
+#include <algorithm>
+
+#include "services/run_context.h"
+
 namespace tarnvel {
-namespace {
 
-Platform installed;
+HostFileSystem& Host() { return *CurrentRun().platform.host; }
 
-}  // namespace
-
-void InstallPlatform(const Platform& platform) { installed = platform; }
-
-HostFileSystem& Host() { return *installed.host; }
-
-Terminal& Term() { return *installed.terminal; }
+Terminal& Term() { return *CurrentRun().platform.terminal; }
 
 Text CommandLineText() {
+  const std::vector<std::string>& words = CurrentRun().platform.words;
   Text joined;
-  for (const std::string& word : installed.words) {
-    if (&word != &installed.words.front()) joined += ' ';
+  for (const std::string& word : words) {
+    if (&word != &words.front()) joined += ' ';
     joined += word;
   }
   const std::size_t start = std::min(joined.find_first_not_of(' '), joined.size());

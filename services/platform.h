@@ -1,8 +1,8 @@
 #pragma once
 
 // The platform a run works on: the host file system, the terminal and the
-// command line text. Installed once at the start of a run by its entry point;
-// the services reach it through these accessors.
+// command line text. Given to the run when it starts (StartRun); the services
+// reach it through these accessors.
 
 #include <string>
 #include <vector>
@@ -21,7 +21,6 @@ struct Platform {
   std::vector<std::string> words;
 };
 
-void InstallPlatform(const Platform& platform);
 HostFileSystem& Host();
 Terminal& Term();
 

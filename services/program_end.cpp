@@ -9,6 +9,7 @@
 #include "services/console.h"
 #include "services/file_service.h"
 #include "services/platform.h"
+#include "services/run_context.h"
 #include "services/run_error.h"
 #include "services/terminal.h"
 
@@ -67,8 +68,7 @@ int EndUnexpectedly(std::string_view what) {
 
 int RunToEnd(void (*main_sequence)()) {
   try {
-    ResetFileService();
-    ResetConsole();
+    SetUpConsole();
     main_sequence();
   } catch (const NormalEnd&) {
     return 0;
@@ -95,7 +95,8 @@ void EndProgram() {
   throw NormalEnd{};
 }
 
-int RunProgram(void (*main_sequence)()) {
+int RunProgram(const Platform& platform, void (*main_sequence)()) {
+  StartRun(platform);
   // Also a failure while a report is written ends here.
   try {
     return RunToEnd(main_sequence);

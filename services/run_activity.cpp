@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "services/run_context.h"
 #include "services/run_error.h"
 
 namespace tarnvel {
 namespace {
 
-RunActivity activity;
+RunActivity& Activity() { return CurrentRun().activity; }
 
 // A name can hold a tab or other control bytes (a configuration line ending
 // in a tab); on a terminal they would not show.
@@ -36,44 +37,44 @@ Text HintFor(int number, const RunActivity& done) {
 
 }  // namespace
 
-const RunActivity& CurrentActivity() { return activity; }
+const RunActivity& CurrentActivity() { return Activity(); }
 
 void NoteStep(std::string_view step) {
-  activity.step = step;
-  activity.name.clear();
-  activity.resolved.clear();
-  activity.host_path.clear();
-  activity.host_errno = 0;
-  activity.line = 0;
-  activity.hint_for = 0;
-  activity.hint.clear();
+  Activity().step = step;
+  Activity().name.clear();
+  Activity().resolved.clear();
+  Activity().host_path.clear();
+  Activity().host_errno = 0;
+  Activity().line = 0;
+  Activity().hint_for = 0;
+  Activity().hint.clear();
 }
 
 void NoteName(std::string_view name) {
-  activity.name = name;
-  activity.resolved.clear();
-  activity.host_path.clear();
-  activity.host_errno = 0;
-  activity.line = 0;
+  Activity().name = name;
+  Activity().resolved.clear();
+  Activity().host_path.clear();
+  Activity().host_errno = 0;
+  Activity().line = 0;
 }
 
-void NoteResolved(std::string_view resolved) { activity.resolved = resolved; }
+void NoteResolved(std::string_view resolved) { Activity().resolved = resolved; }
 
-void NoteHostPath(std::string_view host_path) { activity.host_path = host_path; }
+void NoteHostPath(std::string_view host_path) { Activity().host_path = host_path; }
 
-void NoteHostError(int host_errno) { activity.host_errno = host_errno; }
+void NoteHostError(int host_errno) { Activity().host_errno = host_errno; }
 
 void NoteFile(std::string_view resolved, std::string_view host_path, long line) {
-  activity.name.clear();
-  activity.resolved = resolved;
-  activity.host_path = host_path;
-  activity.line = line;
+  Activity().name.clear();
+  Activity().resolved = resolved;
+  Activity().host_path = host_path;
+  Activity().line = line;
 }
 
 void NoteHint(int number, std::initializer_list<std::string_view> pieces) {
-  activity.hint_for = number;
-  activity.hint.clear();
-  for (std::string_view piece : pieces) activity.hint += piece;
+  Activity().hint_for = number;
+  Activity().hint.clear();
+  for (std::string_view piece : pieces) Activity().hint += piece;
 }
 
 Text DiagnosticLine(int number, const RunActivity& done) {

@@ -24,14 +24,6 @@ Cell& Screen::CellAt(int row, int column) {
   return cells_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)];
 }
 
-std::string Screen::RowText(int row) const {
-  std::string text;
-  for (int column = 1; column <= columns_; ++column) {
-    text += static_cast<char>(At(row, column).character);
-  }
-  return text;
-}
-
 void Screen::Clear() {
   std::fill(cells_.begin(), cells_.end(), Cell{' ', colours_});
   row_ = 1;

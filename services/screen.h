@@ -47,13 +47,10 @@ class Screen {
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
   const Cell& At(int row, int column) const;
-  // The characters of a row, one per column.
-  std::string RowText(int row) const;
 
   int CursorRow() const { return row_; }
   // Columns() + 1 while the cursor is past the end of its row.
   int CursorColumn() const { return column_; }
-  Attribute Colours() const { return colours_; }
 
   // The display operations; arguments are in range (the console checks).
   void Clear();

@@ -64,23 +64,10 @@ void AssignCapitals(Text& target, std::string_view source) {
   CapitaliseInPlace(target);
 }
 
-Text Left(std::string_view t, int n, CallSite where) {
-  CheckCount(n, where);
-  return Text(t.substr(0, static_cast<std::size_t>(n)));
-}
-
 Text Right(std::string_view t, int n, CallSite where) {
   CheckCount(n, where);
   const std::size_t count = std::min(t.size(), static_cast<std::size_t>(n));
   return Text(t.substr(t.size() - count));
-}
-
-Text Mid(std::string_view t, int start, int n, CallSite where) {
-  if (start < 1) RaiseError(kIllegalFunctionCall, where);
-  CheckCount(n, where);
-  const auto from = static_cast<std::size_t>(start - 1);
-  if (from >= t.size()) return Text();
-  return Text(t.substr(from, static_cast<std::size_t>(n)));
 }
 
 int Find(int start, std::string_view haystack, std::string_view needle, CallSite where) {
@@ -104,11 +91,6 @@ void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, Call
   result.clear();
   result.reserve(length);
   for (std::string_view piece : pieces) result.append(piece);
-}
-
-Text Character(int code, CallSite where) {
-  if (code < 0 || code > 255) RaiseError(kIllegalFunctionCall, where);
-  return Text(1, static_cast<char>(code));
 }
 
 Text Normalise(std::string_view t) {

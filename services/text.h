@@ -4,7 +4,7 @@
 // operation that could build a longer text ends the run with 5 "Illegal
 // function call" at the caller's site; positions count from 1.
 
-#include <cstdint>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -17,12 +17,8 @@ using Text = std::string;
 
 inline constexpr std::size_t kMaxTextLength = 32767;
 
-// The first n characters (the whole text when n exceeds its length).
-Text Left(std::string_view t, int n, CallSite where = CallSite::current());
 // The last n characters (the whole text when n exceeds its length).
 Text Right(std::string_view t, int n, CallSite where = CallSite::current());
-// At most n characters from position start on; empty beyond the end.
-Text Mid(std::string_view t, int start, int n, CallSite where = CallSite::current());
 // Position of the first needle at or after start, or 0.
 int Find(int start, std::string_view haystack, std::string_view needle,
          CallSite where = CallSite::current());
@@ -32,8 +28,6 @@ Text Join(std::initializer_list<std::string_view> pieces, CallSite where = CallS
 // allocates nothing once it has grown to its size.
 void JoinInto(Text& result, std::initializer_list<std::string_view> pieces,
               CallSite where = CallSite::current());
-// The one-character text of byte code (0 to 255).
-Text Character(int code, CallSite where = CallSite::current());
 
 // Capitals of code page 850, then leading and trailing blanks removed.
 Text Normalise(std::string_view t);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "routegen/state.h"
-#include "services/platform.h"
+#include "services/run_context.h"
 
 namespace tarnvel {
 namespace {
@@ -27,7 +27,7 @@ TEST(CommandLine, ConfigNameIsTheFirstBlankSeparatedWordInCapitals) {
       {{"d:\\net\\nodes.cfg", "x"}, "D:\\NET\\NODES.CFG"},
   };
   for (const auto& c : cases) {
-    InstallPlatform(Platform{nullptr, nullptr, c.words});
+    StartRun(Platform{nullptr, nullptr, c.words});
     ResetState();
     ReadCommandLine();
     EXPECT_EQ(ConfigName, c.config_name);

@@ -70,6 +70,5 @@ int main(int argc, char** argv) {
   InstallSignalHandling();
   std::signal(SIGUSR1, [](int) {});
   LinuxTerminal terminal;
-  InstallPlatform(Platform{nullptr, &terminal, {}});
-  return RunProgram(Steps);
+  return RunProgram(Platform{nullptr, &terminal, {}}, Steps);
 }

@@ -12,8 +12,8 @@
 #include <regex>
 
 #include "routegen/driver.h"
-#include "services/file_service.h"
 #include "services/memory_host.h"
+#include "services/run_context.h"
 #include "services/run_error.h"
 #include "tests/null_terminal.h"
 
@@ -134,7 +134,7 @@ class TracingHost : public MemoryHost {
   }
 
  private:
-  void Record(HostOp op) { calls.push_back({op, OperationInProgress()}); }
+  void Record(HostOp op) { calls.push_back({op, CurrentRun().file_operation}); }
 };
 
 // The configuration and the nodelist are found by lookups that list their

@@ -97,6 +97,18 @@ TEST_F(HostLookupTest, HostFailuresComeThrough) {
   EXPECT_EQ(LookUpHostPath(host, "D:\\NET\\NODES.CFG").status, EIO);
 }
 
+// A remembered directory never leads outside the drive: after a look-up of
+// the drive's root, an entry of the root is still found in the root.
+TEST_F(HostLookupTest, ARootLookUpLeavesTheNextEntryOnTheDrive) {
+  host.AddFile("/srv/X", "outside the drive");
+  host.AddFile("/srv/fido/X", "on the drive");
+  for (std::string_view root : {"D:\\", "D:"}) {
+    DirectoryMemo memo;
+    EXPECT_EQ(LookUpHostPath(host, root, &memo).status, 0) << root;
+    EXPECT_EQ(LookUpHostPath(host, "D:\\X", &memo).host_path, "/srv/fido/X") << root;
+  }
+}
+
 TEST_F(HostLookupTest, Directories) {
   HostLookup lookup = LookUpHostDirectory(host, "D:\\NET");
   EXPECT_EQ(lookup.status, 0);

@@ -163,5 +163,27 @@ TEST_F(LineInput, HostFailuresBecomeTheirErrorNumbers) {
   }
 }
 
+// Each run starts from nothing: on a new host the drives are looked up
+// afresh, not through what the run before remembered of its own host.
+TEST(RunContext, ASecondRunOnAnotherHostReadsItsOwnFiles) {
+  MemoryHost first;
+  MemoryHost second;
+  for (MemoryHost* host : {&first, &second}) {
+    host->AddFile("/a/OUT/X.TXT", "from /a\r\n");
+    host->AddFile("/b/OUT/X.TXT", "from /b\r\n");
+  }
+  first.MapDrive('D', "/a");
+  second.MapDrive('D', "/b");
+  const std::pair<MemoryHost*, std::string> runs[] = {{&first, "from /a"}, {&second, "from /b"}};
+  for (const auto& [host, expected] : runs) {
+    StartRun(Platform{host, nullptr, {}});
+    Text line;
+    OpenForReading("D:\\OUT\\X.TXT", 1);
+    ReadLine(1, line);
+    CloseFile(1);
+    EXPECT_EQ(line, expected);
+  }
+}
+
 }  // namespace
 }  // namespace tarnvel

@@ -9,7 +9,7 @@
 
 #include "services/file_service.h"
 #include "services/memory_host.h"
-#include "services/platform.h"
+#include "services/run_context.h"
 #include "services/run_error.h"
 
 namespace tarnvel::testing {
@@ -19,8 +19,7 @@ class MemoryPlatformTest : public ::testing::Test {
   MemoryPlatformTest() {
     host.AddDirectory("/work");
     host.SetWorkingDirectory("/work");
-    ResetFileService();
-    InstallPlatform(Platform{&host, nullptr, {}});
+    StartRun(Platform{&host, nullptr, {}});
   }
   ~MemoryPlatformTest() override { CloseAllFiles(); }
 

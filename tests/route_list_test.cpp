@@ -103,13 +103,12 @@ TEST_F(RouteList, AppendFailuresLeaveTheFileAsItWas) {
       {"wildcard", [](MemoryHost&) {}, "d:\\out\\*.lst", kBadFileName},
   };
   for (const auto& c : cases) {
-    ResetFileService();
     MemoryHost fresh;
     fresh.AddDirectory("/work/OUT");
     fresh.MapDrive('D', "/work");
     fresh.SetWorkingDirectory("/work");
     c.arrange(fresh);
-    InstallPlatform(Platform{&fresh, nullptr, {}});
+    StartRun(Platform{&fresh, nullptr, {}});
     RouteListPath = c.path;
     EXPECT_EQ(ErrorOf([&] { Append("7", "100"); }), c.error) << c.what;
     EXPECT_EQ(fresh.OpenHandleCount(), 0) << c.what;
@@ -145,12 +144,11 @@ TEST_F(RouteList, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
   };
   for (const auto& c : cases) {
     for (const bool after_a_line : {false, true}) {
-      ResetFileService();
       MemoryHost fresh;
       fresh.AddDirectory("/work/OUT");
       fresh.MapDrive('D', "/work");
       fresh.SetWorkingDirectory("/work");
-      InstallPlatform(Platform{&fresh, nullptr, {}});
+      StartRun(Platform{&fresh, nullptr, {}});
       if (after_a_line) Append("7", "100");
       fresh.Discard(routes);
       c.replace(fresh);
@@ -204,8 +202,7 @@ TEST(RouteListOnLinux, PositionsPastTwoGibibytesEndTheRunBeforeAnyWrite) {
   const off_t largest = std::numeric_limits<std::int32_t>::max();
   for (const BigCase c : {BigCase{largest - 1, 0}, BigCase{largest, kBadRecordNumber},
                           BigCase{off_t{1} << 32, kBadRecordNumber}}) {
-    ResetFileService();
-    InstallPlatform(Platform{&host, nullptr, {}});
+    StartRun(Platform{&host, nullptr, {}});
     ResetState();
     RouteListPath = path;
     RouteSuffix = "ALL";
@@ -254,8 +251,7 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
   LinuxHost host;
   for (const auto& c : cases) {
     for (const bool after_a_line : {false, true}) {
-      ResetFileService();
-      InstallPlatform(Platform{&host, nullptr, {}});
+      StartRun(Platform{&host, nullptr, {}});
       ResetState();
       RouteListPath = path;
       CurrentZone = "2";

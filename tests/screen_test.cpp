@@ -11,18 +11,23 @@
 #include "routegen/state.h"
 #include "services/console.h"
 #include "services/memory_terminal.h"
-#include "services/platform.h"
 #include "services/program_end.h"
+#include "services/run_context.h"
 #include "services/run_error.h"
 
 namespace tarnvel {
 namespace {
 
 std::string TrimmedRow(const Screen& screen, int row) {
-  std::string text = screen.RowText(row);
+  std::string text;
+  for (int column = 1; column <= screen.Columns(); ++column) {
+    text += static_cast<char>(screen.At(row, column).character);
+  }
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
+
+const Screen& RunScreen() { return CurrentRun().console.screen; }
 
 // Every row not listed must be blank.
 void ExpectRows(const Screen& screen, const std::map<int, std::string>& rows) {
@@ -204,8 +209,8 @@ class ConsoleTest : public testing::Test {
  protected:
   void Start(ScreenSize size = {}) {
     terminal.size = size;
-    InstallPlatform(Platform{nullptr, &terminal, {}});
-    ResetConsole();
+    StartRun(Platform{nullptr, &terminal, {}});
+    SetUpConsole();
     NetworkName = "Example Net";
     CurrentZone.clear();
     CurrentNet.clear();
@@ -249,7 +254,7 @@ TEST_F(ConsoleTest, ProgressPictureOfARun) {
   ShowHost();
   ShowCompletion();
 
-  const Screen& screen = ConsoleScreen();
+  const Screen& screen = RunScreen();
   ExpectRows(screen, {{1, "Processing Example Net Nodelist File..."},
                       {3, "Found Zone :  2::"},
                       {4, "Found Host :  2:5\\"},
@@ -270,7 +275,7 @@ TEST_F(ConsoleTest, LongValuesAndHeader) {
   NetworkName = std::string(75, 'N');
   StartProgressScreen();
   ShowHeader();
-  const Screen& screen = ConsoleScreen();
+  const Screen& screen = RunScreen();
   EXPECT_EQ(TrimmedRow(screen, 2), "NNNNNN Nodelist File...");
   EXPECT_EQ(TrimmedRow(screen, 3), "");
   EXPECT_EQ(screen.CursorRow(), 4);
@@ -323,7 +328,7 @@ TEST_F(ConsoleTest, RedirectedTranscript) {
   Start();
   EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun());
   // The console is still cleared, and shows no text.
-  ExpectRows(ConsoleScreen(), {});
+  ExpectRows(RunScreen(), {});
   EXPECT_NE(terminal.console_bytes.find("\x1b[2J"), std::string::npos);
 }
 
@@ -395,7 +400,7 @@ TEST_F(ConsoleTest, ReportAfterClearStandsOnRowTwo) {
   StartProgressScreen();
   WritePlain("\r\nFile not found\r\n");
   WritePlain("\r\nPress any key to return to system");
-  ExpectRows(ConsoleScreen(), {{2, "File not found"}, {4, "Press any key to return to system"}});
+  ExpectRows(RunScreen(), {{2, "File not found"}, {4, "Press any key to return to system"}});
   EXPECT_EQ(terminal.stdout_bytes, "");
 }
 
@@ -416,12 +421,12 @@ TEST_F(ConsoleTest, StepReachesTerminalInOneWriteWithOnlyTheChange) {
 TEST_F(ConsoleTest, ImpossibleConsoleSizeIsTakenAs80By25) {
   for (const ScreenSize size : {ScreenSize{65535, 65535}, ScreenSize{100, 5000}}) {
     Start(size);
-    EXPECT_EQ(ConsoleScreen().Columns(), 80);
-    EXPECT_EQ(ConsoleScreen().Rows(), 25);
+    EXPECT_EQ(RunScreen().Columns(), 80);
+    EXPECT_EQ(RunScreen().Rows(), 25);
   }
   Start({300, 100});
-  EXPECT_EQ(ConsoleScreen().Columns(), 300);
-  EXPECT_EQ(ConsoleScreen().Rows(), 100);
+  EXPECT_EQ(RunScreen().Columns(), 300);
+  EXPECT_EQ(RunScreen().Rows(), 100);
 }
 
 TEST_F(ConsoleTest, ContinuedProgramPaintsTheWholeScreenAfresh) {
@@ -471,8 +476,7 @@ TEST_F(ConsoleTest, EveryEndPutsTheTerminalBack) {
   for (const EndCase& end : cases) {
     terminal = MemoryTerminal{};
     terminal.stdout_is_console = false;
-    InstallPlatform(Platform{nullptr, &terminal, {}});
-    EXPECT_EQ(RunProgram(end.sequence), end.status) << end.name;
+    EXPECT_EQ(RunProgram(Platform{nullptr, &terminal, {}}, end.sequence), end.status) << end.name;
     EXPECT_TRUE(terminal.keys_were_silenced) << end.name;
     EXPECT_FALSE(terminal.keys_silenced) << end.name;
     EXPECT_EQ(terminal.stderr_bytes, end.stderr_text) << end.name;

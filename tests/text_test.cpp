@@ -19,29 +19,24 @@ int ErrorOf(const std::function<void()>& operation) {
 }
 
 TEST(Text, PartsFollowTheirBounds) {
-  EXPECT_EQ(Left("NODELIST", 4), "NODE");
-  EXPECT_EQ(Left("AB", 5), "AB");
-  EXPECT_EQ(Left("AB", 0), "");
   EXPECT_EQ(Right("NODELIST.214", 3), "214");
   EXPECT_EQ(Right("AB", 3), "AB");
   EXPECT_EQ(Right("", 3), "");
-  EXPECT_EQ(Mid("HOST,100,", 6, 3), "100");
-  EXPECT_EQ(Mid("HOST,", 6, 1), "");
-  EXPECT_EQ(Mid("HOST,100", 6, 0), "");
   EXPECT_EQ(Find(1, ";ZONE,3", "ZONE,"), 2);
   EXPECT_EQ(Find(3, ";ZONE,3", "ZONE,"), 0);
   EXPECT_EQ(Find(1, "", "ZONE,"), 0);
   EXPECT_EQ(Find(1, "zone,", "ZONE,"), 0);  // exact bytes, so case counts
   EXPECT_EQ(Join({"#", "2", ":", "250", "/", "HOST", "\r\n"}), "#2:250/HOST\r\n");
-  EXPECT_EQ(Character(0x1A), "\x1A");
 }
 
 TEST(Text, ArgumentsOutOfRangeAreIllegalFunctionCalls) {
   const Text longest(kMaxTextLength, 'x');
   const std::function<void()> cases[] = {
-      [] { Left("A", -1); },   [] { Right("A", -1); },        [] { Mid("A", 0, 1); },
-      [] { Mid("A", 1, -1); }, [] { Find(0, "A", "A"); },     [] { Character(256); },
-      [] { Character(-1); },   [&] { Join({longest, "y"}); },
+      [] { Right("A", -1); },
+      [] { Find(0, "A", "A"); },
+      [&] {
+        Join({longest, "y"});
+      },
   };
   for (const auto& operation : cases) EXPECT_EQ(ErrorOf(operation), kIllegalFunctionCall);
   EXPECT_EQ(ErrorOf([&] { Join({longest}); }), 0);
