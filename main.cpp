@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux_host.h"
+#include "platform/linux_terminal.h"
 #include "routegen/command_line.h"
 #include "routegen/driver.h"
-#include "services/linux_host.h"
-#include "services/linux_terminal.h"
 
 // The program on Linux: its signals, its real host and terminal, and the
 // words behind its name. An option word is answered before any of them is

@@ -12,14 +12,14 @@
 #include <string>
 #include <string_view>
 
-#include "services/file_service.h"
-#include "services/host_lookup.h"
-#include "services/linux_host.h"
-#include "services/memory_host.h"
-#include "services/name_resolution.h"
-#include "services/run_context.h"
-#include "services/run_error.h"
-#include "services/text.h"
+#include "dos/file_service.h"
+#include "dos/host_lookup.h"
+#include "dos/name_resolution.h"
+#include "dos/run_context.h"
+#include "dos/run_error.h"
+#include "dos/text.h"
+#include "platform/linux_host.h"
+#include "platform/memory_host.h"
 
 namespace tarnvel {
 namespace {

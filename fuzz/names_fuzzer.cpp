@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "dos/dos_names.h"
+#include "dos/name_resolution.h"
+#include "dos/run_error.h"
 #include "fuzz/fuzz_check.h"
-#include "services/dos_names.h"
-#include "services/memory_host.h"
-#include "services/name_resolution.h"
-#include "services/run_error.h"
+#include "platform/memory_host.h"
 
 namespace {
 

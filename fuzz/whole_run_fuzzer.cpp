@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "dos/file_service.h"
+#include "dos/run_context.h"
+#include "dos/run_error.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/memory_host.h"
 #include "routegen/driver.h"
-#include "services/file_service.h"
-#include "services/memory_host.h"
-#include "services/run_context.h"
-#include "services/run_error.h"
 #include "tests/null_terminal.h"
 
 namespace tarnvel {

@@ -1,8 +1,8 @@
 #include "routegen/command_line.h"
 
+#include "dos/platform.h"
+#include "dos/run_activity.h"
 #include "routegen/state.h"
-#include "services/platform.h"
-#include "services/run_activity.h"
 
 namespace tarnvel {
 namespace {

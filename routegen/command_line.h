@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/text.h"
+#include "dos/text.h"
 
 namespace tarnvel {
 

@@ -1,10 +1,10 @@
 #include "routegen/configuration.h"
 
+#include "dos/file_service.h"
+#include "dos/run_activity.h"
+#include "dos/run_error.h"
 #include "routegen/command_line.h"
 #include "routegen/state.h"
-#include "services/file_service.h"
-#include "services/run_activity.h"
-#include "services/run_error.h"
 
 namespace tarnvel {
 

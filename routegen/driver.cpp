@@ -1,14 +1,14 @@
 #include "routegen/driver.h"
 
+#include "dos/file_service.h"
+#include "dos/platform.h"
+#include "dos/program_end.h"
 #include "routegen/command_line.h"
 #include "routegen/configuration.h"
 #include "routegen/nodelist.h"
 #include "routegen/progress.h"
 #include "routegen/route_list.h"
 #include "routegen/state.h"
-#include "services/file_service.h"
-#include "services/platform.h"
-#include "services/program_end.h"
 
 namespace tarnvel {
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dos/file_service.h"
+#include "dos/run_activity.h"
 #include "routegen/progress.h"
 #include "routegen/route_list.h"
 #include "routegen/state.h"
-#include "services/file_service.h"
-#include "services/run_activity.h"
 
 namespace tarnvel {
 namespace {

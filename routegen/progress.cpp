@@ -1,8 +1,8 @@
 #include "routegen/progress.h"
 
+#include "dos/console.h"
+#include "dos/run_activity.h"
 #include "routegen/state.h"
-#include "services/console.h"
-#include "services/run_activity.h"
 
 namespace tarnvel {
 namespace {

@@ -1,8 +1,8 @@
 #include "routegen/route_list.h"
 
+#include "dos/file_service.h"
+#include "dos/run_activity.h"
 #include "routegen/state.h"
-#include "services/file_service.h"
-#include "services/run_activity.h"
 
 namespace tarnvel {
 

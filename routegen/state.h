@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "services/text.h"
+#include "dos/text.h"
 
 namespace tarnvel {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/run_context.h"
 #include "routegen/state.h"
-#include "services/run_context.h"
 
 namespace tarnvel {
 namespace {

@@ -15,14 +15,14 @@
 #include <string>
 #include <string_view>
 
+#include "dos/console.h"
+#include "dos/platform.h"
+#include "dos/program_end.h"
+#include "dos/run_error.h"
+#include "platform/linux_terminal.h"
+#include "platform/terminal.h"
 #include "routegen/progress.h"
 #include "routegen/state.h"
-#include "services/console.h"
-#include "services/linux_terminal.h"
-#include "services/platform.h"
-#include "services/program_end.h"
-#include "services/run_error.h"
-#include "services/terminal.h"
 
 namespace tarnvel {
 

@@ -11,10 +11,10 @@
 #include <map>
 #include <regex>
 
+#include "dos/run_context.h"
+#include "dos/run_error.h"
+#include "platform/memory_host.h"
 #include "routegen/driver.h"
-#include "services/memory_host.h"
-#include "services/run_context.h"
-#include "services/run_error.h"
 #include "tests/null_terminal.h"
 
 namespace tarnvel {

@@ -1,10 +1,10 @@
-#include "services/host_lookup.h"
+#include "dos/host_lookup.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "services/memory_host.h"
+#include "platform/memory_host.h"
 
 namespace tarnvel {
 namespace {

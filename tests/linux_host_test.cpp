@@ -1,4 +1,4 @@
-#include "services/linux_host.h"
+#include "platform/linux_host.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "services/memory_host.h"
+#include "platform/memory_host.h"
 
 #include <gtest/gtest.h>
 

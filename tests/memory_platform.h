@@ -7,10 +7,10 @@
 
 #include <functional>
 
-#include "services/file_service.h"
-#include "services/memory_host.h"
-#include "services/run_context.h"
-#include "services/run_error.h"
+#include "dos/file_service.h"
+#include "dos/run_context.h"
+#include "dos/run_error.h"
+#include "platform/memory_host.h"
 
 namespace tarnvel::testing {
 

@@ -1,9 +1,9 @@
-#include "services/name_resolution.h"
+#include "dos/name_resolution.h"
 
 #include <gtest/gtest.h>
 
-#include "services/memory_host.h"
-#include "services/run_error.h"
+#include "dos/run_error.h"
+#include "platform/memory_host.h"
 
 namespace tarnvel {
 namespace {

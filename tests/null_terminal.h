@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/terminal.h"
+#include "platform/terminal.h"
 
 namespace tarnvel::testing {
 

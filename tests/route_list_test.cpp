@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/linux_host.h"
 #include "routegen/state.h"
-#include "services/linux_host.h"
 #include "tests/memory_platform.h"
 
 namespace tarnvel {

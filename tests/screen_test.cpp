@@ -1,4 +1,4 @@
-#include "services/screen.h"
+#include "dos/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "dos/console.h"
+#include "dos/program_end.h"
+#include "dos/run_context.h"
+#include "dos/run_error.h"
+#include "platform/memory_terminal.h"
 #include "routegen/progress.h"
 #include "routegen/state.h"
-#include "services/console.h"
-#include "services/memory_terminal.h"
-#include "services/program_end.h"
-#include "services/run_context.h"
-#include "services/run_error.h"
 
 namespace tarnvel {
 namespace {

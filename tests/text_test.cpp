@@ -1,10 +1,10 @@
-#include "services/text.h"
+#include "dos/text.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "services/run_error.h"
+#include "dos/run_error.h"
 
 namespace tarnvel {
 namespace {

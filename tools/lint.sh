@@ -27,7 +27,7 @@ mapfile -t sources < <(find . -type d \( -name .git -o -name 'build*' -o -name o
   -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort)
 "$format" --dry-run -Werror "${sources[@]}" || status=1
 
-mapfile -t units < <(find services routegen -name '*.cpp' | sort)
+mapfile -t units < <(find routegen dos platform -name '*.cpp' | sort)
 # Clang's count of the warnings it suppressed in system headers is noise here.
 "$tidy" -p "$build" --quiet --warnings-as-errors='*' "${units[@]}" main.cpp 2>&1 |
   grep -v '^[0-9]* warnings\? generated\.$'

@@ -1,0 +1,149 @@
+#include "dos/host_lookup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "dos/dos_names.h"
+
+namespace tarnvel {
+namespace {
+
+std::string JoinHostPath(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path != "/") path += '/';
+  path += name;
+  return path;
+}
+
+std::string SmallLetters(std::string_view name) {
+  std::string small(name);
+  for (char& c : small) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return small;
+}
+
+std::vector<std::string_view> SplitResolved(std::string_view path) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    const std::size_t end = std::min(path.find('\\', start), path.size());
+    if (end > start) components.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
+}
+
+// The host directory a resolved path starts from: "/" for a network name
+// (its server is the first component), else the root of its drive. Empty
+// when the drive has no host directory.
+std::string HostRootOf(HostFileSystem& host, std::string_view resolved) {
+  if (resolved.starts_with("\\\\")) return "/";
+  if (resolved.size() < 2 || resolved[1] != ':') return std::string();
+  std::string root = host.DriveRoot(resolved[0]);
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
+// The entry of directory whose DOS form is component. The names that equal
+// the component or its small letters are tried first, without listing the
+// directory; then the first entry in listing order whose DOS form matches.
+// An entry that cannot be seen (a dangling link) does not match. ENOENT when
+// nothing matches.
+HostStatus FindEntry(HostFileSystem& host, const std::string& directory, std::string_view component,
+                     std::string* path, HostInfo* info) {
+  const std::string small = SmallLetters(component);
+  for (std::string_view name : {component, std::string_view(small)}) {
+    *path = JoinHostPath(directory, name);
+    const HostStatus status = host.Stat(*path, info);
+    if (status != ENOENT) return status;
+    if (small == component) break;
+  }
+
+  std::vector<std::string> names;
+  if (const HostStatus status = host.ListDirectory(directory, &names); status != 0) return status;
+  for (const std::string& name : names) {
+    if (DosFormOfHostName(name) != component) continue;
+    *path = JoinHostPath(directory, name);
+    const HostStatus status = host.Stat(*path, info);
+    if (status != ENOENT) return status;
+  }
+  return ENOENT;
+}
+
+HostLookup LookUpFromRoot(HostFileSystem& host, std::string_view resolved) {
+  HostLookup lookup;
+  lookup.host_path = HostRootOf(host, resolved);
+  if (lookup.host_path.empty()) {
+    lookup.status = ENOTDIR;
+    return lookup;
+  }
+  // Both a drive ("D:") and a network start ("\\") are two characters.
+  const std::vector<std::string_view> components = SplitResolved(resolved.substr(2));
+  if (components.empty()) {
+    lookup.status = host.Stat(lookup.host_path, &lookup.info);
+    if (lookup.status == ENOENT) lookup.status = ENOTDIR;
+    return lookup;
+  }
+
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const bool last = i + 1 == components.size();
+    std::string path;
+    HostInfo info;
+    const HostStatus status = FindEntry(host, lookup.host_path, components[i], &path, &info);
+    if (status == ENOENT && last) {
+      // Where a new file of this name is created: its DOS form exactly.
+      lookup.host_path = JoinHostPath(lookup.host_path, components[i]);
+      lookup.status = ENOENT;
+      return lookup;
+    }
+    if (status == ENOENT || (status == 0 && !last && info.kind != HostKind::kDirectory)) {
+      lookup.status = ENOTDIR;
+      return lookup;
+    }
+    if (status != 0) {
+      lookup.status = status;
+      return lookup;
+    }
+    lookup.host_path = path;
+    lookup.info = info;
+  }
+  return lookup;
+}
+
+}  // namespace
+
+HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved, DirectoryMemo* memo) {
+  const std::size_t last_separator = resolved.find_last_of('\\');
+  const std::string_view directory = resolved.substr(0, last_separator);
+  const std::string_view last_name = resolved.substr(last_separator + 1);
+  HostLookup lookup;
+  if (memo && !last_name.empty() && memo->resolved_directory == directory) {
+    lookup.status =
+        FindEntry(host, memo->host_directory, last_name, &lookup.host_path, &lookup.info);
+    // Only a miss is looked up again from the root; a failure is the answer.
+    if (lookup.status != ENOENT) return lookup;
+  }
+  lookup = LookUpFromRoot(host, resolved);
+  // Only the look-up of an entry in a directory tells where that directory
+  // is; a drive's root ("D:\\", "D:") has none of its own to remember, and
+  // its parent on the host lies outside the drive.
+  const bool entry_in_directory = last_separator != std::string_view::npos && !last_name.empty();
+  if (memo && entry_in_directory && (lookup.status == 0 || lookup.status == ENOENT)) {
+    memo->resolved_directory = directory;
+    memo->host_directory = lookup.host_path.substr(0, lookup.host_path.find_last_of('/'));
+    if (memo->host_directory.empty()) memo->host_directory = "/";
+  }
+  return lookup;
+}
+
+HostLookup LookUpHostDirectory(HostFileSystem& host, std::string_view resolved_directory) {
+  HostLookup lookup = LookUpHostPath(host, resolved_directory);
+  if (lookup.status == ENOENT || (lookup.status == 0 && lookup.info.kind != HostKind::kDirectory)) {
+    lookup.status = ENOTDIR;
+  }
+  return lookup;
+}
+
+}  // namespace tarnvel

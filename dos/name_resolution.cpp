@@ -1,0 +1,149 @@
+#include "dos/name_resolution.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dos/run_activity.h"
+#include "dos/run_error.h"
+#include "platform/host_fs.h"
+
+namespace tarnvel {
+namespace {
+
+// The whole resolved path: drive, colon, separators and components.
+constexpr std::size_t kMaxResolvedLength = 129;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char AsciiCapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Repeated separators count as one, as a Linux user expects of "a//b".
+std::vector<std::string_view> SplitComponents(std::string_view path, std::string_view separators) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    const std::size_t end = std::min(path.find_first_of(separators, start), path.size());
+    if (end > start) components.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
+}
+
+// The current directory of the drive at host root, in DOS form without
+// drive and leading separator ("WORK\NODES"): the working directory when it
+// lies inside the root, else the root itself.
+Text CurrentDirectory(HostFileSystem& host, std::string_view root, CallSite where) {
+  while (!root.empty() && root.back() == '/') root.remove_suffix(1);
+  const std::string cwd = host.WorkingDirectory();
+  if (cwd.empty() || cwd.front() != '/') {
+    NoteHint(kDeviceUnavailable, {"the working directory cannot be read"});
+    RaiseError(kDeviceUnavailable, where);
+  }
+  std::string_view inside(cwd);
+  if (inside == root) return Text();
+  if (!inside.starts_with(root) || inside[root.size()] != '/') return Text();
+  inside.remove_prefix(root.size());
+
+  Text directory;
+  for (std::string_view host_name : SplitComponents(inside, "/")) {
+    const std::optional<Text> dos_name = DosFormOfHostName(host_name);
+    if (!dos_name) {
+      NoteHint(kDeviceUnavailable, {"the working directory ", cwd, " has no DOS form (", host_name,
+                                    " ", WhyHostNameHasNoDosForm(host_name), ")"});
+      RaiseError(kDeviceUnavailable, where);
+    }
+    if (!directory.empty()) directory += '\\';
+    directory += *dos_name;
+  }
+  return directory;
+}
+
+// "." and ".." go away in the text of the name, before anything is looked
+// up; the first keep components (a network name's server) stay.
+std::vector<std::string_view> ResolveDots(const std::vector<std::string_view>& components,
+                                          std::size_t keep, CallSite where) {
+  std::vector<std::string_view> resolved;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const std::string_view component = components[i];
+    const bool kept = i < keep;
+    if (!kept && component == "..") {
+      if (resolved.size() <= keep) {
+        NoteHint(kBadFileName, {"\"..\" climbs above the root"});
+        RaiseError(kBadFileName, where);
+      }
+      resolved.pop_back();
+    } else if (kept || component != ".") {
+      resolved.push_back(component);
+    }
+  }
+  return resolved;
+}
+
+}  // namespace
+
+Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcards, CallSite where) {
+  const bool network = name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1]);
+  Text start;  // "D:" or the "\\" of a network name
+  Text path;   // the rest, from the root on
+  if (network) {
+    start = "\\\\";
+    path = name.substr(2);
+  } else {
+    char drive = 'C';
+    if (name.size() >= 2 && name[1] == ':') {
+      drive = AsciiCapital(name[0]);
+      name.remove_prefix(2);
+    }
+    const bool letter = drive >= 'A' && drive <= 'Z';
+    const std::string root = letter ? host.DriveRoot(drive) : std::string();
+    if (root.empty()) {
+      const std::string_view letter_text(&drive, 1);
+      if (letter) {
+        NoteHint(kDeviceUnavailable, {"drive ", letter_text, ": is not mapped, set TARNVEL_DRIVE_",
+                                      letter_text, " to a directory"});
+      } else {
+        NoteHint(kDeviceUnavailable, {letter_text, ": is not a drive letter"});
+      }
+      RaiseError(kDeviceUnavailable, where);
+    }
+    start = {drive, ':'};
+    if (name.empty() || !IsSeparator(name.front())) {
+      path = CurrentDirectory(host, root, where) + '\\';
+    }
+    path += name;
+  }
+
+  while (!path.empty() && (path.back() == ' ' || path.back() == '\0')) path.pop_back();
+  for (char& c : path) c = AsciiCapital(c);
+
+  const std::vector<std::string_view> components =
+      ResolveDots(SplitComponents(path, "\\/"), network ? 1 : 0, where);
+  if (network && components.empty()) {
+    NoteHint(kBadFileName, {"a network name needs a server name"});
+    RaiseError(kBadFileName, where);
+  }
+
+  Text resolved = start;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const bool last = i + 1 == components.size();
+    const Wildcards allowed = last ? wildcards : Wildcards::kRefused;
+    const std::optional<Text> dos_name = ShortenComponent(components[i], allowed);
+    if (!dos_name) {
+      NoteHint(kBadFileName, {components[i], " ", WhyNoDosForm(components[i], allowed)});
+      RaiseError(kBadFileName, where);
+    }
+    if (i > 0 || !network) resolved += '\\';
+    resolved += *dos_name;
+  }
+  if (components.empty()) resolved += '\\';
+  if (resolved.size() > kMaxResolvedLength) {
+    NoteResolved(resolved);
+    NoteHint(kBadFileName,
+             {"the path has ", std::to_string(resolved.size()), " characters, more than 129"});
+    RaiseError(kBadFileName, where);
+  }
+  return resolved;
+}
+
+}  // namespace tarnvel

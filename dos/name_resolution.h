@@ -1,0 +1,33 @@
+#pragma once
+
+// Name resolution: the full DOS path that a name stands for, formed before
+// any open, search or deletion. Two names concern the same file when their
+// resolved paths are equal.
+
+#include <string_view>
+
+#include "dos/dos_names.h"
+#include "dos/text.h"
+
+namespace tarnvel {
+
+class HostFileSystem;
+
+// Resolves name with the current drive (C:) and the current directory of its
+// drive, "." and "..", capitals, the component checks and the 129-character
+// limit. The result is "D:\DIR\NAME.EXT" or, for a network name (two leading
+// separators of either kind), "\\SERVER\DIR\NAME.EXT", always with
+// backslashes. Both \ and / separate; repeated separators count as one; a
+// name ending in a separator names the directory itself ("C:\WORK\" is
+// C:\WORK) and the root is "C:\". A network name needs a server, and ".."
+// cannot climb above it.
+//
+// Raises 68 "Device unavailable" for a drive that does not exist (checked
+// first) or, for a relative name only, a current directory that cannot be
+// read (a working directory component without DOS form); 64 "Bad file name"
+// for a name that breaks a rule. wildcards says whether "*" and "?" may
+// stand in the last component; elsewhere they are always refused.
+Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcards,
+                 CallSite where = CallSite::current());
+
+}  // namespace tarnvel

@@ -1,0 +1,105 @@
+#include "dos/run_activity.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "dos/run_context.h"
+#include "dos/run_error.h"
+
+namespace tarnvel {
+namespace {
+
+RunActivity& Activity() { return CurrentRun().activity; }
+
+// A name can hold a tab or other control bytes (a configuration line ending
+// in a tab); on a terminal they would not show.
+void AppendShown(Text& line, std::string_view bytes) {
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      line += escaped;
+    } else {
+      line += c;
+    }
+  }
+}
+
+// The hint the failing operation left for this error; else the host's own
+// words for the errno behind it, where they say more than the message.
+Text HintFor(int number, const RunActivity& done) {
+  if (done.hint_for == number && !done.hint.empty()) return done.hint;
+  if (done.host_errno == 0 || done.host_errno == ENOENT || done.host_errno == ENOTDIR) return {};
+  return Text("the host said: ") + std::strerror(done.host_errno);
+}
+
+}  // namespace
+
+const RunActivity& CurrentActivity() { return Activity(); }
+
+void NoteStep(std::string_view step) {
+  Activity().step = step;
+  Activity().name.clear();
+  Activity().resolved.clear();
+  Activity().host_path.clear();
+  Activity().host_errno = 0;
+  Activity().line = 0;
+  Activity().hint_for = 0;
+  Activity().hint.clear();
+}
+
+void NoteName(std::string_view name) {
+  Activity().name = name;
+  Activity().resolved.clear();
+  Activity().host_path.clear();
+  Activity().host_errno = 0;
+  Activity().line = 0;
+}
+
+void NoteResolved(std::string_view resolved) { Activity().resolved = resolved; }
+
+void NoteHostPath(std::string_view host_path) { Activity().host_path = host_path; }
+
+void NoteHostError(int host_errno) { Activity().host_errno = host_errno; }
+
+void NoteFile(std::string_view resolved, std::string_view host_path, long line) {
+  Activity().name.clear();
+  Activity().resolved = resolved;
+  Activity().host_path = host_path;
+  Activity().line = line;
+}
+
+void NoteHint(int number, std::initializer_list<std::string_view> pieces) {
+  Activity().hint_for = number;
+  Activity().hint.clear();
+  for (std::string_view piece : pieces) Activity().hint += piece;
+}
+
+Text DiagnosticLine(int number, const RunActivity& done) {
+  Text line = "tarnvel: ";
+  if (!done.step.empty()) {
+    line += done.step;
+    line += ": ";
+  }
+  const std::string_view name = done.resolved.empty() ? done.name : done.resolved;
+  if (!name.empty()) {
+    AppendShown(line, name);
+    if (!done.host_path.empty()) {
+      line += " (";
+      AppendShown(line, done.host_path);
+      line += ')';
+    }
+    if (done.line > 0) line += " line " + std::to_string(done.line);
+    line += ": ";
+  }
+  line += ErrorMessage(number);
+  if (const Text hint = HintFor(number, done); !hint.empty()) {
+    line += "; ";
+    AppendShown(line, hint);
+  }
+  return line;
+}
+
+}  // namespace tarnvel

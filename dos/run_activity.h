@@ -1,0 +1,48 @@
+#pragma once
+
+// What the run is doing: kept up to date by the steps of the run and by the
+// services where they learn it, so that a run error can tell the sysop, in
+// the terms of a Unix tool, what failed and why. Nothing here changes what
+// the run does; RaiseError takes a copy of it.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "dos/text.h"
+
+namespace tarnvel {
+
+struct RunActivity {
+  std::string_view step;  // "opening the nodelist"; a text that lives for the whole run
+  Text name;              // the name the failing operation was given
+  Text resolved;          // its resolved DOS path, once formed
+  std::string host_path;  // the host entry behind it, once looked up
+  int host_errno = 0;     // the host's answer that caused the failure, 0 for none
+  long line = 0;          // the line being read, counted from 1; 0 for none
+  int hint_for = 0;       // the error number that the hint explains
+  Text hint;
+};
+
+const RunActivity& CurrentActivity();
+
+// A new step of the run: everything noted for the one before is forgotten.
+void NoteStep(std::string_view step);
+// The name an operation works on; what was noted of an earlier name goes.
+void NoteName(std::string_view name);
+void NoteResolved(std::string_view resolved);
+void NoteHostPath(std::string_view host_path);
+// The host's answer that made the operation fail; 0 for none.
+void NoteHostError(int host_errno);
+// A file worked on by its number: its resolved path, host path and line.
+void NoteFile(std::string_view resolved, std::string_view host_path, long line);
+// What to tell the sysop should the run end with error number: the pieces
+// joined.
+void NoteHint(int number, std::initializer_list<std::string_view> pieces);
+
+// The line for standard error, without its line end:
+// "tarnvel: <step>: <DOS name> (<host path>) line <n>: <message>; <hint>",
+// each part only where it is known. Control bytes are shown as \xNN.
+Text DiagnosticLine(int number, const RunActivity& activity);
+
+}  // namespace tarnvel

@@ -1,0 +1,41 @@
+#pragma once
+
+// The program's text: a string of 8-bit characters, 0 to 32,767 long. Every
+// operation that could build a longer text ends the run with 5 "Illegal
+// function call" at the caller's site; positions count from 1.
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "dos/call_site.h"
+
+namespace tarnvel {
+
+using Text = std::string;
+
+inline constexpr std::size_t kMaxTextLength = 32767;
+
+// The last n characters (the whole text when n exceeds its length).
+Text Right(std::string_view t, int n, CallSite where = CallSite::current());
+// Position of the first needle at or after start, or 0.
+int Find(int start, std::string_view haystack, std::string_view needle,
+         CallSite where = CallSite::current());
+// The pieces joined in order; one allocation for the whole result.
+Text Join(std::initializer_list<std::string_view> pieces, CallSite where = CallSite::current());
+// The same into result, which keeps its room: a text made over and over
+// allocates nothing once it has grown to its size.
+void JoinInto(Text& result, std::initializer_list<std::string_view> pieces,
+              CallSite where = CallSite::current());
+
+// Capitals of code page 850, then leading and trailing blanks removed.
+Text Normalise(std::string_view t);
+// The same in place, without allocating: for a text read line after line.
+void NormaliseInPlace(Text& t);
+// target becomes source in capitals, blanks and all, keeping its room.
+void AssignCapitals(Text& target, std::string_view source);
+// The capital of one code page 850 byte; every other byte is returned as is.
+unsigned char Capital(unsigned char c);
+
+}  // namespace tarnvel

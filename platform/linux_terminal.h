@@ -1,0 +1,53 @@
+#pragma once
+
+// The Linux terminal: standard output and input of the process, and the
+// controlling terminal as the console the progress screen is drawn on.
+
+#include "platform/terminal.h"
+
+namespace tarnvel {
+
+class LinuxTerminal : public Terminal {
+ public:
+  // The console is standard output when it is a terminal, else /dev/tty when
+  // it opens for writing, else there is none.
+  LinuxTerminal();
+  ~LinuxTerminal() override;
+  LinuxTerminal(const LinuxTerminal&) = delete;
+  LinuxTerminal& operator=(const LinuxTerminal&) = delete;
+
+  bool StdinIsConsole() override;
+  bool StdoutIsConsole() override;
+  void WriteStdout(std::string_view bytes) override;
+  void WriteStderr(std::string_view bytes) override;
+  bool HasConsole() override;
+  bool AddressesCursor() override;
+  ScreenSize ConsoleSize() override;
+  void WriteConsole(std::string_view bytes) override;
+  void AwaitKey() override;
+  void SilenceKeys() override;
+  void RestoreModes() override;
+  bool WasContinued() override;
+
+ private:
+  // What standard input and output are does not change during a run.
+  bool stdin_is_console_ = false;
+  bool stdout_is_console_ = false;
+  bool addresses_cursor_ = false;
+  int console_fd_ = -1;
+  bool owns_console_fd_ = false;
+};
+
+// Bytes to standard output before any terminal is set up: the answer to an
+// option word, which touches neither a file nor the screen.
+void WriteStandardOutput(std::string_view bytes);
+
+// For the whole run: SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ are ignored;
+// SIGTERM and SIGHUP first put the terminal back (cursor shown, colours and
+// scrolling region reset, terminal modes restored) and then end the program
+// as the signal does; SIGTSTP puts it back before the program stops and
+// takes it again when it is continued. Called once by the entry point,
+// before the run.
+void InstallSignalHandling();
+
+}  // namespace tarnvel

@@ -1,0 +1,328 @@
+#include "platform/memory_host.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace tarnvel {
+namespace {
+
+constexpr int kFirstHandle = 3;  // after the standard streams, as on Linux
+
+std::vector<std::string> SplitHostPath(const std::string& path) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) names.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+MemoryHost::MemoryHost() : root_(std::make_shared<Node>()) { drives_['C'] = "/"; }
+
+MemoryHost::Place MemoryHost::Walk(const std::string& path) const {
+  Place place;
+  if (!path.starts_with('/')) {
+    place.status = ENOENT;
+    return place;
+  }
+  place.node = root_;
+  for (const std::string& name : SplitHostPath(path)) {
+    if (!place.node || place.node->kind == Kind::kDanglingLink) {
+      place.status = ENOENT;
+      return place;
+    }
+    if (place.node->kind != Kind::kDirectory) {
+      place.status = ENOTDIR;
+      return place;
+    }
+    place.directory = place.node.get();
+    const auto& children = place.directory->children;
+    const auto child = std::find_if(children.begin(), children.end(),
+                                    [&](const auto& node) { return node->name == name; });
+    place.node = child == children.end() ? nullptr : *child;
+  }
+  return place;
+}
+
+MemoryHost::Node& MemoryHost::Add(const std::string& path, Kind kind) {
+  const std::vector<std::string> names = SplitHostPath(path);
+  if (!path.starts_with('/') || names.empty()) throw std::invalid_argument("not an entry: " + path);
+  Node* directory = root_.get();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (directory->kind != Kind::kDirectory)
+      throw std::invalid_argument("not a directory: " + path);
+    const bool last = i + 1 == names.size();
+    auto& children = directory->children;
+    auto child = std::find_if(children.begin(), children.end(),
+                              [&](const auto& node) { return node->name == names[i]; });
+    if (child == children.end()) {
+      children.push_back(std::make_shared<Node>());
+      children.back()->name = names[i];
+      child = children.end() - 1;
+    }
+    if (last) (*child)->kind = kind;
+    directory = child->get();
+  }
+  return *directory;
+}
+
+void MemoryHost::AddDirectory(const std::string& path) { Add(path, Kind::kDirectory); }
+
+void MemoryHost::AddFile(const std::string& path, std::string bytes, bool writable) {
+  Node& node = Add(path, Kind::kRegular);
+  node.bytes = std::move(bytes);
+  node.writable = writable;
+}
+
+void MemoryHost::AddFifo(const std::string& path, std::string bytes) {
+  Add(path, Kind::kFifo).bytes = std::move(bytes);
+}
+
+void MemoryHost::AddCharDevice(const std::string& path, std::string bytes) {
+  Add(path, Kind::kCharDevice).bytes = std::move(bytes);
+}
+
+void MemoryHost::AddDanglingLink(const std::string& path) { Add(path, Kind::kDanglingLink); }
+
+void MemoryHost::Discard(const std::string& path) {
+  const Place place = Walk(path);
+  if (place.status == 0 && place.node && place.directory) {
+    std::erase(place.directory->children, place.node);
+  }
+}
+
+std::optional<std::string> MemoryHost::Contents(const std::string& path) const {
+  const Place place = Walk(path);
+  if (place.status != 0 || !place.node || place.node->kind != Kind::kRegular) return std::nullopt;
+  return place.node->bytes;
+}
+
+bool MemoryHost::Exists(const std::string& path) const {
+  const Place place = Walk(path);
+  return place.status == 0 && place.node;
+}
+
+void MemoryHost::MapDrive(char letter, std::string root) { drives_[letter] = std::move(root); }
+
+void MemoryHost::SetWorkingDirectory(std::string path) { working_directory_ = std::move(path); }
+
+int MemoryHost::OpenHandleCount() const { return static_cast<int>(open_files_.size()); }
+
+void MemoryHost::FailOperation(HostOp op, int occurrence, int error) {
+  failures_.push_back({op, counts_[op] + occurrence, error});
+}
+
+int MemoryHost::OperationCount(HostOp op) const {
+  const auto count = counts_.find(op);
+  return count == counts_.end() ? 0 : count->second;
+}
+
+void MemoryHost::SetDiskSpace(std::int64_t bytes_free) { disk_free_ = bytes_free; }
+
+void MemoryHost::SetMaxOpenHandles(int n) { max_open_handles_ = n; }
+
+void MemoryHost::SetReadLimit(std::size_t n) { read_limit_ = n; }
+
+int MemoryHost::Fails(HostOp op) {
+  const int call = ++counts_[op];
+  const auto failure = std::find_if(failures_.begin(), failures_.end(),
+                                    [&](const Failure& f) { return f.op == op && f.call == call; });
+  if (failure == failures_.end()) return 0;
+  const int error = failure->error;
+  failures_.erase(failure);
+  return error;
+}
+
+MemoryHost::OpenFile* MemoryHost::FindHandle(int handle) {
+  const auto file = open_files_.find(handle);
+  return file == open_files_.end() ? nullptr : &file->second;
+}
+
+std::string MemoryHost::DriveRoot(char letter) {
+  const auto drive = drives_.find(letter);
+  if (drive == drives_.end()) return std::string();
+  std::string root = drive->second;
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  const Place place = Walk(root);
+  if (place.status != 0 || !place.node || place.node->kind != Kind::kDirectory)
+    return std::string();
+  return root;
+}
+
+std::string MemoryHost::WorkingDirectory() { return working_directory_; }
+
+void MemoryHost::DescribeNode(const Node& node, HostInfo* info) {
+  switch (node.kind) {
+    case Kind::kDirectory:
+      info->kind = HostKind::kDirectory;
+      break;
+    case Kind::kRegular:
+      info->kind = HostKind::kRegular;
+      break;
+    case Kind::kFifo:
+      info->kind = HostKind::kFifo;
+      break;
+    case Kind::kCharDevice:
+      info->kind = HostKind::kCharDevice;
+      break;
+    case Kind::kDanglingLink:
+      info->kind = HostKind::kOther;
+      break;
+  }
+  info->owner_writable = node.writable;
+  info->size = node.kind == Kind::kRegular ? std::ssize(node.bytes) : 0;
+}
+
+std::size_t MemoryHost::CopyOut(const Node& node, std::int64_t offset, char* buffer,
+                                std::size_t count) const {
+  const auto position = static_cast<std::size_t>(offset);
+  if (position >= node.bytes.size()) return 0;
+  const std::size_t n = std::min({count, node.bytes.size() - position, read_limit_});
+  std::copy_n(node.bytes.data() + position, n, buffer);
+  return n;
+}
+
+HostStatus MemoryHost::Stat(const std::string& path, HostInfo* info) {
+  if (const int error = Fails(HostOp::kStat)) return error;
+  const Place place = Walk(path);
+  if (place.status != 0) return place.status;
+  if (!place.node || place.node->kind == Kind::kDanglingLink) return ENOENT;
+  DescribeNode(*place.node, info);
+  return 0;
+}
+
+HostStatus MemoryHost::ListDirectory(const std::string& path, std::vector<std::string>* names) {
+  if (const int error = Fails(HostOp::kList)) return error;
+  const Place place = Walk(path);
+  if (place.status != 0) return place.status;
+  if (!place.node || place.node->kind == Kind::kDanglingLink) return ENOENT;
+  if (place.node->kind != Kind::kDirectory) return ENOTDIR;
+  names->clear();
+  for (const auto& child : place.node->children) names->push_back(child->name);
+  return 0;
+}
+
+HostStatus MemoryHost::Open(const std::string& path, HostAccess access, bool create, int* handle) {
+  if (const int error = Fails(HostOp::kOpen)) return error;
+  if (OpenHandleCount() >= max_open_handles_) return EMFILE;
+  Place place = Walk(path);
+  if (place.status != 0) return place.status;
+  const bool writing = access != HostAccess::kRead;
+  if (!place.node || place.node->kind == Kind::kDanglingLink) {
+    if (!create) return ENOENT;
+    // Creating through a dangling link creates what it points to; here the
+    // link simply becomes that file.
+    if (!place.node) {
+      place.node = std::make_shared<Node>();
+      place.node->name = SplitHostPath(path).back();
+      place.directory->children.push_back(place.node);
+    }
+    place.node->kind = Kind::kRegular;
+    place.node->writable = true;
+  }
+  if (place.node->kind == Kind::kDirectory && writing) return EISDIR;
+  if (place.node->kind == Kind::kRegular && !place.node->writable && writing) return EACCES;
+
+  int number = kFirstHandle;
+  while (open_files_.contains(number)) ++number;
+  open_files_[number] = OpenFile{place.node, access, 0};
+  *handle = number;
+  return 0;
+}
+
+HostStatus MemoryHost::Read(int handle, char* buffer, std::size_t count, std::size_t* got) {
+  if (const int error = Fails(HostOp::kRead)) return error;
+  OpenFile* file = FindHandle(handle);
+  if (!file || file->access == HostAccess::kWrite) return EBADF;
+  Node& node = *file->node;
+  if (node.kind == Kind::kDirectory) return EISDIR;
+  if (node.kind != Kind::kRegular) {
+    *got = std::min(count, node.bytes.size());
+    std::memcpy(buffer, node.bytes.data(), *got);
+    node.bytes.erase(0, *got);
+    return 0;
+  }
+  *got = CopyOut(node, file->position, buffer, count);
+  file->position += static_cast<std::int64_t>(*got);
+  return 0;
+}
+
+HostStatus MemoryHost::ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
+                              std::size_t* got) {
+  if (const int error = Fails(HostOp::kRead)) return error;
+  OpenFile* file = FindHandle(handle);
+  if (!file || file->access == HostAccess::kWrite) return EBADF;
+  if (file->node->kind == Kind::kDirectory) return EISDIR;
+  if (file->node->kind != Kind::kRegular) return ESPIPE;
+  if (offset < 0) return EINVAL;
+  *got = CopyOut(*file->node, offset, buffer, count);
+  return 0;
+}
+
+HostStatus MemoryHost::WriteAt(int handle, std::int64_t offset, const char* bytes,
+                               std::size_t count, std::size_t* written) {
+  if (const int error = Fails(HostOp::kWrite)) return error;
+  OpenFile* file = FindHandle(handle);
+  if (!file || file->access == HostAccess::kRead) return EBADF;
+  Node& node = *file->node;
+  if (node.kind != Kind::kRegular) return ESPIPE;
+  if (offset < 0) return EINVAL;
+  const std::int64_t size = std::ssize(node.bytes);
+  const auto wanted = static_cast<std::int64_t>(count);
+  std::int64_t fits = wanted;
+  if (disk_free_) {
+    // Overwriting costs nothing; growing the file costs the new bytes.
+    fits = std::clamp<std::int64_t>(size + *disk_free_ - offset, 0, wanted);
+    if (fits == 0 && wanted > 0) return ENOSPC;
+    *disk_free_ -= std::max<std::int64_t>(0, offset + fits - size);
+  }
+  const auto position = static_cast<std::size_t>(offset);
+  const auto length = static_cast<std::size_t>(fits);
+  if (node.bytes.size() < position + length) node.bytes.resize(position + length, '\0');
+  node.bytes.replace(position, length, bytes, length);
+  *written = length;
+  return 0;
+}
+
+HostStatus MemoryHost::Describe(int handle, HostInfo* info) {
+  if (const int error = Fails(HostOp::kDescribe)) return error;
+  OpenFile* file = FindHandle(handle);
+  if (!file) return EBADF;
+  DescribeNode(*file->node, info);
+  return 0;
+}
+
+HostStatus MemoryHost::Truncate(int handle, std::int64_t length) {
+  if (const int error = Fails(HostOp::kTruncate)) return error;
+  OpenFile* file = FindHandle(handle);
+  if (!file) return EBADF;
+  if (file->access == HostAccess::kRead || file->node->kind != Kind::kRegular || length < 0) {
+    return EINVAL;
+  }
+  file->node->bytes.resize(static_cast<std::size_t>(length), '\0');
+  return 0;
+}
+
+HostStatus MemoryHost::Close(int handle) {
+  const int error = Fails(HostOp::kClose);
+  if (open_files_.erase(handle) == 0 && error == 0) return EBADF;
+  return error;
+}
+
+HostStatus MemoryHost::Remove(const std::string& path) {
+  if (const int error = Fails(HostOp::kRemove)) return error;
+  const Place place = Walk(path);
+  if (place.status != 0) return place.status;
+  if (!place.node) return ENOENT;
+  if (place.node->kind == Kind::kDirectory) return EISDIR;
+  std::erase(place.directory->children, place.node);
+  return 0;
+}
+
+}  // namespace tarnvel

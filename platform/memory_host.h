@@ -1,0 +1,140 @@
+#pragma once
+
+// A host file system held in memory, for tests: a tree of directories,
+// regular files, byte streams (FIFOs and character devices) and dangling
+// links, with drive mappings, a working directory, a disk size, a handle
+// limit and failures injected into chosen calls. It answers like Linux for a
+// user who is not root: opening a read-only file for writing is refused.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host_fs.h"
+
+namespace tarnvel {
+
+enum class HostOp {
+  kStat,
+  kList,
+  kOpen,
+  kRead,  // Read and ReadAt
+  kWrite,
+  kDescribe,
+  kTruncate,
+  kClose,
+  kRemove
+};
+
+class MemoryHost : public HostFileSystem {
+ public:
+  MemoryHost();
+
+  // Paths are absolute host paths ("/srv/fido/NODELIST.123"). Each Add
+  // creates the missing parent directories; entries are listed in the order
+  // they were added. Adding a file over an existing file replaces its bytes.
+  void AddDirectory(const std::string& path);
+  void AddFile(const std::string& path, std::string bytes, bool writable = true);
+  // A stream of bytes that Read delivers once, as a pipe does; no Seek.
+  void AddFifo(const std::string& path, std::string bytes);
+  void AddCharDevice(const std::string& path, std::string bytes);
+  // Listed in its directory, but Stat and Open find nothing behind it.
+  void AddDanglingLink(const std::string& path);
+  // Takes an entry away, a directory with all it holds, as another program
+  // may while a run goes on.
+  void Discard(const std::string& path);
+
+  // The bytes of a regular file; empty when path is no regular file.
+  std::optional<std::string> Contents(const std::string& path) const;
+  // Whether any entry (a dangling link too) has this path.
+  bool Exists(const std::string& path) const;
+
+  // C maps to "/" until mapped otherwise. A root that is not a directory
+  // (when DriveRoot is asked) makes the drive absent; "" unmaps it.
+  void MapDrive(char letter, std::string root);
+  void SetWorkingDirectory(std::string path);  // "/" until set
+  int OpenHandleCount() const;
+
+  // The occurrence-th call of op from now on (1 for the next) fails with
+  // error and does nothing, except that a failed Close still releases its
+  // handle.
+  void FailOperation(HostOp op, int occurrence, int error);
+  // Calls of op made so far, failed ones included.
+  int OperationCount(HostOp op) const;
+  // Free bytes from now on: a write that would grow the files beyond them
+  // writes what fits and reports the short count (ENOSPC when nothing
+  // fits). Creating a file always works. Unlimited until set.
+  void SetDiskSpace(std::int64_t bytes_free);
+  // Opens beyond n handles at once fail with EMFILE.
+  void SetMaxOpenHandles(int n);
+  // Each read of a regular file delivers at most n bytes, as a network file
+  // system may.
+  void SetReadLimit(std::size_t n);
+
+  std::string DriveRoot(char letter) override;
+  std::string WorkingDirectory() override;
+  HostStatus Stat(const std::string& path, HostInfo* info) override;
+  HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override;
+  HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override;
+  HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) override;
+  HostStatus ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
+                    std::size_t* got) override;
+  HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
+                     std::size_t* written) override;
+  HostStatus Describe(int handle, HostInfo* info) override;
+  HostStatus Truncate(int handle, std::int64_t length) override;
+  HostStatus Close(int handle) override;
+  HostStatus Remove(const std::string& path) override;
+
+ private:
+  enum class Kind { kDirectory, kRegular, kFifo, kCharDevice, kDanglingLink };
+  struct Node {
+    std::string name;
+    Kind kind = Kind::kDirectory;
+    std::string bytes;  // a file's contents, or what a stream has left to deliver
+    bool writable = true;
+    std::vector<std::shared_ptr<Node>> children;  // in listing order
+  };
+  // Where a path leads: its directory and its entry (null when missing), or
+  // the errno of a walk that cannot get there.
+  struct Place {
+    HostStatus status = 0;
+    Node* directory = nullptr;
+    std::shared_ptr<Node> node;
+  };
+  struct OpenFile {
+    std::shared_ptr<Node> node;  // kept alive when the entry is removed
+    HostAccess access;
+    std::int64_t position = 0;
+  };
+  struct Failure {
+    HostOp op;
+    int call;  // the OperationCount at which it strikes
+    int error;
+  };
+
+  Place Walk(const std::string& path) const;
+  static void DescribeNode(const Node& node, HostInfo* info);
+  // The bytes of a regular file from offset on, at most count and the read limit.
+  std::size_t CopyOut(const Node& node, std::int64_t offset, char* buffer, std::size_t count) const;
+  Node& Add(const std::string& path, Kind kind);
+  // Counts the call of op; the injected error when this call must fail.
+  int Fails(HostOp op);
+  OpenFile* FindHandle(int handle);
+
+  std::shared_ptr<Node> root_;
+  std::map<char, std::string> drives_;
+  std::string working_directory_ = "/";
+  std::map<int, OpenFile> open_files_;
+  std::map<HostOp, int> counts_;
+  std::vector<Failure> failures_;
+  std::optional<std::int64_t> disk_free_;
+  int max_open_handles_ = 1000;
+  std::size_t read_limit_ = SIZE_MAX;
+};
+
+}  // namespace tarnvel

@@ -1,0 +1,48 @@
+#pragma once
+
+// A terminal in memory, for tests: what a run writes is recorded, and the
+// facts a run asks about are set by the test.
+
+#include <string>
+#include <utility>
+
+#include "platform/terminal.h"
+
+namespace tarnvel {
+
+class MemoryTerminal : public Terminal {
+ public:
+  bool stdin_is_console = true;
+  bool stdout_is_console = true;
+  bool has_console = true;
+  bool addresses_cursor = true;
+  ScreenSize size;
+  // Set by the test: the next question finds the program stopped and
+  // continued.
+  bool continued = false;
+
+  std::string stdout_bytes;
+  std::string stderr_bytes;
+  std::string console_bytes;
+  int keys_awaited = 0;
+  // How much had reached the console when the last key was awaited.
+  std::size_t console_bytes_at_key = 0;
+  // Whether keys are silenced now, and whether they ever were.
+  bool keys_silenced = false;
+  bool keys_were_silenced = false;
+
+  bool StdinIsConsole() override { return stdin_is_console; }
+  bool StdoutIsConsole() override { return stdout_is_console; }
+  void WriteStdout(std::string_view bytes) override { stdout_bytes += bytes; }
+  void WriteStderr(std::string_view bytes) override { stderr_bytes += bytes; }
+  bool HasConsole() override { return has_console; }
+  bool AddressesCursor() override { return addresses_cursor; }
+  ScreenSize ConsoleSize() override { return size; }
+  void WriteConsole(std::string_view bytes) override { console_bytes += bytes; }
+  void AwaitKey() override;
+  void SilenceKeys() override;
+  void RestoreModes() override { keys_silenced = false; }
+  bool WasContinued() override { return std::exchange(continued, false); }
+};
+
+}  // namespace tarnvel
