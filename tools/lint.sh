@@ -28,8 +28,10 @@ mapfile -t sources < <(find . -type d \( -name .git -o -name 'build*' -o -name o
 "$format" --dry-run -Werror "${sources[@]}" || status=1
 
 mapfile -t units < <(find routegen dos platform -name '*.cpp' | sort)
-# Clang's count of the warnings it suppressed in system headers is noise here.
-"$tidy" -p "$build" --quiet --warnings-as-errors='*' "${units[@]}" main.cpp 2>&1 |
+# Clang's count of the warnings it suppressed in system headers is noise here;
+# so is its word on GCC's link-time optimisation flags, which it does not know.
+"$tidy" -p "$build" --quiet --warnings-as-errors='*' --extra-arg=-Wno-ignored-optimization-argument \
+  "${units[@]}" main.cpp 2>&1 |
   grep -v '^[0-9]* warnings\? generated\.$'
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 
