@@ -34,8 +34,9 @@ constexpr HostAccess kAppendAccess[] = {HostAccess::kReadWrite};
 constexpr HostAccess kByteAccesses[] = {HostAccess::kReadWrite, HostAccess::kWrite,
                                         HostAccess::kRead};
 
+// The caller has noted the name, so that a failure before the resolution
+// names it too.
 const Text& Resolve(std::string_view name, Wildcards wildcards, CallSite where) {
-  NoteName(name);
   RememberedName& memo = Files().remembered_name;
   if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
     memo.valid = false;
@@ -508,6 +509,7 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
   if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
     completed += "*.*";
   }
+  NoteName(completed);
   const Text resolved = Resolve(completed, Wildcards::kAllowed, where);
   const std::size_t last_separator = resolved.find_last_of('\\');
   const std::string_view wanted = std::string_view(resolved).substr(last_separator + 1);
@@ -544,6 +546,7 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
 
 void DeleteFile(std::string_view name, CallSite where) {
   const Doing doing(FileOperation::kDelete);
+  NoteName(name);
   // The empty name names no file at all.
   if (name.empty()) RaiseError(kFileNotFound, where);
   // Wildcards are refused: a deletion takes only ever the one file named.
