@@ -2,7 +2,7 @@
 
 #include "dos/file_service.h"
 #include "dos/platform.h"
-#include "dos/program_end.h"
+#include "dos/run_program.h"
 #include "routegen/command_line.h"
 #include "routegen/configuration.h"
 #include "routegen/nodelist.h"

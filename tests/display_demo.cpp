@@ -17,7 +17,7 @@
 
 #include "dos/console.h"
 #include "dos/platform.h"
-#include "dos/program_end.h"
+#include "dos/run_program.h"
 #include "dos/run_error.h"
 #include "platform/linux_terminal.h"
 #include "platform/terminal.h"

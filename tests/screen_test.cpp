@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dos/console.h"
-#include "dos/program_end.h"
+#include "dos/run_program.h"
 #include "dos/run_context.h"
 #include "dos/run_error.h"
 #include "platform/memory_terminal.h"

@@ -1,4 +1,4 @@
-#include "dos/program_end.h"
+#include "dos/run_program.h"
 
 #include <cstdio>
 #include <exception>
