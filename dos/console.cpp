@@ -2,15 +2,10 @@
 
 #include <string>
 
-#include "dos/platform.h"
-#include "dos/run_context.h"
 #include "dos/run_error.h"
-#include "platform/terminal.h"
 
 namespace tarnvel {
 namespace {
-
-ConsoleState& TheConsole() { return CurrentRun().console; }
 
 // The widest and tallest screen kept in memory. No real terminal comes near; a
 // console that reports more reports nonsense, and is drawn on as one whose
@@ -25,31 +20,12 @@ ScreenSize HeldSize(ScreenSize size) {
   return size;
 }
 
-// Whether the console shows the screen model: it must be there and able to
-// place its cursor.
-bool PaintsConsole() { return Term().HasConsole() && Term().AddressesCursor(); }
-
-// Whether the display operations draw on the screen; otherwise the progress
-// lines go to standard output as plain lines, as they do when it is
-// redirected.
-bool DrawsScreen() { return Term().StdoutIsConsole() && Term().AddressesCursor(); }
-
-// Sends what the display operations did since the last time, unless a
-// ScreenUpdate holds it back.
-void Flush() {
-  if (TheConsole().held > 0) return;
-  if (!TheConsole().pending_stdout.empty()) {
-    Term().WriteStdout(TheConsole().pending_stdout);
-    TheConsole().pending_stdout.clear();
+ConsoleMode ModeOf(Terminal& terminal) {
+  if (!terminal.AddressesCursor()) {
+    return terminal.StdoutIsConsole() ? ConsoleMode::kDumbTerminal : ConsoleMode::kPlainTranscript;
   }
-  if (!TheConsole().taken_over || !PaintsConsole()) {
-    TheConsole().screen.ForgetChanges();
-    return;
-  }
-  const std::string bytes = Term().WasContinued()
-                                ? TheConsole().painter.Repaint(TheConsole().screen)
-                                : TheConsole().painter.Paint(TheConsole().screen);
-  if (!bytes.empty()) Term().WriteConsole(bytes);
+  if (terminal.StdoutIsConsole()) return ConsoleMode::kPaintedScreen;
+  return terminal.HasConsole() ? ConsoleMode::kTranscriptAfterClear : ConsoleMode::kPlainTranscript;
 }
 
 // A progress line on redirected standard output: the text as it is, with
@@ -68,68 +44,85 @@ void AppendRedirectedLine(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void SetUpConsole() {
-  TheConsole() = ConsoleState(HeldSize(Term().ConsoleSize()));
-  Term().SilenceKeys();
+Console::Console(Terminal& terminal)
+    : terminal_(terminal),
+      mode_(ModeOf(terminal)),
+      screen_(HeldSize(terminal.ConsoleSize())),
+      painter_(screen_.Size()) {
+  terminal_.SilenceKeys();
 }
 
-void ClearScreen(CallSite) {
-  TheConsole().taken_over = true;
-  TheConsole().screen.Clear();
+void Console::ClearScreen() {
+  TakeOver();
+  screen_.Clear();
   Flush();
 }
 
-void SetForeground(int colour, CallSite where) {
-  if (colour < 0 || colour > 31) RaiseError(kIllegalFunctionCall, where);
-  TheConsole().taken_over = true;
-  TheConsole().screen.SetForeground(colour);
+void Console::SetForeground(int colour, RaiseSite site) {
+  if (colour < 0 || colour > 31) RaiseError(kIllegalFunctionCall, site);
+  TakeOver();
+  screen_.SetForeground(colour);
   Flush();
 }
 
-void PlaceCursor(int row, int column, CallSite where) {
-  Screen& screen = TheConsole().screen;
-  if (row < 1 || row > screen.Rows() || column < 1 || column > screen.Columns()) {
-    RaiseError(kIllegalFunctionCall, where);
+void Console::PlaceCursor(int row, int column, RaiseSite site) {
+  if (row < 1 || row > screen_.Rows() || column < 1 || column > screen_.Columns()) {
+    RaiseError(kIllegalFunctionCall, site);
   }
-  TheConsole().taken_over = true;
-  screen.PlaceCursor(row, column);
+  TakeOver();
+  screen_.PlaceCursor(row, column);
   Flush();
 }
 
-void PrintLine(std::string_view text, CallSite) {
-  TheConsole().taken_over = true;
+void Console::PrintLine(std::string_view text) {
+  TakeOver();
   if (DrawsScreen()) {
-    TheConsole().screen.PrintLine(text);
+    screen_.PrintLine(text);
   } else {
-    AppendRedirectedLine(TheConsole().pending_stdout, text);
+    AppendRedirectedLine(pending_stdout_, text);
   }
   Flush();
 }
 
-void WritePlain(std::string_view bytes) {
-  if (!TheConsole().taken_over || !DrawsScreen()) {
+void Console::WritePlain(std::string_view bytes) {
+  if (!taken_over_ || !DrawsScreen()) {
     Flush();
-    Term().WriteStdout(bytes);
+    terminal_.WriteStdout(bytes);
     return;
   }
-  TheConsole().screen.WritePlain(bytes);
+  screen_.WritePlain(bytes);
   Flush();
 }
 
-void RestoreConsole() {
+void Console::Restore() {
   Flush();
-  if (TheConsole().taken_over && PaintsConsole()) {
-    const std::string bytes = TheConsole().painter.Release(TheConsole().screen);
-    if (!bytes.empty()) Term().WriteConsole(bytes);
+  if (taken_over_ && PaintsConsole()) {
+    const std::string bytes = painter_.Release(screen_);
+    if (!bytes.empty()) terminal_.WriteConsole(bytes);
   }
-  Term().RestoreModes();
+  terminal_.RestoreModes();
 }
 
-ScreenUpdate::ScreenUpdate() { ++TheConsole().held; }
+// Whether a console shows the screen model.
+bool Console::PaintsConsole() const {
+  return mode_ == ConsoleMode::kPaintedScreen || mode_ == ConsoleMode::kTranscriptAfterClear;
+}
 
-ScreenUpdate::~ScreenUpdate() {
-  --TheConsole().held;
-  Flush();
+// Sends what the display operations did since the last time, unless a
+// ScreenUpdate holds it back.
+void Console::Flush() {
+  if (held_ > 0) return;
+  if (!pending_stdout_.empty()) {
+    terminal_.WriteStdout(pending_stdout_);
+    pending_stdout_.clear();
+  }
+  if (!taken_over_ || !PaintsConsole()) {
+    screen_.ForgetChanges();
+    return;
+  }
+  const std::string bytes =
+      terminal_.WasContinued() ? painter_.Repaint(screen_) : painter_.Paint(screen_);
+  if (!bytes.empty()) terminal_.WriteConsole(bytes);
 }
 
 }  // namespace tarnvel

@@ -1,52 +1,115 @@
 #pragma once
 
-// What the line input, the output and the table of open files share: the
-// table itself, the checks every open makes, and the ways a failure is told.
+// The table of open files under numbers 1 to 255, over the host file system,
+// with what every kind of open shares: the checks made before the host is
+// asked, the resolution of names with the last one remembered, and the ways
+// a host failure is told. The directory search and the deletion, which work
+// on names rather than open files, live here too.
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "dos/call_site.h"
-#include "dos/run_context.h"
+#include "dos/dos_names.h"
+#include "dos/host_errors.h"
+#include "dos/host_lookup.h"
+#include "dos/raise_site.h"
+#include "dos/run_activity.h"
 #include "dos/text.h"
 #include "platform/host_fs.h"
 
 namespace tarnvel {
 
-struct HostLookup;
-enum class HostAction;
+enum class FileMode { kInput, kAppend, kByteAccess };
 
+// The end-of-data mark: it ends the data of a file read line by line, and an
+// append near the end of a file goes over it.
 inline constexpr char kEndOfData = 0x1A;
 
-FileTable& Files();
-bool RefusedForWriting(const HostInfo& info);
-OpenFile* FindOpen(int number);
-[[noreturn]] void RaiseOnFile(const OpenFile& file, int number, CallSite where,
-                              HostStatus status = 0);
-[[noreturn]] void RaiseHostFailure(std::string_view host_path, HostStatus status, HostAction action,
-                                   CallSite where);
-[[noreturn]] void RaiseLookUpFailure(const HostLookup& found, HostAction action, CallSite where);
-[[noreturn]] void RaiseAlreadyOpen(CallSite where);
-[[noreturn]] void RefuseWriting(const HostInfo& info, CallSite where);
-OpenFile& OpenFileNumbered(int number, CallSite where);
-bool IsOpenInMode(const Text& resolved, std::initializer_list<FileMode> modes);
-Text CheckOpen(std::string_view name, int number, CallSite where);
-OpenFile& AddOpenFile(int number, FileMode mode, Text resolved, int handle);
-void RemoveOpenFile(const OpenFile& file);
+// One open file. The line input and the output keep what else they need in
+// forms derived from it.
+struct OpenFile {
+  OpenFile(int number, FileMode mode, Text resolved, int handle)
+      : number(number), mode(mode), resolved(std::move(resolved)), handle(handle) {}
+  virtual ~OpenFile() = default;
 
-// Names the operation under way for as long as it lasts.
-class Doing {
+  int number;
+  FileMode mode;
+  Text resolved;
+  int handle;
+  // Where it is on the host, for telling the sysop.
+  std::string host_path;
+};
+
+class FileTable {
  public:
-  explicit Doing(FileOperation operation) : outer_(CurrentRun().file_operation) {
-    CurrentRun().file_operation = operation;
-  }
-  ~Doing() { CurrentRun().file_operation = outer_; }
-  Doing(const Doing&) = delete;
-  Doing& operator=(const Doing&) = delete;
+  FileTable(HostFileSystem& host, RunActivity& activity) : host_(host), activity_(activity) {}
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  HostFileSystem& host() { return host_; }
+  RunActivity& activity() { return activity_; }
+
+  // The smallest file number that no open file uses.
+  int NextFileNumber() const;
+  // A number that names no open file is ignored.
+  void CloseFile(int number, RaiseSite site);
+  // At either end of a run.
+  void CloseAllFiles();
+
+  // The bare DOS name of the first ordinary file that matches pattern, or
+  // the empty text.
+  Text SearchDirectory(std::string_view pattern, RaiseSite site);
+  void DeleteFile(std::string_view name, RaiseSite site);
+
+  // For the line input and the output.
+  //
+  // The checks that every open makes before it asks the host, in their
+  // order; gives the resolved name.
+  Text CheckOpen(std::string_view name, int number, RaiseSite site);
+  bool IsOpenInMode(const Text& resolved, std::initializer_list<FileMode> modes) const;
+  OpenFile* Find(int number);
+  OpenFile& Add(std::unique_ptr<OpenFile> file);
+  void Remove(const OpenFile& file);
+  // The host entry of resolved, its directory remembered from the last
+  // look-up: a run names the same few files over and over.
+  HostLookup LookUp(const Text& resolved);
+
+  [[noreturn]] void RaiseHostFailure(std::string_view host_path, HostStatus status,
+                                     HostAction action, RaiseSite site);
+  // A failed look-up names a host path only where it knows one: the place
+  // of a missing last component.
+  [[noreturn]] void RaiseLookUpFailure(const HostLookup& found, HostAction action, RaiseSite site);
+  [[noreturn]] void RaiseAlreadyOpen(RaiseSite site);
 
  private:
-  FileOperation outer_;
+  // A run names its route list twice for every line, and its drive map and
+  // working directory do not change: the last resolution is remembered.
+  struct RememberedName {
+    bool valid = false;
+    Text name;
+    Wildcards wildcards = Wildcards::kRefused;
+    Text resolved;
+  };
+
+  const Text& Resolve(std::string_view name, Wildcards wildcards, RaiseSite site);
+  void RefuseDeviceName(std::string_view name, RaiseSite site);
+  void RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site);
+
+  HostFileSystem& host_;
+  RunActivity& activity_;
+  // Each open file stays where it is while others come and go.
+  std::vector<std::unique_ptr<OpenFile>> open_files_;
+  DirectoryMemo directory_memo_;
+  RememberedName remembered_name_;
 };
+
+// The program keeps to the owner's write bit itself, so that a read-only
+// route list is refused even for root.
+bool RefusedForWriting(const HostInfo& info);
+// The reason the program refuses to write a file, for the sysop.
+[[noreturn]] void RefuseWriting(RunActivity& activity, const HostInfo& info, RaiseSite site);
 
 }  // namespace tarnvel

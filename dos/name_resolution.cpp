@@ -33,12 +33,13 @@ std::vector<std::string_view> SplitComponents(std::string_view path, std::string
 // The current directory of the drive at host root, in DOS form without
 // drive and leading separator ("WORK\NODES"): the working directory when it
 // lies inside the root, else the root itself.
-Text CurrentDirectory(HostFileSystem& host, std::string_view root, CallSite where) {
+Text CurrentDirectory(HostFileSystem& host, RunActivity& activity, std::string_view root,
+                      RaiseSite site) {
   while (!root.empty() && root.back() == '/') root.remove_suffix(1);
   const std::string cwd = host.WorkingDirectory();
   if (cwd.empty() || cwd.front() != '/') {
-    NoteHint(kDeviceUnavailable, {"the working directory cannot be read"});
-    RaiseError(kDeviceUnavailable, where);
+    activity.NoteHint(kDeviceUnavailable, {"the working directory cannot be read"});
+    RaiseError(kDeviceUnavailable, site);
   }
   std::string_view inside(cwd);
   if (inside == root) return Text();
@@ -49,9 +50,10 @@ Text CurrentDirectory(HostFileSystem& host, std::string_view root, CallSite wher
   for (std::string_view host_name : SplitComponents(inside, "/")) {
     const std::optional<Text> dos_name = DosFormOfHostName(host_name);
     if (!dos_name) {
-      NoteHint(kDeviceUnavailable, {"the working directory ", cwd, " has no DOS form (", host_name,
-                                    " ", WhyHostNameHasNoDosForm(host_name), ")"});
-      RaiseError(kDeviceUnavailable, where);
+      activity.NoteHint(kDeviceUnavailable,
+                        {"the working directory ", cwd, " has no DOS form (", host_name, " ",
+                         WhyHostNameHasNoDosForm(host_name), ")"});
+      RaiseError(kDeviceUnavailable, site);
     }
     if (!directory.empty()) directory += '\\';
     directory += *dos_name;
@@ -61,16 +63,17 @@ Text CurrentDirectory(HostFileSystem& host, std::string_view root, CallSite wher
 
 // "." and ".." go away in the text of the name, before anything is looked
 // up; the first keep components (a network name's server) stay.
-std::vector<std::string_view> ResolveDots(const std::vector<std::string_view>& components,
-                                          std::size_t keep, CallSite where) {
+std::vector<std::string_view> ResolveDots(RunActivity& activity,
+                                          const std::vector<std::string_view>& components,
+                                          std::size_t keep, RaiseSite site) {
   std::vector<std::string_view> resolved;
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string_view component = components[i];
     const bool kept = i < keep;
     if (!kept && component == "..") {
       if (resolved.size() <= keep) {
-        NoteHint(kBadFileName, {"\"..\" climbs above the root"});
-        RaiseError(kBadFileName, where);
+        activity.NoteHint(kBadFileName, {"\"..\" climbs above the root"});
+        RaiseError(kBadFileName, site);
       }
       resolved.pop_back();
     } else if (kept || component != ".") {
@@ -82,7 +85,8 @@ std::vector<std::string_view> ResolveDots(const std::vector<std::string_view>& c
 
 }  // namespace
 
-Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcards, CallSite where) {
+Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view name,
+                 Wildcards wildcards, RaiseSite site) {
   const bool network = name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1]);
   Text start;  // "D:" or the "\\" of a network name
   Text path;   // the rest, from the root on
@@ -100,16 +104,17 @@ Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcard
     if (root.empty()) {
       const std::string_view letter_text(&drive, 1);
       if (letter) {
-        NoteHint(kDeviceUnavailable, {"drive ", letter_text, ": is not mapped, set TARNVEL_DRIVE_",
-                                      letter_text, " to a directory"});
+        activity.NoteHint(kDeviceUnavailable,
+                          {"drive ", letter_text, ": is not mapped, set TARNVEL_DRIVE_",
+                           letter_text, " to a directory"});
       } else {
-        NoteHint(kDeviceUnavailable, {letter_text, ": is not a drive letter"});
+        activity.NoteHint(kDeviceUnavailable, {letter_text, ": is not a drive letter"});
       }
-      RaiseError(kDeviceUnavailable, where);
+      RaiseError(kDeviceUnavailable, site);
     }
     start = {drive, ':'};
     if (name.empty() || !IsSeparator(name.front())) {
-      path = CurrentDirectory(host, root, where) + '\\';
+      path = CurrentDirectory(host, activity, root, site) + '\\';
     }
     path += name;
   }
@@ -118,10 +123,10 @@ Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcard
   for (char& c : path) c = AsciiCapital(c);
 
   const std::vector<std::string_view> components =
-      ResolveDots(SplitComponents(path, "\\/"), network ? 1 : 0, where);
+      ResolveDots(activity, SplitComponents(path, "\\/"), network ? 1 : 0, site);
   if (network && components.empty()) {
-    NoteHint(kBadFileName, {"a network name needs a server name"});
-    RaiseError(kBadFileName, where);
+    activity.NoteHint(kBadFileName, {"a network name needs a server name"});
+    RaiseError(kBadFileName, site);
   }
 
   Text resolved = start;
@@ -130,18 +135,18 @@ Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcard
     const Wildcards allowed = last ? wildcards : Wildcards::kRefused;
     const std::optional<Text> dos_name = ShortenComponent(components[i], allowed);
     if (!dos_name) {
-      NoteHint(kBadFileName, {components[i], " ", WhyNoDosForm(components[i], allowed)});
-      RaiseError(kBadFileName, where);
+      activity.NoteHint(kBadFileName, {components[i], " ", WhyNoDosForm(components[i], allowed)});
+      RaiseError(kBadFileName, site);
     }
     if (i > 0 || !network) resolved += '\\';
     resolved += *dos_name;
   }
   if (components.empty()) resolved += '\\';
   if (resolved.size() > kMaxResolvedLength) {
-    NoteResolved(resolved);
-    NoteHint(kBadFileName,
-             {"the path has ", std::to_string(resolved.size()), " characters, more than 129"});
-    RaiseError(kBadFileName, where);
+    activity.NoteResolved(resolved);
+    activity.NoteHint(kBadFileName, {"the path has ", std::to_string(resolved.size()),
+                                     " characters, more than 129"});
+    RaiseError(kBadFileName, site);
   }
   return resolved;
 }

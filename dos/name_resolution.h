@@ -12,6 +12,7 @@
 namespace tarnvel {
 
 class HostFileSystem;
+struct RunActivity;
 
 // Resolves name with the current drive (C:) and the current directory of its
 // drive, "." and "..", capitals, the component checks and the 129-character
@@ -25,9 +26,9 @@ class HostFileSystem;
 // Raises 68 "Device unavailable" for a drive that does not exist (checked
 // first) or, for a relative name only, a current directory that cannot be
 // read (a working directory component without DOS form); 64 "Bad file name"
-// for a name that breaks a rule. wildcards says whether "*" and "?" may
+// for a name that breaks a rule; activity is told why. wildcards says whether "*" and "?" may
 // stand in the last component; elsewhere they are always refused.
-Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcards,
-                 CallSite where = CallSite::current());
+Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view name,
+                 Wildcards wildcards, RaiseSite site);
 
 }  // namespace tarnvel

@@ -6,10 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "dos/console.h"
-#include "dos/file_service.h"
-#include "dos/platform.h"
-#include "dos/run_context.h"
 #include "dos/run_error.h"
 #include "platform/terminal.h"
 
@@ -28,82 +24,85 @@ Text HexGroup(unsigned value) {
   return digits;
 }
 
-void WriteErrorReport(const RunError& error) {
-  const Text segment = HexGroup(CallSiteSegment());
-  const Text offset = HexGroup(CallSiteOffset(error.site));
+void WriteErrorReport(Console& console, const RunError& error) {
+  const Text segment = HexGroup(ReportSegment());
+  const Text offset = HexGroup(ReportOffset(error.site));
   Text report = "\r\n";
   report += ErrorMessage(error.number);
   report += " in module TARNVEL  at address ";
   report += segment + ":" + offset + "\r\n";
-  WritePlain(report);
+  console.WritePlain(report);
 }
 
-void KeyPrompt() {
-  if (!Term().StdinIsConsole() || !Term().StdoutIsConsole()) return;
-  WritePlain("\r\nPress any key to return to system");
-  Term().AwaitKey();
-  WritePlain("\r\n");
+void KeyPrompt(Console& console, Terminal& terminal) {
+  if (!terminal.StdinIsConsole() || !terminal.StdoutIsConsole()) return;
+  console.WritePlain("\r\nPress any key to return to system");
+  terminal.AwaitKey();
+  console.WritePlain("\r\n");
 }
 
 // The report stays the program's own; the sysop's one line on standard error
 // comes after it, the key prompt and the terminal's restore, so it is the
 // last thing the run shows.
-int EndWithReport(const RunError& error) {
-  WriteErrorReport(error);
-  CloseAllFiles();
-  KeyPrompt();
-  RestoreConsole();
-  Term().WriteStderr(DiagnosticLine(error.number, error.activity) + "\n");
+int EndWithReport(RunTime& run, Terminal& terminal, const RunError& error,
+                  const RunActivity& activity) {
+  WriteErrorReport(run.console, error);
+  run.files.table.CloseAllFiles();
+  KeyPrompt(run.console, terminal);
+  run.console.Restore();
+  terminal.WriteStderr(DiagnosticLine(error.number, activity) + "\n");
   return kErrorExitStatus;
 }
 
 // A failure the program has no error number for: the terminal is put back
 // and the sysop told what happened.
-int EndUnexpectedly(std::string_view what) {
-  CloseAllFiles();
-  RestoreConsole();
-  Term().WriteStderr("tarnvel: unexpected failure: " + std::string(what) + "\n");
+int EndUnexpectedly(RunTime& run, Terminal& terminal, std::string_view what) {
+  run.files.table.CloseAllFiles();
+  run.console.Restore();
+  terminal.WriteStderr("tarnvel: unexpected failure: " + std::string(what) + "\n");
   return kErrorExitStatus;
 }
 
-int RunToEnd(void (*main_sequence)()) {
+int RunToEnd(RunTime& run, Terminal& terminal, const MainSequence& main_sequence) {
   try {
-    SetUpConsole();
-    main_sequence();
+    main_sequence(run);
   } catch (const NormalEnd&) {
     return 0;
   } catch (const RunError& error) {
-    return EndWithReport(error);
+    return EndWithReport(run, terminal, error, run.activity);
   } catch (const std::bad_alloc&) {
-    // Texts are the only thing the program allocates as it goes.
-    RunError error{kOutOfStringSpace, CallSite::current(), {}};
-    error.activity.step = CurrentActivity().step;
-    return EndWithReport(error);
+    // Only the step is known: what was noted for its operation may be
+    // half-made.
+    RunActivity step_only;
+    step_only.step = run.activity.step;
+    return EndWithReport(run, terminal, RunError{kOutOfStringSpace, kOutOfStringSpaceSite},
+                         step_only);
   }
   // The driver always ends through EndProgram; a sequence that returns ends
   // the same way.
-  CloseAllFiles();
-  RestoreConsole();
+  run.files.table.CloseAllFiles();
+  run.console.Restore();
   return 0;
 }
 
 }  // namespace
 
-void EndProgram() {
-  CloseAllFiles();
-  RestoreConsole();
+void EndProgram(RunTime& run) {
+  run.files.table.CloseAllFiles();
+  run.console.Restore();
   throw NormalEnd{};
 }
 
-int RunProgram(const Platform& platform, void (*main_sequence)()) {
-  StartRun(platform);
+int RunProgram(HostFileSystem& host, Terminal& terminal, const std::vector<std::string>& words,
+               const MainSequence& main_sequence) {
+  RunTime run(host, terminal, words);
   // Also a failure while a report is written ends here.
   try {
-    return RunToEnd(main_sequence);
+    return RunToEnd(run, terminal, main_sequence);
   } catch (const std::exception& failure) {
-    return EndUnexpectedly(failure.what());
+    return EndUnexpectedly(run, terminal, failure.what());
   } catch (...) {
-    return EndUnexpectedly("unknown exception");
+    return EndUnexpectedly(run, terminal, "unknown exception");
   }
 }
 

@@ -9,8 +9,8 @@
 namespace tarnvel {
 namespace {
 
-void CheckCount(int n, CallSite where) {
-  if (n < 0) RaiseError(kIllegalFunctionCall, where);
+void CheckCount(int n, RaiseSite site) {
+  if (n < 0) RaiseError(kIllegalFunctionCall, site);
 }
 
 // Code page 850 capitals: a..z and the 32 accented small letters that have a
@@ -64,30 +64,30 @@ void AssignCapitals(Text& target, std::string_view source) {
   CapitaliseInPlace(target);
 }
 
-Text Right(std::string_view t, int n, CallSite where) {
-  CheckCount(n, where);
+Text Right(std::string_view t, int n, RaiseSite site) {
+  CheckCount(n, site);
   const std::size_t count = std::min(t.size(), static_cast<std::size_t>(n));
   return Text(t.substr(t.size() - count));
 }
 
-int Find(int start, std::string_view haystack, std::string_view needle, CallSite where) {
-  if (start < 1) RaiseError(kIllegalFunctionCall, where);
+int Find(int start, std::string_view haystack, std::string_view needle, RaiseSite site) {
+  if (start < 1) RaiseError(kIllegalFunctionCall, site);
   const auto from = static_cast<std::size_t>(start - 1);
   if (haystack.empty() || from > haystack.size()) return 0;
   const std::size_t at = haystack.find(needle, from);
   return at == std::string_view::npos ? 0 : static_cast<int>(at + 1);
 }
 
-Text Join(std::initializer_list<std::string_view> pieces, CallSite where) {
+Text Join(std::initializer_list<std::string_view> pieces, RaiseSite site) {
   Text result;
-  JoinInto(result, pieces, where);
+  JoinInto(result, pieces, site);
   return result;
 }
 
-void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, CallSite where) {
+void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, RaiseSite site) {
   std::size_t length = 0;
   for (std::string_view piece : pieces) length += piece.size();
-  if (length > kMaxTextLength) RaiseError(kIllegalFunctionCall, where);
+  if (length > kMaxTextLength) RaiseError(kIllegalFunctionCall, site);
   result.clear();
   result.reserve(length);
   for (std::string_view piece : pieces) result.append(piece);

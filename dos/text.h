@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/call_site.h"
+#include "dos/raise_site.h"
 
 namespace tarnvel {
 
@@ -18,16 +18,14 @@ using Text = std::string;
 inline constexpr std::size_t kMaxTextLength = 32767;
 
 // The last n characters (the whole text when n exceeds its length).
-Text Right(std::string_view t, int n, CallSite where = CallSite::current());
+Text Right(std::string_view t, int n, RaiseSite site);
 // Position of the first needle at or after start, or 0.
-int Find(int start, std::string_view haystack, std::string_view needle,
-         CallSite where = CallSite::current());
+int Find(int start, std::string_view haystack, std::string_view needle, RaiseSite site);
 // The pieces joined in order; one allocation for the whole result.
-Text Join(std::initializer_list<std::string_view> pieces, CallSite where = CallSite::current());
+Text Join(std::initializer_list<std::string_view> pieces, RaiseSite site);
 // The same into result, which keeps its room: a text made over and over
 // allocates nothing once it has grown to its size.
-void JoinInto(Text& result, std::initializer_list<std::string_view> pieces,
-              CallSite where = CallSite::current());
+void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, RaiseSite site);
 
 // Capitals of code page 850, then leading and trailing blanks removed.
 Text Normalise(std::string_view t);

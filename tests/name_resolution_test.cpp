@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/run_activity.h"
 #include "dos/run_error.h"
 #include "platform/memory_host.h"
 
@@ -10,10 +11,13 @@ namespace {
 
 using namespace std::string_view_literals;
 
+constexpr RaiseSite kAt{"test"};
+
 // The error number a resolution raises, or 0 when it resolves.
 int ErrorOf(MemoryHost& host, std::string_view name, Wildcards wildcards = Wildcards::kRefused) {
   try {
-    ResolveName(host, name, wildcards);
+    RunActivity activity;
+    ResolveName(host, activity, name, wildcards, kAt);
     return 0;
   } catch (const RunError& e) {
     return e.number;
@@ -30,10 +34,11 @@ class NameResolution : public ::testing::Test {
   }
 
   Text Resolve(std::string_view name, Wildcards wildcards = Wildcards::kRefused) {
-    return ResolveName(host, name, wildcards);
+    return ResolveName(host, activity, name, wildcards, kAt);
   }
 
   MemoryHost host;
+  RunActivity activity;
 };
 
 struct ResolveCase {

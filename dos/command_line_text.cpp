@@ -1,17 +1,10 @@
-#include "dos/platform.h"
+#include "dos/command_line_text.h"
 
 #include <algorithm>
 
-#include "dos/run_context.h"
-
 namespace tarnvel {
 
-HostFileSystem& Host() { return *CurrentRun().platform.host; }
-
-Terminal& Term() { return *CurrentRun().platform.terminal; }
-
-Text CommandLineText() {
-  const std::vector<std::string>& words = CurrentRun().platform.words;
+Text CommandLineText(const std::vector<std::string>& words) {
   Text joined;
   for (const std::string& word : words) {
     if (&word != &words.front()) joined += ' ';

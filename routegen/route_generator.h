@@ -1,0 +1,67 @@
+#pragma once
+
+// The program's own steps, as one object over the run-time of a run: it
+// owns the state the steps share, and reaches the files, the console and
+// the record of what the run is doing through the run-time it is given.
+// MainSequence is the run, step by step; the steps are public for tests
+// that run one of them on a state they set up.
+
+#include "dos/run_time.h"
+#include "routegen/run_state.h"
+
+namespace tarnvel {
+
+class RouteGenerator {
+ public:
+  explicit RouteGenerator(RunTime& dos) : dos_(dos) {}
+  RouteGenerator(const RouteGenerator&) = delete;
+  RouteGenerator& operator=(const RouteGenerator&) = delete;
+
+  RunState& state() { return state_; }
+
+  // The run, from the command line to the normal end.
+  [[noreturn]] void MainSequence();
+
+  // ConfigName := the first word of the command line, normalised.
+  void ReadCommandLine();
+  // The four lines of the configuration file into NetworkName,
+  // NodelistBase, RouteSuffix and RouteListPath, each exactly as written.
+  void ReadConfiguration();
+  // Deletes the route list file of an earlier run, if the search finds one.
+  void RemoveOldRouteList();
+  // NodelistName := the first file that NodelistBase + ".*" finds,
+  // normalised.
+  void FindNodelist();
+  // Before the nodelist is opened: a cleared screen, the header colour set.
+  void StartProgressScreen();
+  // Opens NodelistBase + "." + the last three characters of NodelistName.
+  void OpenNodelist();
+  // Row 1: "Processing <network> Nodelist File...", then an empty row.
+  void ShowHeader();
+  // Reads the nodelist to its end; every host line is shown and appended.
+  void ScanNodelist();
+  // Row 3: the zone of the zone line just read.
+  void ShowZone();
+  // Row 4: zone and net of the host line just read.
+  void ShowHost();
+  // Appends "#" zone ":" net "/" suffix CR LF for the current host line.
+  // The file is opened and closed twice and never held open between lines,
+  // so all lines written so far are on disk at any moment.
+  void AppendRouteLine();
+  // Row 8: "Processing Completed!".
+  void ShowCompletion();
+
+ private:
+  void ExtractField(Text& target);
+  void TakeLineHead();
+
+  RunTime& dos_;
+  RunState state_;
+  // The texts of an append are made afresh for every line, in buffers that
+  // keep their room from line to line, so that an append allocates nothing.
+  Text name_buffer_;
+  Text suffix_buffer_;
+  Text line_buffer_;
+};
+
+}  // namespace tarnvel
