@@ -1,5 +1,6 @@
 #include "dos/console.h"
 
+#include <algorithm>
 #include <string>
 
 #include "dos/run_error.h"
@@ -32,12 +33,12 @@ ConsoleMode ModeOf(Terminal& terminal) {
 // every CR or LF in it and its own end written as CR LF. Each line thus
 // starts in column 1 of that output, where the fit rule never breaks it.
 void AppendRedirectedLine(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '\r' || c == '\n') {
-      out += "\r\n";
-    } else {
-      out += c;
-    }
+  for (;;) {
+    const std::size_t end = std::min(text.find('\r'), text.find('\n'));
+    out.append(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    out += "\r\n";
+    text.remove_prefix(end + 1);
   }
   out += "\r\n";
 }

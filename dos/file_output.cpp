@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -46,10 +47,9 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
     if (got == 0) break;
     append_tail.size += got;
   }
-  const auto* const begin = append_tail.bytes.begin();
-  const auto* const end = begin + append_tail.size;
-  const auto* const mark = std::find(begin, end, kEndOfData);
-  return mark != end ? from + (mark - begin) : length;
+  const void* const mark = std::memchr(append_tail.bytes.data(), kEndOfData, append_tail.size);
+  if (mark == nullptr) return length;
+  return from + (static_cast<const char*>(mark) - append_tail.bytes.data());
 }
 
 // Looks the name up for an open with write access: the entry found, or the

@@ -57,10 +57,21 @@ class RouteGenerator {
 
   RunTime& dos_;
   RunState state_;
-  // The texts of an append are made afresh for every line, in buffers that
-  // keep their room from line to line, so that an append allocates nothing.
-  Text name_buffer_;
-  Text suffix_buffer_;
+  // A configuration text as normalised for its use. The route list's name
+  // and the suffix are normalised at every append and do not change during
+  // a run, so the result is made again only for a text that differs from
+  // the last one.
+  struct Normalised {
+    const Text& Of(const Text& text);
+
+    Text source;
+    Text result;  // Normalise(source); both start empty, as Normalise("") is
+  };
+
+  Normalised route_list_name_;
+  Normalised route_suffix_;
+  // The route line is made afresh for every line, in a buffer that keeps its
+  // room, so that an append allocates nothing.
   Text line_buffer_;
 };
 

@@ -2,15 +2,14 @@
 #include "routegen/route_generator.h"
 
 namespace tarnvel {
-namespace {
 
-const Text& NormalisedInto(Text& buffer, const Text& text) {
-  buffer = text;
-  NormaliseInPlace(buffer);
-  return buffer;
+const Text& RouteGenerator::Normalised::Of(const Text& text) {
+  if (text != source) {
+    source = text;
+    result = Normalise(text);
+  }
+  return result;
 }
-
-}  // namespace
 
 void RouteGenerator::RemoveOldRouteList() {
   const Text name = Normalise(state_.RouteListPath);
@@ -26,7 +25,7 @@ void RouteGenerator::AppendRouteLine() {
   FileTable& table = dos_.files.table;
   FileOutput& output = dos_.files.output;
   dos_.activity.NoteStep("appending a route line");
-  const Text& name = NormalisedInto(name_buffer_, state_.RouteListPath);
+  const Text& name = route_list_name_.Of(state_.RouteListPath);
   int number = table.NextFileNumber();
   output.OpenForAppending(name, number, site::kOpenForAppending);
   const std::int32_t position = output.NextPosition(number, site::kAppendPosition);
@@ -34,7 +33,7 @@ void RouteGenerator::AppendRouteLine() {
   number = table.NextFileNumber();
   output.OpenForByteAccess(name, number, site::kOpenForByteAccess);
   output.SetPosition(number, position, site::kSetPosition);
-  const Text& suffix = NormalisedInto(suffix_buffer_, state_.RouteSuffix);
+  const Text& suffix = route_suffix_.Of(state_.RouteSuffix);
   JoinInto(line_buffer_, {"#", state_.CurrentZone, ":", state_.CurrentNet, "/", suffix, "\r\n"},
            site::kRouteLineText);
   output.WriteBytes(number, line_buffer_, site::kWriteRouteLine);
