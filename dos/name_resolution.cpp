@@ -57,9 +57,10 @@ Text CurrentDirectory(HostFileSystem& host, std::string_view root, ShortNameMemo
     const HostStatus status =
         DosFormOfHostEntry(host, host_directory, host_name, short_names, &dos_name);
     if (status != 0) {
-      NoteHint(kDeviceUnavailable, {"the working directory ", cwd, " has no DOS form (",
-                                    host_directory, " could not be listed to give ", host_name,
-                                    " a short name: ", std::strerror(status), ")"});
+      NoteHint(kDeviceUnavailable,
+               {"the working directory ", cwd, " cannot be written in DOS names (", host_directory,
+                " could not be listed to give ", host_name,
+                " a short name: ", std::strerror(status), ")"});
       RaiseError(kDeviceUnavailable, where);
     }
     if (!directory.empty()) directory += '\\';

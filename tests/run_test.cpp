@@ -397,7 +397,7 @@ TEST_F(Run, AWorkingDirectoryThatCannotBeWrittenIsNamedWithItsReason) {
   EXPECT_EQ(locked.errors,
             "tarnvel: opening the configuration file: NODES.CFG: Device "
             "unavailable; the working directory " +
-                dir.path() + "/LOCKED/my.node.d has no DOS form (" + dir.path() +
+                dir.path() + "/LOCKED/my.node.d cannot be written in DOS names (" + dir.path() +
                 "/LOCKED could not be listed to give my.node.d a short name: "
                 "Permission denied)\n");
   const std::string name = DosPath(dir / deep) + "\\NODES.CFG";
