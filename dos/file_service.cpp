@@ -445,29 +445,25 @@ bool LooksLike(std::string_view host_name, std::string_view pattern) {
   return !head.empty() && SameDosName(host_name.substr(0, head.size()), head);
 }
 
-// What a search that found nothing passed over that looks like what it was
-// after, under the names the program sees, for the sysop: a long name's
-// short form rarely matches ("nodelist.359.gz, seen as NODELI~1.GZ, does not
-// match NODELIST.*").
+// What a search that found nothing passed over under a short name that
+// looks like what it was after, for the sysop: a long name's short name
+// rarely matches ("nodelist.359.gz, seen as NODELI~1.GZ, does not match
+// NODELIST.*"). Names the program sees as they are need no telling.
 Text DescribeLookAlikes(const std::string& directory, const std::vector<std::string>& names,
                         std::string_view pattern) {
   constexpr int kShown = 3;
   Text described;
   int count = 0;
   for (const std::string& name : names) {
-    if (!LooksLike(name, pattern) || ++count > kShown) continue;
-    std::optional<Text> dos = DosFormOfHostName(name);
-    if (!dos) dos = DosFormOfHostName(name, &ShortNamesOf(directory, names, Files().short_names));
-    if (!dos) continue;
+    if (!LooksLike(name, pattern) || DosFormOfHostName(name)) continue;
+    const std::optional<Text> dos =
+        DosFormOfHostName(name, &ShortNamesOf(directory, names, Files().short_names));
+    const bool hidden = IsHidden(name);
+    if (!dos || (!hidden && MatchesPattern(*dos, pattern)) || ++count > kShown) continue;
     if (!described.empty()) described += "; ";
     described += name + ", seen as " + *dos;
-    if (IsHidden(name)) {
-      described += ", is hidden (its name begins with a dot)";
-    } else if (MatchesPattern(*dos, pattern)) {
-      described += ", is not an ordinary file";
-    } else {
-      described += ", does not match " + Text(pattern);
-    }
+    described +=
+        hidden ? ", is hidden (its name begins with a dot)" : ", does not match " + Text(pattern);
   }
   if (count > kShown) described += "; and " + std::to_string(count - kShown) + " more";
   return described;

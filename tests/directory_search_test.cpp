@@ -42,10 +42,11 @@ TEST_F(DirectorySearch, AnEmptySearchTellsWhatLooksLikeWhatItSought) {
   host.AddFile("/work/NL/other.txt", "");
   for (int i = 1; i <= 3; ++i) host.AddFile("/work/NL/nodelist.36" + std::to_string(i) + ".gz", "");
   EXPECT_EQ(SearchDirectory("d:\\nl\\nodelist.*"), "");
+  // Names seen as they are (nodelist.d) need no telling.
   EXPECT_EQ(LastSearchLookAlikes(),
             "nodelist.359.gz, seen as NODELI~1.GZ, does not match NODELIST.*; "
             ".nodelist.214, seen as NODELI~1.214, is hidden (its name begins with a dot); "
-            "nodelist.d, seen as NODELIST.D, is not an ordinary file; and 3 more");
+            "nodelist.361.gz, seen as NODELI~2.GZ, does not match NODELIST.*; and 2 more");
   // A search that finds something, or whose pattern fixes no name, tells nothing.
   EXPECT_EQ(SearchDirectory("d:\\nl\\*.*"), "NODELI~1.GZ");
   EXPECT_EQ(LastSearchLookAlikes(), "");
