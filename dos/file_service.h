@@ -31,8 +31,8 @@ void CloseAllFiles();
 // empty text.
 Text SearchDirectory(std::string_view pattern, CallSite where = CallSite::current());
 // After a search that found nothing: the entries of its directory that look
-// like what it was after, each with the name it is seen under and why it was
-// passed over; empty when there were none.
+// like what it was after but are seen under a short name or hidden, each
+// with that name and why it was passed over; empty when there were none.
 Text LastSearchLookAlikes();
 void DeleteFile(std::string_view name, CallSite where = CallSite::current());
 // Opens for writing in sequence at the append position; creates a missing file.
