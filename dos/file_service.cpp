@@ -40,7 +40,7 @@ const Text& Resolve(std::string_view name, Wildcards wildcards, CallSite where) 
   RememberedName& memo = Files().remembered_name;
   if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
     memo.valid = false;
-    memo.resolved = ResolveName(Host(), name, wildcards, where);
+    memo.resolved = ResolveName(Host(), name, wildcards, &Files().short_names, where);
     memo.name = name;
     memo.wildcards = wildcards;
     memo.valid = true;
@@ -155,7 +155,7 @@ void RefuseDeviceName(std::string_view name, CallSite where) {
 void RefuseDirectoryName(std::string_view name, const Text& resolved, CallSite where) {
   const std::size_t last = name.find_last_not_of(std::string_view(" \0", 2));
   if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
-  const HostLookup found = LookUpHostPath(Host(), resolved);
+  const HostLookup found = LookUpHostPath(Host(), resolved, nullptr, &Files().short_names);
   const bool directory = found.status == 0 && found.info.kind == HostKind::kDirectory;
   if (found.status == 0) NoteHostPath(found.host_path);
   const int number = directory ? kPathFileAccessError : kPathNotFound;
@@ -306,7 +306,8 @@ std::int64_t AppendPosition(OpenFile& file, CallSite where) {
 // Looks the name up for an open with write access: the entry found, or the
 // place where a missing file is created.
 HostLookup LookUpForWriting(const Text& resolved, CallSite where) {
-  HostLookup found = LookUpHostPath(Host(), resolved, &Files().directory_memo);
+  HostLookup found =
+      LookUpHostPath(Host(), resolved, &Files().directory_memo, &Files().short_names);
   if (found.status != 0 && found.status != ENOENT) {
     RaiseLookUpFailure(found, HostAction::kOpenForWriting, where);
   }
@@ -427,6 +428,47 @@ void RestoreOverwritten(const OpenFile& file, std::size_t written) {
   RaiseError(error, where);
 }
 
+// ---- Searching ----------------------------------------------------------
+
+// An entry whose name begins with a dot plays the part of a hidden file: it
+// can be named, but no search lists it and no delete removes it.
+bool IsHidden(std::string_view host_path) {
+  return host_path.substr(host_path.rfind('/') + 1).starts_with('.');
+}
+
+// Whether a host name begins, without regard to case and leading dots, with
+// what the pattern fixes before its first wildcard or dot: such an entry
+// looks like what the search was after.
+bool LooksLike(std::string_view host_name, std::string_view pattern) {
+  const std::string_view head = pattern.substr(0, pattern.find_first_of("*?."));
+  host_name.remove_prefix(std::min(host_name.find_first_not_of('.'), host_name.size()));
+  return !head.empty() && SameDosName(host_name.substr(0, head.size()), head);
+}
+
+// What a search that found nothing passed over under a short name that
+// looks like what it was after, for the sysop: a long name's short name
+// rarely matches ("nodelist.359.gz, seen as NODELI~1.GZ, does not match
+// NODELIST.*"). Names the program sees as they are need no telling.
+Text DescribeLookAlikes(const std::string& directory, const std::vector<std::string>& names,
+                        std::string_view pattern) {
+  constexpr int kShown = 3;
+  Text described;
+  int count = 0;
+  for (const std::string& name : names) {
+    if (!LooksLike(name, pattern) || DosFormOfHostName(name)) continue;
+    const std::optional<Text> dos =
+        DosFormOfHostName(name, &ShortNamesOf(directory, names, Files().short_names));
+    const bool hidden = IsHidden(name);
+    if (!dos || (!hidden && MatchesPattern(*dos, pattern)) || ++count > kShown) continue;
+    if (!described.empty()) described += "; ";
+    described += name + ", seen as " + *dos;
+    described +=
+        hidden ? ", is hidden (its name begins with a dot)" : ", does not match " + Text(pattern);
+  }
+  if (count > kShown) described += "; and " + std::to_string(count - kShown) + " more";
+  return described;
+}
+
 }  // namespace
 
 int NextFileNumber() {
@@ -439,7 +481,8 @@ void OpenForReading(std::string_view name, int number, CallSite where) {
   const Doing doing(FileOperation::kOpenForReading);
   Text resolved = CheckOpen(name, number, where);
   if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseAlreadyOpen(where);
-  const HostLookup found = LookUpHostPath(Host(), resolved, &Files().directory_memo);
+  const HostLookup found =
+      LookUpHostPath(Host(), resolved, &Files().directory_memo, &Files().short_names);
   if (found.status != 0) RaiseLookUpFailure(found, HostAction::kOpenForReading, where);
   NoteHostPath(found.host_path);
   if (found.info.kind == HostKind::kDirectory) {
@@ -503,8 +546,11 @@ void CloseAllFiles() {
   Files().open_files.clear();
 }
 
+Text LastSearchLookAlikes() { return Files().search_look_alikes; }
+
 Text SearchDirectory(std::string_view pattern, CallSite where) {
   const Doing doing(FileOperation::kSearch);
+  Files().search_look_alikes.clear();
   Text completed(pattern);
   if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
     completed += "*.*";
@@ -517,7 +563,7 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
   const bool in_root = resolved.find('\\') == last_separator && resolved[1] == ':';
   const Text directory = resolved.substr(0, in_root ? last_separator + 1 : last_separator);
 
-  const HostLookup found = LookUpHostDirectory(Host(), directory);
+  const HostLookup found = LookUpHostDirectory(Host(), directory, &Files().short_names);
   std::vector<std::string> names;
   HostStatus status = found.status;
   if (status == 0) status = Host().ListDirectory(found.host_path, &names);
@@ -529,7 +575,11 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
   }
 
   for (const std::string& name : names) {
-    const std::optional<Text> dos = DosFormOfHostName(name);
+    if (IsHidden(name)) continue;
+    std::optional<Text> dos = DosFormOfHostName(name);
+    if (!dos) {
+      dos = DosFormOfHostName(name, &ShortNamesOf(found.host_path, names, Files().short_names));
+    }
     if (!dos || !MatchesPattern(*dos, wanted)) continue;
     HostInfo info;
     const std::string entry_path = found.host_path + "/" + name;
@@ -541,6 +591,7 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
     if (entry != 0) RaiseHostFailure(entry_path, entry, HostAction::kOpenForReading, where);
     if (info.kind == HostKind::kRegular) return *dos;
   }
+  Files().search_look_alikes = DescribeLookAlikes(found.host_path, names, wanted);
   return Text();
 }
 
@@ -554,9 +605,15 @@ void DeleteFile(std::string_view name, CallSite where) {
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
     RaiseAlreadyOpen(where);
   }
-  const HostLookup found = LookUpHostPath(Host(), resolved, &Files().directory_memo);
+  const HostLookup found =
+      LookUpHostPath(Host(), resolved, &Files().directory_memo, &Files().short_names);
   if (found.status != 0) RaiseLookUpFailure(found, HostAction::kDelete, where);
   NoteHostPath(found.host_path);
+  // A hidden file can be named, but DOS deletes none.
+  if (IsHidden(found.host_path)) {
+    NoteHint(kFileNotFound, {"it is hidden (its name begins with a dot)"});
+    RaiseError(kFileNotFound, where);
+  }
   if (found.info.kind != HostKind::kDirectory && found.info.kind != HostKind::kRegular) {
     NoteHint(kFileNotFound, {"it is not an ordinary file"});
     RaiseError(kFileNotFound, where);

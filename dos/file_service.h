@@ -30,6 +30,10 @@ void CloseAllFiles();
 // The bare DOS name of the first ordinary file that matches pattern, or the
 // empty text.
 Text SearchDirectory(std::string_view pattern, CallSite where = CallSite::current());
+// After a search that found nothing: the entries of its directory that look
+// like what it was after but are seen under a short name or hidden, each
+// with that name and why it was passed over; empty when there were none.
+Text LastSearchLookAlikes();
 void DeleteFile(std::string_view name, CallSite where = CallSite::current());
 // Opens for writing in sequence at the append position; creates a missing file.
 void OpenForAppending(std::string_view name, int number, CallSite where = CallSite::current());

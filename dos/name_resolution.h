@@ -12,6 +12,7 @@
 namespace tarnvel {
 
 class HostFileSystem;
+struct ShortNameMemo;
 
 // Resolves name with the current drive (C:) and the current directory of its
 // drive, "." and "..", capitals, the component checks and the 129-character
@@ -24,10 +25,13 @@ class HostFileSystem;
 //
 // Raises 68 "Device unavailable" for a drive that does not exist (checked
 // first) or, for a relative name only, a current directory that cannot be
-// read (a working directory component without DOS form); 64 "Bad file name"
-// for a name that breaks a rule. wildcards says whether "*" and "?" may
-// stand in the last component; elsewhere they are always refused.
+// read (the working directory is gone, or a directory on its way cannot be
+// listed to give a component its short name); 64 "Bad file name" for a name
+// that breaks a rule. wildcards says whether "*" and "?" may stand in the
+// last component; elsewhere they are always refused. short_names keeps the
+// short names given in the working directory's path for the run's next
+// names; without it they are given afresh.
 Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcards,
-                 CallSite where = CallSite::current());
+                 ShortNameMemo* short_names = nullptr, CallSite where = CallSite::current());
 
 }  // namespace tarnvel

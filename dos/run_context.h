@@ -81,6 +81,8 @@ struct AppendTail {
 struct FileTable {
   std::vector<std::unique_ptr<OpenFile>> open_files;
   DirectoryMemo directory_memo;
+  ShortNameMemo short_names;
+  Text search_look_alikes;
   RememberedName remembered_name;
   RememberedEntry remembered_entry;
   AppendTail append_tail;

@@ -5,6 +5,7 @@
 
 #include "dos/file_service.h"
 #include "dos/run_activity.h"
+#include "dos/run_error.h"
 #include "routegen/progress.h"
 #include "routegen/route_list.h"
 #include "routegen/state.h"
@@ -53,6 +54,9 @@ void FindNodelist() {
 
 void OpenNodelist() {
   NoteStep("opening the nodelist");
+  // After an empty search the name opened has no extension and is rarely
+  // there; what the search passed over tells the sysop why.
+  if (NodelistName.empty()) NoteHint(kFileNotFound, {LastSearchLookAlikes()});
   InputFileNumber = static_cast<std::int16_t>(NextFileNumber());
   NodelistBase = Join({NodelistBase, ".", Right(NodelistName, 3)});
   OpenForReading(NodelistBase, InputFileNumber);

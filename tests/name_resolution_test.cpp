@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "dos/host_lookup.h"
 #include "dos/run_error.h"
 #include "platform/memory_host.h"
 
@@ -81,11 +84,28 @@ TEST_F(NameResolution, WorkingDirectoryInDosForm) {
   host.AddDirectory("/home/sysop/nodelists/fidonet-tools");
   host.SetWorkingDirectory("/home/sysop/nodelists/fidonet-tools");
   EXPECT_EQ(Resolve("x"), "C:\\HOME\\SYSOP\\NODELIST.S\\FIDONET-.TOO\\X");
+  EXPECT_EQ(host.OperationCount(HostOp::kList), 0);
+  // Short names where a component has no DOS form of its own.
+  host.AddDirectory("/home/sysop/tarnvel-1.0.0/.fido");
+  host.SetWorkingDirectory("/home/sysop/tarnvel-1.0.0/.fido");
+  EXPECT_EQ(Resolve("x"), "C:\\HOME\\SYSOP\\TARNVE~1.0\\FIDO~1\\X");
 }
 
-TEST_F(NameResolution, WorkingDirectoryWithoutDosFormOnlyHurtsRelativeNames) {
+TEST_F(NameResolution, WorkingDirectoryIsListedOnceARun) {
+  host.AddDirectory("/home/sysop/my.node.d");
+  host.SetWorkingDirectory("/home/sysop/my.node.d");
+  ShortNameMemo memo;
+  EXPECT_EQ(ResolveName(host, "a", Wildcards::kRefused, &memo), "C:\\HOME\\SYSOP\\MYNODE~1.D\\A");
+  EXPECT_EQ(ResolveName(host, "b", Wildcards::kRefused, &memo), "C:\\HOME\\SYSOP\\MYNODE~1.D\\B");
+  EXPECT_EQ(host.OperationCount(HostOp::kList), 1);
+}
+
+TEST_F(NameResolution, WorkingDirectoryThatCannotBeWrittenOnlyHurtsRelativeNames) {
   host.AddDirectory("/home/sysop/.config");
   host.SetWorkingDirectory("/home/sysop/.config");
+  // /home/sysop cannot be listed to give .config its short name.
+  host.FailOperation(HostOp::kList, 1, EACCES);
+  host.FailOperation(HostOp::kList, 2, EACCES);
   EXPECT_EQ(ErrorOf(host, "nodes.cfg"), kDeviceUnavailable);
   EXPECT_EQ(ErrorOf(host, "c:nodes.cfg"), kDeviceUnavailable);
   EXPECT_EQ(Resolve("\\etc\\nodes.cfg"), "C:\\ETC\\NODES.CFG");
