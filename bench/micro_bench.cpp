@@ -134,7 +134,7 @@ void BM_ResolveName(benchmark::State& state) {
   const char* name = kNames[state.range(0)];
   Measure(state, [&] {
     benchmark::DoNotOptimize(
-        ResolveName(fixture.host, fixture.activity, name, Wildcards::kRefused, kBench));
+        ResolveName(fixture.host, fixture.activity, name, Wildcards::kRefused, nullptr, kBench));
   });
 }
 BENCHMARK(BM_ResolveName)->DenseRange(0, 2)->ArgName("name");

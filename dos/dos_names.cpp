@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 
 namespace tarnvel {
 namespace {
@@ -100,6 +101,56 @@ Text AsciiCapitals(std::string_view host_name) {
   return name;
 }
 
+// The form in which names are told apart: capitals by code page 850.
+Text CapitalsOf(std::string_view name) {
+  Text capitals;
+  AssignCapitals(capitals, name);
+  return capitals;
+}
+
+bool SameCharacter(char a, char b) {
+  return Capital(static_cast<unsigned char>(a)) == Capital(static_cast<unsigned char>(b));
+}
+
+// What a short name is made of, before its number.
+struct Basis {
+  Text base;
+  Text extension;
+};
+
+Basis BasisOf(std::string_view host_name) {
+  Text name;
+  for (char c : AsciiCapitals(host_name)) {
+    if (c != ' ') name += c;
+  }
+  name.erase(0, name.find_first_not_of('.'));
+  Basis basis;
+  if (const std::size_t dot = name.rfind('.'); dot != Text::npos) {
+    basis.extension = name.substr(dot + 1, kExtensionLength);
+    name.erase(dot);
+  }
+  std::erase(name, '.');
+  basis.base = name.empty() ? "_" : name;
+  for (Text* part : {&basis.base, &basis.extension}) {
+    for (char& c : *part) {
+      if (IsForbidden(c) || IsWildcard(c)) c = '_';
+    }
+  }
+  return basis;
+}
+
+// BASIS~N.EXT, the basis cut so that the base stays within 8 characters.
+Text ShortName(const Basis& basis, int number) {
+  const Text tail = "~" + std::to_string(number);
+  Text name = basis.base.substr(0, kBaseLength - std::min(kBaseLength, tail.size()));
+  name += tail;
+  if (!basis.extension.empty()) {
+    name += '.';
+    name += basis.extension;
+  }
+  return name;
+}
+
 }  // namespace
 
 std::optional<Text> ShortenComponent(std::string_view component, Wildcards wildcards) {
@@ -113,19 +164,53 @@ std::string_view WhyNoDosForm(std::string_view component, Wildcards wildcards) {
   return Shorten(component, wildcards, &dos);
 }
 
-std::optional<Text> DosFormOfHostName(std::string_view host_name) {
-  return ShortenComponent(AsciiCapitals(host_name), Wildcards::kRefused);
+std::optional<Text> DosFormOfHostName(std::string_view host_name, const ShortNames* short_names) {
+  std::optional<Text> own = ShortenComponent(AsciiCapitals(host_name), Wildcards::kRefused);
+  if (own || short_names == nullptr) return own;
+  const auto given = short_names->find(host_name);
+  if (given == short_names->end()) return std::nullopt;
+  return given->second;
 }
 
-std::string_view WhyHostNameHasNoDosForm(std::string_view host_name) {
-  return WhyNoDosForm(AsciiCapitals(host_name), Wildcards::kRefused);
+ShortNames GiveShortNames(const std::vector<std::string>& listing) {
+  // Every name given in the directory, in capitals: a short name differs
+  // from each of them without regard to case.
+  std::set<Text> taken;
+  std::vector<std::string_view> needing;
+  for (const std::string& name : listing) {
+    if (const std::optional<Text> own = DosFormOfHostName(name)) {
+      taken.insert(CapitalsOf(*own));
+    } else {
+      needing.push_back(name);
+    }
+  }
+  std::sort(needing.begin(), needing.end());
+  // Every number up to the last one given for a basis is taken, so the next
+  // entry of that basis starts above it: a directory of many names of one
+  // basis costs no more than a few.
+  std::map<Text, int> last_numbers;
+  ShortNames short_names;
+  for (std::string_view name : needing) {
+    const Basis basis = BasisOf(name);
+    int& number = last_numbers[CapitalsOf(basis.base + '.' + basis.extension)];
+    Text short_name;
+    do {
+      short_name = ShortName(basis, ++number);
+    } while (!taken.insert(CapitalsOf(short_name)).second);
+    short_names.emplace(name, std::move(short_name));
+  }
+  return short_names;
+}
+
+bool SameDosName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameCharacter);
 }
 
 bool MatchesPattern(std::string_view dos_name, std::string_view pattern) {
   const Fields name = ToFields(dos_name);
   const Fields wanted = ToFields(pattern);
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (wanted[i] != '?' && wanted[i] != name[i]) return false;
+    if (wanted[i] != '?' && !SameCharacter(wanted[i], name[i])) return false;
   }
   return true;
 }

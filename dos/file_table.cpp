@@ -13,6 +13,21 @@ namespace {
 
 constexpr int kHighestFileNumber = 255;
 
+// An entry whose name begins with a dot plays the part of a hidden file: it
+// can be named, but no search lists it and no delete removes it.
+bool IsHidden(std::string_view host_path) {
+  return host_path.substr(host_path.rfind('/') + 1).starts_with('.');
+}
+
+// Whether a host name begins, without regard to case and leading dots, with
+// what the pattern fixes before its first wildcard or dot: such an entry
+// looks like what the search was after.
+bool LooksLike(std::string_view host_name, std::string_view pattern) {
+  const std::string_view head = pattern.substr(0, pattern.find_first_of("*?."));
+  host_name.remove_prefix(std::min(host_name.find_first_not_of('.'), host_name.size()));
+  return !head.empty() && SameDosName(host_name.substr(0, head.size()), head);
+}
+
 }  // namespace
 
 // The caller has noted the name, so that a failure before the resolution
@@ -21,7 +36,7 @@ const Text& FileTable::Resolve(std::string_view name, Wildcards wildcards, Raise
   RememberedName& memo = remembered_name_;
   if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
     memo.valid = false;
-    memo.resolved = ResolveName(host_, activity_, name, wildcards, site);
+    memo.resolved = ResolveName(host_, activity_, name, wildcards, &short_names_, site);
     memo.name = name;
     memo.wildcards = wildcards;
     memo.valid = true;
@@ -96,7 +111,7 @@ void FileTable::RefuseDeviceName(std::string_view name, RaiseSite site) {
 void FileTable::RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site) {
   const std::size_t last = name.find_last_not_of(std::string_view(" \0", 2));
   if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
-  const HostLookup found = LookUpHostPath(host_, resolved);
+  const HostLookup found = LookUpHostPath(host_, resolved, nullptr, &short_names_);
   const bool directory = found.status == 0 && found.info.kind == HostKind::kDirectory;
   if (found.status == 0) activity_.NoteHostPath(found.host_path);
   const int number = directory ? kPathFileAccessError : kPathNotFound;
@@ -126,7 +141,7 @@ void FileTable::Remove(const OpenFile& file) {
 }
 
 HostLookup FileTable::LookUp(const Text& resolved) {
-  return LookUpHostPath(host_, resolved, &directory_memo_);
+  return LookUpHostPath(host_, resolved, &directory_memo_, &short_names_);
 }
 
 int FileTable::NextFileNumber() const {
@@ -158,6 +173,7 @@ void FileTable::CloseAllFiles() {
 }
 
 Text FileTable::SearchDirectory(std::string_view pattern, RaiseSite site) {
+  search_look_alikes_.clear();
   Text completed(pattern);
   if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
     completed += "*.*";
@@ -170,7 +186,7 @@ Text FileTable::SearchDirectory(std::string_view pattern, RaiseSite site) {
   const bool in_root = resolved.find('\\') == last_separator && resolved[1] == ':';
   const Text directory = resolved.substr(0, in_root ? last_separator + 1 : last_separator);
 
-  const HostLookup found = LookUpHostDirectory(host_, directory);
+  const HostLookup found = LookUpHostDirectory(host_, directory, &short_names_);
   std::vector<std::string> names;
   HostStatus status = found.status;
   if (status == 0) status = host_.ListDirectory(found.host_path, &names);
@@ -182,7 +198,9 @@ Text FileTable::SearchDirectory(std::string_view pattern, RaiseSite site) {
   }
 
   for (const std::string& name : names) {
-    const std::optional<Text> dos = DosFormOfHostName(name);
+    if (IsHidden(name)) continue;
+    std::optional<Text> dos = DosFormOfHostName(name);
+    if (!dos) dos = DosFormOfHostName(name, &ShortNamesOf(found.host_path, names, short_names_));
     if (!dos || !MatchesPattern(*dos, wanted)) continue;
     HostInfo info;
     const std::string entry_path = found.host_path + "/" + name;
@@ -194,7 +212,33 @@ Text FileTable::SearchDirectory(std::string_view pattern, RaiseSite site) {
     if (entry != 0) RaiseHostFailure(entry_path, entry, HostAction::kOpenForReading, site);
     if (info.kind == HostKind::kRegular) return *dos;
   }
+  search_look_alikes_ = DescribeLookAlikes(found.host_path, names, wanted);
   return Text();
+}
+
+// What a search that found nothing passed over under a short name that
+// looks like what it was after, for the sysop: a long name's short name
+// rarely matches ("nodelist.359.gz, seen as NODELI~1.GZ, does not match
+// NODELIST.*"). Names the program sees as they are need no telling.
+Text FileTable::DescribeLookAlikes(const std::string& directory,
+                                   const std::vector<std::string>& names,
+                                   std::string_view pattern) {
+  constexpr int kShown = 3;
+  Text described;
+  int count = 0;
+  for (const std::string& name : names) {
+    if (!LooksLike(name, pattern) || DosFormOfHostName(name)) continue;
+    const std::optional<Text> dos =
+        DosFormOfHostName(name, &ShortNamesOf(directory, names, short_names_));
+    const bool hidden = IsHidden(name);
+    if (!dos || (!hidden && MatchesPattern(*dos, pattern)) || ++count > kShown) continue;
+    if (!described.empty()) described += "; ";
+    described += name + ", seen as " + *dos;
+    described +=
+        hidden ? ", is hidden (its name begins with a dot)" : ", does not match " + Text(pattern);
+  }
+  if (count > kShown) described += "; and " + std::to_string(count - kShown) + " more";
+  return described;
 }
 
 void FileTable::DeleteFile(std::string_view name, RaiseSite site) {
@@ -209,6 +253,11 @@ void FileTable::DeleteFile(std::string_view name, RaiseSite site) {
   const HostLookup found = LookUp(resolved);
   if (found.status != 0) RaiseLookUpFailure(found, HostAction::kDelete, site);
   activity_.NoteHostPath(found.host_path);
+  // A hidden file can be named, but DOS deletes none.
+  if (IsHidden(found.host_path)) {
+    activity_.NoteHint(kFileNotFound, {"it is hidden (its name begins with a dot)"});
+    RaiseError(kFileNotFound, site);
+  }
   if (found.info.kind != HostKind::kDirectory && found.info.kind != HostKind::kRegular) {
     activity_.NoteHint(kFileNotFound, {"it is not an ordinary file"});
     RaiseError(kFileNotFound, site);

@@ -62,6 +62,11 @@ class FileTable {
   // The bare DOS name of the first ordinary file that matches pattern, or
   // the empty text.
   Text SearchDirectory(std::string_view pattern, RaiseSite site);
+  // After a search that found nothing: the entries of its directory that
+  // look like what it was after but are seen under a short name or hidden,
+  // each with that name and why it was passed over; empty when there were
+  // none.
+  const Text& LastSearchLookAlikes() const { return search_look_alikes_; }
   void DeleteFile(std::string_view name, RaiseSite site);
 
   // For the line input and the output.
@@ -95,6 +100,8 @@ class FileTable {
   };
 
   const Text& Resolve(std::string_view name, Wildcards wildcards, RaiseSite site);
+  Text DescribeLookAlikes(const std::string& directory, const std::vector<std::string>& names,
+                          std::string_view pattern);
   void RefuseDeviceName(std::string_view name, RaiseSite site);
   void RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site);
 
@@ -103,7 +110,9 @@ class FileTable {
   // Each open file stays where it is while others come and go.
   std::vector<std::unique_ptr<OpenFile>> open_files_;
   DirectoryMemo directory_memo_;
+  ShortNameMemo short_names_;
   RememberedName remembered_name_;
+  Text search_look_alikes_;
 };
 
 // The program keeps to the owner's write bit itself, so that a read-only

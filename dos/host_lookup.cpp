@@ -48,11 +48,11 @@ std::string HostRootOf(HostFileSystem& host, std::string_view resolved) {
 
 // The entry of directory whose DOS form is component. The names that equal
 // the component or its small letters are tried first, without listing the
-// directory; then the first entry in listing order whose DOS form matches.
-// An entry that cannot be seen (a dangling link) does not match. ENOENT when
-// nothing matches.
+// directory; then the first entry in listing order whose DOS form is the same
+// name. An entry that cannot be seen (a dangling link) does not match.
+// ENOENT when nothing matches.
 HostStatus FindEntry(HostFileSystem& host, const std::string& directory, std::string_view component,
-                     std::string* path, HostInfo* info) {
+                     ShortNameMemo& short_names, std::string* path, HostInfo* info) {
   const std::string small = SmallLetters(component);
   for (std::string_view name : {component, std::string_view(small)}) {
     *path = JoinHostPath(directory, name);
@@ -63,8 +63,13 @@ HostStatus FindEntry(HostFileSystem& host, const std::string& directory, std::st
 
   std::vector<std::string> names;
   if (const HostStatus status = host.ListDirectory(directory, &names); status != 0) return status;
+  // Every short name holds "~"; any other component is an entry's own form.
+  const ShortNames* given = component.find('~') == std::string_view::npos
+                                ? nullptr
+                                : &ShortNamesOf(directory, names, short_names);
   for (const std::string& name : names) {
-    if (DosFormOfHostName(name) != component) continue;
+    const std::optional<Text> dos = DosFormOfHostName(name, given);
+    if (!dos || !SameDosName(*dos, component)) continue;
     *path = JoinHostPath(directory, name);
     const HostStatus status = host.Stat(*path, info);
     if (status != ENOENT) return status;
@@ -72,7 +77,8 @@ HostStatus FindEntry(HostFileSystem& host, const std::string& directory, std::st
   return ENOENT;
 }
 
-HostLookup LookUpFromRoot(HostFileSystem& host, std::string_view resolved) {
+HostLookup LookUpFromRoot(HostFileSystem& host, std::string_view resolved,
+                          ShortNameMemo& short_names) {
   HostLookup lookup;
   lookup.host_path = HostRootOf(host, resolved);
   if (lookup.host_path.empty()) {
@@ -91,7 +97,8 @@ HostLookup LookUpFromRoot(HostFileSystem& host, std::string_view resolved) {
     const bool last = i + 1 == components.size();
     std::string path;
     HostInfo info;
-    const HostStatus status = FindEntry(host, lookup.host_path, components[i], &path, &info);
+    const HostStatus status =
+        FindEntry(host, lookup.host_path, components[i], short_names, &path, &info);
     if (status == ENOENT && last) {
       // Where a new file of this name is created: its DOS form exactly.
       lookup.host_path = JoinHostPath(lookup.host_path, components[i]);
@@ -114,18 +121,47 @@ HostLookup LookUpFromRoot(HostFileSystem& host, std::string_view resolved) {
 
 }  // namespace
 
-HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved, DirectoryMemo* memo) {
+const ShortNames& ShortNamesOf(const std::string& directory,
+                               const std::vector<std::string>& listing, ShortNameMemo& memo) {
+  auto remembered = memo.directories.find(directory);
+  if (remembered == memo.directories.end()) {
+    remembered = memo.directories.emplace(directory, GiveShortNames(listing)).first;
+  }
+  return remembered->second;
+}
+
+HostStatus DosFormOfHostEntry(HostFileSystem& host, const std::string& directory,
+                              std::string_view host_name, ShortNameMemo& memo, Text* dos_form) {
+  std::optional<Text> dos = DosFormOfHostName(host_name);
+  if (!dos) {
+    std::vector<std::string> names;
+    if (!memo.directories.contains(directory)) {
+      if (const HostStatus status = host.ListDirectory(directory, &names); status != 0) {
+        return status;
+      }
+    }
+    dos = DosFormOfHostName(host_name, &ShortNamesOf(directory, names, memo));
+  }
+  if (!dos) return ENOENT;
+  *dos_form = std::move(*dos);
+  return 0;
+}
+
+HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved, DirectoryMemo* memo,
+                          ShortNameMemo* short_names) {
+  ShortNameMemo for_this_look_up;
+  ShortNameMemo& names = short_names ? *short_names : for_this_look_up;
   const std::size_t last_separator = resolved.find_last_of('\\');
   const std::string_view directory = resolved.substr(0, last_separator);
   const std::string_view last_name = resolved.substr(last_separator + 1);
   HostLookup lookup;
   if (memo && !last_name.empty() && memo->resolved_directory == directory) {
     lookup.status =
-        FindEntry(host, memo->host_directory, last_name, &lookup.host_path, &lookup.info);
+        FindEntry(host, memo->host_directory, last_name, names, &lookup.host_path, &lookup.info);
     // Only a miss is looked up again from the root; a failure is the answer.
     if (lookup.status != ENOENT) return lookup;
   }
-  lookup = LookUpFromRoot(host, resolved);
+  lookup = LookUpFromRoot(host, resolved, names);
   // Only the look-up of an entry in a directory tells where that directory
   // is; a drive's root ("D:\\", "D:") has none of its own to remember, and
   // its parent on the host lies outside the drive.
@@ -138,8 +174,9 @@ HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved, Direc
   return lookup;
 }
 
-HostLookup LookUpHostDirectory(HostFileSystem& host, std::string_view resolved_directory) {
-  HostLookup lookup = LookUpHostPath(host, resolved_directory);
+HostLookup LookUpHostDirectory(HostFileSystem& host, std::string_view resolved_directory,
+                               ShortNameMemo* short_names) {
+  HostLookup lookup = LookUpHostPath(host, resolved_directory, nullptr, short_names);
   if (lookup.status == ENOENT || (lookup.status == 0 && lookup.info.kind != HostKind::kDirectory)) {
     lookup.status = ENOTDIR;
   }

@@ -3,12 +3,18 @@
 // Finding the host entry behind a resolved DOS path, component by component:
 // an entry named as the component, or as the component in small letters, is
 // taken without listing the directory; otherwise the first entry in the
-// host's order whose DOS form equals the component. An entry that Stat cannot
-// see (a dangling link) matches nothing.
+// host's order whose DOS form is the same name as the component (SameDosName).
+// Only a component that holds "~" can be a short name, so only such a
+// component needs the short names of its directory. An entry that Stat
+// cannot see (a dangling link) matches nothing.
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dos/dos_names.h"
 #include "platform/host_fs.h"
 
 namespace tarnvel {
@@ -34,15 +40,36 @@ struct DirectoryMemo {
   std::string host_directory;
 };
 
+// The short names given in each host directory that the run has needed them
+// for, by host path. Giving them takes the whole listing, so a directory's
+// are given once a run; they stay what they were for the rest of it, even
+// when the directory changes.
+struct ShortNameMemo {
+  std::map<std::string, ShortNames, std::less<>> directories;
+};
+
+// The short names of host directory directory, whose entries are listing:
+// from memo, or given now and remembered there.
+const ShortNames& ShortNamesOf(const std::string& directory,
+                               const std::vector<std::string>& listing, ShortNameMemo& memo);
+
+// The DOS form of the entry host_name of host directory directory: its own,
+// found without listing; else its short name, for which the directory is
+// listed (once a run). 0, or the host's answer to the listing; ENOENT when
+// the directory does not hold the entry.
+HostStatus DosFormOfHostEntry(HostFileSystem& host, const std::string& directory,
+                              std::string_view host_name, ShortNameMemo& memo, Text* dos_form);
+
 // resolved is the result of ResolveName. A drive that has no host directory
-// looks up as ENOTDIR.
+// looks up as ENOTDIR. Without short_names, short names are given afresh.
 HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved,
-                          DirectoryMemo* memo = nullptr);
+                          DirectoryMemo* memo = nullptr, ShortNameMemo* short_names = nullptr);
 
 // The host directory that a resolved directory path names ("D:\NET", "D:\"
 // or "D:" for the root, "\\SERVER\DIR"), for listing it in a directory
 // search: status 0 and host_path, or a failure as above; ENOTDIR when it is
 // missing or not a directory.
-HostLookup LookUpHostDirectory(HostFileSystem& host, std::string_view resolved_directory);
+HostLookup LookUpHostDirectory(HostFileSystem& host, std::string_view resolved_directory,
+                               ShortNameMemo* short_names = nullptr);
 
 }  // namespace tarnvel

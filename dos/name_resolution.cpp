@@ -1,9 +1,11 @@
 #include "dos/name_resolution.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "dos/host_lookup.h"
 #include "dos/run_activity.h"
 #include "dos/run_error.h"
 #include "platform/host_fs.h"
@@ -32,9 +34,11 @@ std::vector<std::string_view> SplitComponents(std::string_view path, std::string
 
 // The current directory of the drive at host root, in DOS form without
 // drive and leading separator ("WORK\NODES"): the working directory when it
-// lies inside the root, else the root itself.
+// lies inside the root, else the root itself. A component without a DOS form
+// of its own is written by its short name, which takes a listing of the
+// directory that holds it.
 Text CurrentDirectory(HostFileSystem& host, RunActivity& activity, std::string_view root,
-                      RaiseSite site) {
+                      ShortNameMemo& short_names, RaiseSite site) {
   while (!root.empty() && root.back() == '/') root.remove_suffix(1);
   const std::string cwd = host.WorkingDirectory();
   if (cwd.empty() || cwd.front() != '/') {
@@ -47,16 +51,22 @@ Text CurrentDirectory(HostFileSystem& host, RunActivity& activity, std::string_v
   inside.remove_prefix(root.size());
 
   Text directory;
+  std::string host_directory = root.empty() ? "/" : std::string(root);
   for (std::string_view host_name : SplitComponents(inside, "/")) {
-    const std::optional<Text> dos_name = DosFormOfHostName(host_name);
-    if (!dos_name) {
+    Text dos_name;
+    const HostStatus status =
+        DosFormOfHostEntry(host, host_directory, host_name, short_names, &dos_name);
+    if (status != 0) {
       activity.NoteHint(kDeviceUnavailable,
-                        {"the working directory ", cwd, " has no DOS form (", host_name, " ",
-                         WhyHostNameHasNoDosForm(host_name), ")"});
+                        {"the working directory ", cwd, " cannot be written in DOS names (",
+                         host_directory, " could not be listed to give ", host_name,
+                         " a short name: ", std::strerror(status), ")"});
       RaiseError(kDeviceUnavailable, site);
     }
     if (!directory.empty()) directory += '\\';
-    directory += *dos_name;
+    directory += dos_name;
+    if (host_directory != "/") host_directory += '/';
+    host_directory += host_name;
   }
   return directory;
 }
@@ -86,7 +96,7 @@ std::vector<std::string_view> ResolveDots(RunActivity& activity,
 }  // namespace
 
 Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view name,
-                 Wildcards wildcards, RaiseSite site) {
+                 Wildcards wildcards, ShortNameMemo* short_names, RaiseSite site) {
   const bool network = name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1]);
   Text start;  // "D:" or the "\\" of a network name
   Text path;   // the rest, from the root on
@@ -114,7 +124,10 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
     }
     start = {drive, ':'};
     if (name.empty() || !IsSeparator(name.front())) {
-      path = CurrentDirectory(host, activity, root, site) + '\\';
+      ShortNameMemo for_this_name;
+      path =
+          CurrentDirectory(host, activity, root, short_names ? *short_names : for_this_name, site) +
+          '\\';
     }
     path += name;
   }

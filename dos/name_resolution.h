@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "dos/dos_names.h"
+#include "dos/raise_site.h"
 #include "dos/text.h"
 
 namespace tarnvel {
 
 class HostFileSystem;
 struct RunActivity;
+struct ShortNameMemo;
 
 // Resolves name with the current drive (C:) and the current directory of its
 // drive, "." and "..", capitals, the component checks and the 129-character
@@ -25,10 +27,13 @@ struct RunActivity;
 //
 // Raises 68 "Device unavailable" for a drive that does not exist (checked
 // first) or, for a relative name only, a current directory that cannot be
-// read (a working directory component without DOS form); 64 "Bad file name"
-// for a name that breaks a rule; activity is told why. wildcards says whether "*" and "?" may
-// stand in the last component; elsewhere they are always refused.
+// read (the working directory is gone, or a directory on its way cannot be
+// listed to give a component its short name); 64 "Bad file name" for a name
+// that breaks a rule; activity is told why. wildcards says whether "*" and "?" may stand in the
+// last component; elsewhere they are always refused. short_names keeps the
+// short names given in the working directory's path for the run's next
+// names; without it they are given afresh.
 Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view name,
-                 Wildcards wildcards, RaiseSite site);
+                 Wildcards wildcards, ShortNameMemo* short_names, RaiseSite site);
 
 }  // namespace tarnvel

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dos/dos_names.h"
 #include "dos/name_resolution.h"
@@ -46,12 +47,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  if (const std::optional<Text> dos = DosFormOfHostName(bytes)) {
+  // Beside an entry that has the short name it would get, so that it needs
+  // the next one.
+  const ShortNames first = GiveShortNames({bytes});
+  std::vector<std::string> listing = {bytes};
+  if (!first.empty()) listing.push_back(first.begin()->second);
+  const ShortNames short_names = GiveShortNames(listing);
+  for (const std::string& name : listing) {
+    const std::optional<Text> dos = DosFormOfHostName(name, &short_names);
+    FUZZ_CHECK(dos.has_value());
     FUZZ_CHECK(dos->size() <= 12);
     FUZZ_CHECK(DosFormOfHostName(*dos) == dos);
     FUZZ_CHECK(!dos->ends_with(' ') && dos->find(" .") == std::string::npos);
-  } else {
-    FUZZ_CHECK(!WhyHostNameHasNoDosForm(bytes).empty());
+  }
+  if (listing.size() == 2) {
+    FUZZ_CHECK(!SameDosName(*DosFormOfHostName(listing[0], &short_names), listing[1]));
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dos/run_error.h"
 #include "routegen/raise_sites.h"
 #include "routegen/route_generator.h"
 
@@ -20,6 +21,11 @@ void RouteGenerator::FindNodelist() {
 
 void RouteGenerator::OpenNodelist() {
   dos_.activity.NoteStep("opening the nodelist");
+  // After an empty search the name opened has no extension and is rarely
+  // there; what the search passed over tells the sysop why.
+  if (state_.NodelistName.empty()) {
+    dos_.activity.NoteHint(kFileNotFound, {dos_.files.table.LastSearchLookAlikes()});
+  }
   state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
   state_.NodelistBase =
       Join({state_.NodelistBase, ".", Right(state_.NodelistName, 3, site::kNodelistExtension)},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tarnvel {
 namespace {
 
@@ -83,6 +86,71 @@ TEST(DosFormOfHostName, CapitalsThenComponentRule) {
   }
 }
 
+struct DirectoryCase {
+  const char* what;
+  std::vector<std::string> listing;  // in the host's order
+  std::vector<Text> dos_forms;       // of each entry, in the same order
+};
+
+// The name each entry of a directory is seen under: its own DOS form, or the
+// short name it gets among its siblings.
+TEST(GiveShortNames, EachEntryIsSeenUnderOneName) {
+  const DirectoryCase cases[] = {
+      {"a release folder", {"tarnvel-1.0.0"}, {"TARNVE~1.0"}},
+      {"a dot folder", {".fido"}, {"FIDO~1"}},
+      {"a nodelist archive", {"nodelist.359.gz", "NODELIST.214"}, {"NODELI~1.GZ", "NODELIST.214"}},
+      {"a dot file with an extension", {".nodelist.123"}, {"NODELI~1.123"}},
+      {"own forms stay",
+       {"nodes.cfg", "my.node.d", "nodelists"},
+       {"NODES.CFG", "MYNODE~1.D", "NODELIST.S"}},
+      {"one basis, two extensions", {"my.node.b", "my.node.a"}, {"MYNODE~1.B", "MYNODE~1.A"}},
+      {"blanks dropped, then numbered in byte order",
+       {"longbasename.txt", "long base name.txt"},
+       {"LONGBA~2.TXT", "LONGBA~1.TXT"}},
+      {"names of only dots", {"....", "..."}, {"_~2", "_~1"}},
+      {"a final dot adds no extension", {"a.b."}, {"AB~1"}},
+      {"bytes below 32", {"a\tb.t\x01t", "\x02"}, {"A_B~1.T_T", "_~1"}},
+      {"plus and brackets", {"c++.src", "[node]"}, {"C__~1.SRC", "_NODE_~1"}},
+      {"past ~9 the basis shortens",
+       {"longbasename9.txt", "longbasename8.txt", "longbasename7.txt", "longbasename6.txt",
+        "longbasename5.txt", "longbasename4.txt", "longbasename3.txt", "longbasename2.txt",
+        "longbasename1.txt", "longbasename0.txt"},
+       {"LONGB~10.TXT", "LONGBA~9.TXT", "LONGBA~8.TXT", "LONGBA~7.TXT", "LONGBA~6.TXT",
+        "LONGBA~5.TXT", "LONGBA~4.TXT", "LONGBA~3.TXT", "LONGBA~2.TXT", "LONGBA~1.TXT"}},
+      {"a real entry named like the short name steps it on",
+       {"tarnvel-1.0.0", "TARNVE~1.0"},
+       {"TARNVE~2.0", "TARNVE~1.0"}},
+      {"the real entry in small letters too",
+       {"tarnve~1.0", "tarnvel-1.0.0"},
+       {"TARNVE~1.0", "TARNVE~2.0"}},
+      // \x82 and \x90 are the small and the capital e acute of code page 850.
+      {"short names differ in more than code page 850 case",
+       {"my.caf\x82.d", "MY.CAF\x90.D"},
+       {"MYCAF\x82~2.D", "MYCAF\x90~1.D"}},
+      {"from own forms too", {"my.caf\x82.d", "MYCAF\x90~1.D"}, {"MYCAF\x82~2.D", "MYCAF\x90~1.D"}},
+      {"own forms that differ in case both stay",
+       {"caf\x82.txt", "CAF\x90.TXT"},
+       {"CAF\x82.TXT", "CAF\x90.TXT"}},
+  };
+  for (const DirectoryCase& c : cases) {
+    const ShortNames short_names = GiveShortNames(c.listing);
+    for (std::size_t i = 0; i < c.listing.size(); ++i) {
+      EXPECT_EQ(DosFormOfHostName(c.listing[i], &short_names), c.dos_forms[i])
+          << c.what << ": " << c.listing[i];
+    }
+  }
+}
+
+TEST(SameDosName, CapitalsOfCodePage850) {
+  EXPECT_TRUE(SameDosName("NODES.CFG", "nodes.cfg"));
+  EXPECT_TRUE(SameDosName("CAF\x82.TXT", "CAF\x90.TXT"));
+  // "M\xC3\xA1laga" is Malaga with an a acute in UTF-8; the command line
+  // makes its \xA1 the capital \xD6 of code page 850.
+  EXPECT_TRUE(SameDosName("M\xC3\xA1LAGA", "M\xC3\xD6LAGA"));
+  EXPECT_FALSE(SameDosName("NODES.CFG", "NODES.CF"));
+  EXPECT_FALSE(SameDosName("A~1", "A-1"));
+}
+
 TEST(WhyNoDosForm, NamesTheRuleABrokenNameBreaks) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"NODES.CFG", ""},
@@ -129,6 +197,9 @@ TEST(MatchesPattern, EightPlusThreeFields) {
       {"NODELIST.123", "NODELIST.1?", false},
       {"AB.C", "A?.C", true},
       {"AB.C", "?.C", false},
+      {"CAF\x82.TXT", "CAF\x90.*", true},  // without regard to code page 850 case
+      {"NODELI~1.GZ", "NODELIST.*", false},
+      {"NODELI~1.GZ", "*.GZ", true},
   };
   for (const MatchCase& c : cases) {
     EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;

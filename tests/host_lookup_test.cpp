@@ -66,6 +66,50 @@ TEST_F(HostLookupTest, FirstInListingOrderAmongEqualDosForms) {
   EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\DUP\\NODES.CFG").host_path, "/srv/dup/NODES.CFG");
 }
 
+TEST_F(HostLookupTest, ShortNamesAndCodePageCaseFindEntries) {
+  host.AddFile("/srv/fido/tarnvel-1.0.0/.fido/nodelist.359.gz", "");
+  host.AddFile("/srv/fido/M\xC3\xA1laga/caf\x82.txt", "");
+  const FoundCase cases[] = {
+      {"D:\\TARNVE~1.0\\FIDO~1\\NODELI~1.GZ", "/srv/fido/tarnvel-1.0.0/.fido/nodelist.359.gz",
+       HostKind::kRegular},
+      {"D:\\TARNVE~1.0\\FIDO~1", "/srv/fido/tarnvel-1.0.0/.fido", HostKind::kDirectory},
+      // Named from a configuration line (only a..z in capitals) and from the
+      // command line (capitals of code page 850).
+      {"D:\\M\xC3\xA1LAGA\\CAF\x82.TXT", "/srv/fido/M\xC3\xA1laga/caf\x82.txt", HostKind::kRegular},
+      {"D:\\M\xC3\xD6LAGA\\CAF\x90.TXT", "/srv/fido/M\xC3\xA1laga/caf\x82.txt", HostKind::kRegular},
+  };
+  for (const FoundCase& c : cases) {
+    const HostLookup lookup = LookUpHostPath(host, c.resolved);
+    EXPECT_EQ(lookup.status, 0) << c.resolved;
+    EXPECT_EQ(lookup.host_path, c.host_path) << c.resolved;
+    EXPECT_EQ(lookup.info.kind, c.kind) << c.resolved;
+  }
+  // A new file is created under its DOS form in the directory found.
+  const HostLookup missing = LookUpHostPath(host, "D:\\TARNVE~1.0\\FIDO~1\\ROUTES.LST");
+  EXPECT_EQ(missing.status, ENOENT);
+  EXPECT_EQ(missing.host_path, "/srv/fido/tarnvel-1.0.0/.fido/ROUTES.LST");
+}
+
+// Short names are given only for a component that could be one, and once a
+// run: they stay for the rest of it, while a look-up without the run's memo
+// gives them afresh, a sibling of the same basis added since included.
+TEST_F(HostLookupTest, ShortNamesAreGivenOnlyForATildeAndStayForTheRun) {
+  host.AddDirectory("/srv/rel/tarnvel-1.0.0");
+  ShortNameMemo memo;
+  EXPECT_EQ(LookUpHostPath(host, "D:\\NET\\NODELIST.214", nullptr, &memo).status, 0);
+  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\NOSUCH", nullptr, &memo).status, ENOENT);
+  EXPECT_TRUE(memo.directories.empty());
+
+  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~1.0", nullptr, &memo).host_path,
+            "/srv/rel/tarnvel-1.0.0");
+  EXPECT_TRUE(memo.directories.contains("/srv/rel"));
+  host.AddDirectory("/srv/rel/tarnvel-1.0");  // first in byte order: it takes ~1
+  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~1.0", nullptr, &memo).host_path,
+            "/srv/rel/tarnvel-1.0.0");
+  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~1.0").host_path, "/srv/rel/tarnvel-1.0");
+  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~2.0").host_path, "/srv/rel/tarnvel-1.0.0");
+}
+
 TEST_F(HostLookupTest, MissingFileAndMissingDirectory) {
   HostLookup lookup = LookUpHostPath(host, "D:\\NET\\ROUTES.LST");
   EXPECT_EQ(lookup.status, ENOENT);

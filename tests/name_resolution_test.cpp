@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "dos/host_lookup.h"
 #include "dos/run_activity.h"
 #include "dos/run_error.h"
 #include "platform/memory_host.h"
@@ -17,7 +20,7 @@ constexpr RaiseSite kAt{"test"};
 int ErrorOf(MemoryHost& host, std::string_view name, Wildcards wildcards = Wildcards::kRefused) {
   try {
     RunActivity activity;
-    ResolveName(host, activity, name, wildcards, kAt);
+    ResolveName(host, activity, name, wildcards, nullptr, kAt);
     return 0;
   } catch (const RunError& e) {
     return e.number;
@@ -34,7 +37,7 @@ class NameResolution : public ::testing::Test {
   }
 
   Text Resolve(std::string_view name, Wildcards wildcards = Wildcards::kRefused) {
-    return ResolveName(host, activity, name, wildcards, kAt);
+    return ResolveName(host, activity, name, wildcards, nullptr, kAt);
   }
 
   MemoryHost host;
@@ -86,11 +89,30 @@ TEST_F(NameResolution, WorkingDirectoryInDosForm) {
   host.AddDirectory("/home/sysop/nodelists/fidonet-tools");
   host.SetWorkingDirectory("/home/sysop/nodelists/fidonet-tools");
   EXPECT_EQ(Resolve("x"), "C:\\HOME\\SYSOP\\NODELIST.S\\FIDONET-.TOO\\X");
+  EXPECT_EQ(host.OperationCount(HostOp::kList), 0);
+  // Short names where a component has no DOS form of its own.
+  host.AddDirectory("/home/sysop/tarnvel-1.0.0/.fido");
+  host.SetWorkingDirectory("/home/sysop/tarnvel-1.0.0/.fido");
+  EXPECT_EQ(Resolve("x"), "C:\\HOME\\SYSOP\\TARNVE~1.0\\FIDO~1\\X");
 }
 
-TEST_F(NameResolution, WorkingDirectoryWithoutDosFormOnlyHurtsRelativeNames) {
+TEST_F(NameResolution, WorkingDirectoryIsListedOnceARun) {
+  host.AddDirectory("/home/sysop/my.node.d");
+  host.SetWorkingDirectory("/home/sysop/my.node.d");
+  ShortNameMemo memo;
+  EXPECT_EQ(ResolveName(host, activity, "a", Wildcards::kRefused, &memo, kAt),
+            "C:\\HOME\\SYSOP\\MYNODE~1.D\\A");
+  EXPECT_EQ(ResolveName(host, activity, "b", Wildcards::kRefused, &memo, kAt),
+            "C:\\HOME\\SYSOP\\MYNODE~1.D\\B");
+  EXPECT_EQ(host.OperationCount(HostOp::kList), 1);
+}
+
+TEST_F(NameResolution, WorkingDirectoryThatCannotBeWrittenOnlyHurtsRelativeNames) {
   host.AddDirectory("/home/sysop/.config");
   host.SetWorkingDirectory("/home/sysop/.config");
+  // /home/sysop cannot be listed to give .config its short name.
+  host.FailOperation(HostOp::kList, 1, EACCES);
+  host.FailOperation(HostOp::kList, 2, EACCES);
   EXPECT_EQ(ErrorOf(host, "nodes.cfg"), kDeviceUnavailable);
   EXPECT_EQ(ErrorOf(host, "c:nodes.cfg"), kDeviceUnavailable);
   EXPECT_EQ(Resolve("\\etc\\nodes.cfg"), "C:\\ETC\\NODES.CFG");

@@ -1,6 +1,7 @@
 #include "tests/run_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,12 +55,18 @@ void ScratchDirectory::MakeDirectory(const std::string& relative) const {
 
 namespace {
 
+constexpr uid_t kNobody = 65534;
+
 // The child: a new session, standard input from /dev/null, standard output
 // to output, and the program.
 [[noreturn]] void ExecTarnvel(const std::vector<std::string>& words, const std::string& cwd,
                               const std::vector<std::string>& env, long file_size_limit, int output,
-                              int errors) {
+                              int errors, bool unprivileged = false) {
   setsid();
+  if (unprivileged && geteuid() == 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+    _exit(122);
+  }
   const int input = open("/dev/null", O_RDONLY);
   dup2(input, 0);
   dup2(output, 1);
@@ -85,17 +92,18 @@ void ReadAll(int fd, std::string* bytes) {
   close(fd);
 }
 
-}  // namespace
-
-RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
-                            const std::vector<std::string>& env, long file_size_limit) {
+RunResult RunAndCollect(const std::vector<std::string>& words, const std::string& cwd,
+                        const std::vector<std::string>& env, long file_size_limit,
+                        bool unprivileged) {
   // A pipe rather than a file, so that a file-size limit never cuts the
   // transcript.
   int output[2];
   int errors[2];
   if (pipe(output) != 0 || pipe(errors) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
-  if (child == 0) ExecTarnvel(words, cwd, env, file_size_limit, output[1], errors[1]);
+  if (child == 0) {
+    ExecTarnvel(words, cwd, env, file_size_limit, output[1], errors[1], unprivileged);
+  }
   close(output[1]);
   close(errors[1]);
   RunResult result;
@@ -107,6 +115,18 @@ RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::st
   waitpid(child, &wait_status, 0);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   return result;
+}
+
+}  // namespace
+
+RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
+                            const std::vector<std::string>& env, long file_size_limit) {
+  return RunAndCollect(words, cwd, env, file_size_limit, false);
+}
+
+RunResult RunTarnvelProgramUnprivileged(const std::vector<std::string>& words,
+                                        const std::string& cwd) {
+  return RunAndCollect(words, cwd, {}, -1, true);
 }
 
 int StartTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,

@@ -42,6 +42,12 @@ struct RunResult {
 RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
                             const std::vector<std::string>& env = {}, long file_size_limit = -1);
 
+// As RunTarnvelProgram, but without the privileges of root: when the tests
+// run as root, the program runs as user and group 65534 (nobody), so that
+// the permissions of a directory hold for it.
+RunResult RunTarnvelProgramUnprivileged(const std::vector<std::string>& words,
+                                        const std::string& cwd);
+
 // Starts the program as RunTarnvelProgram does, standard output to
 // /dev/null, and gives its process id without waiting for it.
 int StartTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,

@@ -285,6 +285,9 @@ TEST_F(Run, EveryFailureTellsTheSysopOnStandardError) {
   dir.Write("LONG/NODELIST.123", "Host," + std::string(32767, '1') + "\r\n");
   dir.Write("TAB.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\routes.lst\t"));
   dir.Write("UNMAPPED.CFG", Config("N", "e:\\nl\\nodelist", "x", "routes.lst"));
+  dir.Write("GZ.CFG", Config("N", "d:\\gz\\nodelist", "x", "d:\\routes.lst"));
+  dir.MakeDirectory("GZ");
+  dir.Write("GZ/nodelist.359.gz", "");
   struct DiagnosticCase {
     std::vector<std::string> words;
     const char* message;  // the report's message, unchanged
@@ -333,6 +336,11 @@ TEST_F(Run, EveryFailureTellsTheSysopOnStandardError) {
       {{"nolist.cfg"},
        "File not found",
        "opening the nodelist: D:\\NET\\NODELIST (" + host + "/NET/NODELIST): File not found"},
+      {{"gz.cfg"},
+       "File not found",
+       "opening the nodelist: D:\\GZ\\NODELIST (" + host +
+           "/GZ/NODELIST): File not found; nodelist.359.gz, seen as NODELI~1.GZ, does not match "
+           "NODELIST.*"},
       {{"long.cfg"},
        "Illegal function call",
        "reading the nodelist: D:\\LONG\\NODELIST.123 (" + host +
@@ -365,26 +373,98 @@ TEST_F(Run, EveryFailureTellsTheSysopOnStandardError) {
   }
 }
 
-TEST_F(Run, AWorkingDirectoryWithoutDosFormIsNamedWithItsReason) {
+TEST_F(Run, AWorkingDirectoryThatCannotBeWrittenIsNamedWithItsReason) {
   dir.MakeDirectory("my.src.d");
   dir.MakeDirectory("DEEP");
   std::string deep = "DEEP";
   while (DosPath(dir / deep).size() < 120) deep += "/ABCDEFGH";
   dir.MakeDirectory(deep);
-  const std::string host = dir / "my.src.d";
-  const auto dotted = RunTarnvelProgram({"nodes.cfg"}, host);
-  EXPECT_EQ(dotted.status, 255);
-  EXPECT_TRUE(IsReport(dotted.output, "Device unavailable")) << dotted.output;
-  EXPECT_EQ(dotted.errors,
-            "tarnvel: opening the configuration file: NODES.CFG: Device unavailable; the working "
-            "directory " +
-                host + " has no DOS form (my.src.d has two dots)\n");
+  // A folder with two dots is written by its short name.
+  const auto dotted = RunTarnvelProgram({"nodes.cfg"}, dir / "my.src.d");
+  EXPECT_EQ(dotted.errors, "tarnvel: opening the configuration file: " + DosPath(dir.path()) +
+                               "\\MYSRC~1.D\\NODES.CFG (" + dir.path() +
+                               "/my.src.d/NODES.CFG): File not found\n");
+  // Its short name needs a listing of the folder above it, which its mode
+  // refuses.
+  dir.MakeDirectory("LOCKED/my.node.d");
+  chmod(dir.path().c_str(), 0711);
+  chmod((dir / "LOCKED").c_str(), 0311);
+  const auto locked =
+      testing::RunTarnvelProgramUnprivileged({"nodes.cfg"}, dir / "LOCKED/my.node.d");
+  chmod((dir / "LOCKED").c_str(), 0755);
+  EXPECT_EQ(locked.status, 255);
+  EXPECT_TRUE(IsReport(locked.output, "Device unavailable")) << locked.output;
+  EXPECT_EQ(locked.errors,
+            "tarnvel: opening the configuration file: NODES.CFG: Device "
+            "unavailable; the working directory " +
+                dir.path() + "/LOCKED/my.node.d cannot be written in DOS names (" + dir.path() +
+                "/LOCKED could not be listed to give my.node.d a short name: "
+                "Permission denied)\n");
   const std::string name = DosPath(dir / deep) + "\\NODES.CFG";
   const auto long_path = RunTarnvelProgram({"nodes.cfg"}, dir / deep);
   EXPECT_TRUE(IsReport(long_path.output, "Bad file name")) << long_path.output;
   EXPECT_EQ(long_path.errors, "tarnvel: opening the configuration file: " + name +
                                   ": Bad file name; the path has " + std::to_string(name.size()) +
                                   " characters, more than 129\n");
+}
+
+// The README's first command, in a copy of the example inside a folder
+// named like an unpacked release.
+TEST_F(Run, TheExampleRunsInAReleaseFolder) {
+  const std::string examples = dir / "tarnvel-1.0.0/examples";
+  std::filesystem::create_directories(examples);
+  for (const char* file : {"nodes.cfg", "NODELIST.214", "EXPECTED.LST"}) {
+    std::filesystem::copy_file(std::string(TARNVEL_EXAMPLES) + "/" + file, examples + "/" + file);
+  }
+  const auto result = RunTarnvelProgram({"nodes.cfg"}, examples);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(dir.Read("tarnvel-1.0.0/examples/ROUTES.LST"),
+            dir.Read("tarnvel-1.0.0/examples/EXPECTED.LST"));
+}
+
+// Line 2 names the nodelist's folder and line 4 the route list's by the
+// folder's short name; the route list is created in it under its DOS name.
+TEST_F(Run, FoldersWithoutADosFormOfTheirOwnAreNamedByTheirShortNames) {
+  const std::pair<std::string, std::string> folders[] = {
+      {".fido", "fido~1"}, {"my.node.d", "mynode~1.d"}, {"tarnvel-1.0.0", "tarnve~1.0"}};
+  for (const auto& [folder, short_name] : folders) {
+    dir.MakeDirectory(folder);
+    dir.Write(folder + "/nodelist.214", "Zone,2,z\r\nHost,5,x\r\n");
+    const std::string base = "d:\\" + short_name + "\\";
+    dir.Write("NODES.CFG", Config("N", base + "nodelist", "x", base + "routes.lst"));
+    for (int run = 1; run <= 2; ++run) {  // the second removes the first's route list
+      const auto result = Tarnvel({"nodes.cfg"});
+      EXPECT_EQ(result.status, 0) << folder << result.output;
+      EXPECT_EQ(result.errors, "") << folder;
+      EXPECT_EQ(dir.Read(folder + "/ROUTES.LST"), "#2:5/X\r\n") << folder << " run " << run;
+    }
+  }
+}
+
+// A dot file plays the part of a hidden file: named as the route list by its
+// short name, it is appended to, but the search does not find it, so it is
+// never removed.
+TEST_F(Run, AHiddenRouteListIsAppendedToAndNeverRemoved) {
+  dir.Write("OUT/.routes", "#1:1/OLD\r\n");
+  dir.Write("NET/NODELIST.214", "Zone,2,z\r\nHost,5,x\r\n");
+  dir.Write("NODES.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\out\\routes~1"));
+  EXPECT_EQ(Tarnvel({"nodes.cfg"}).status, 0);
+  EXPECT_EQ(dir.Read("OUT/.routes"), "#1:1/OLD\r\n#2:5/X\r\n");
+}
+
+// The command line capitalises a folder M\xC3\xA1laga (UTF-8) by code page
+// 850, line 2 only its a..z, and line 4 is normalised: all three find it.
+TEST_F(Run, AUtf8FolderIsFoundFromTheCommandLineAndTheConfiguration) {
+  const std::string malaga = "M\xC3\xA1laga";
+  dir.MakeDirectory(malaga);
+  dir.Write(malaga + "/n.cfg",
+            Config("N", "d:\\" + malaga + "\\nodelist", "x", "d:\\" + malaga + "\\routes.lst"));
+  dir.Write(malaga + "/nodelist.214", "Zone,2,z\r\nHost,5,x\r\n");
+  const auto result = Tarnvel({dir / malaga + "/n.cfg"});
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(dir.Read(malaga + "/ROUTES.LST"), "#2:5/X\r\n");
 }
 
 TEST_F(Run, AFullDiskIsToldAsAShortWrite) {
