@@ -36,12 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr RaiseSite kAt{"fuzz"};
   for (Wildcards wildcards : {Wildcards::kRefused, Wildcards::kAllowed}) {
     try {
-      const Text resolved = ResolveName(*host, activity, bytes, wildcards, kAt);
+      const Text resolved = ResolveName(*host, activity, bytes, wildcards, nullptr, kAt);
       FUZZ_CHECK(resolved.size() <= 129);
       // Every name settles in one pass: its resolved path resolves to itself,
       // and no component of it ends in a blank.
       FUZZ_CHECK(!HasComponentEndingInBlank(resolved));
-      FUZZ_CHECK(ResolveName(*host, activity, resolved, wildcards, kAt) == resolved);
+      FUZZ_CHECK(ResolveName(*host, activity, resolved, wildcards, nullptr, kAt) == resolved);
     } catch (const RunError& raised) {
       FUZZ_CHECK(raised.number == kBadFileName || raised.number == kDeviceUnavailable);
     }
