@@ -45,12 +45,14 @@ void KeyPrompt() {
   WritePlain("\r\n");
 }
 
-// The report stays the program's own; the sysop's one line on standard error
-// comes after it, the key prompt and the terminal's restore, so it is the
-// last thing the run shows.
+// The files of the run are closed before the report is written, so that
+// nothing of the report can reach them, and the directory lock is let go
+// before the key prompt waits. The report stays the program's own; the
+// sysop's one line on standard error comes after it, the key prompt and the
+// terminal's restore, so it is the last thing the run shows.
 int EndWithReport(const RunError& error) {
-  WriteErrorReport(error);
   CloseAllFiles();
+  WriteErrorReport(error);
   KeyPrompt();
   RestoreConsole();
   Term().WriteStderr(DiagnosticLine(error.number, error.activity) + "\n");

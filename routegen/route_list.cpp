@@ -6,10 +6,13 @@
 
 namespace tarnvel {
 
+// From the search on, the run holds the lock of the route list's directory,
+// so that two runs writing the same route list (a cron run and one by hand)
+// take turns rather than mix their lines.
 void RemoveOldRouteList() {
   const Text name = Normalise(RouteListPath);
   NoteStep("searching for the old route list");
-  if (SearchDirectory(name).empty()) return;
+  if (SearchDirectoryForWriting(name).empty()) return;
   NoteStep("deleting the old route list");
   DeleteFile(name);
 }
