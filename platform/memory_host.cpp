@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace tarnvel {
@@ -24,7 +23,7 @@ std::vector<std::string> SplitHostPath(const std::string& path) {
 // What a read takes from a stream is gone from it.
 std::size_t TakeFromStream(std::string& stream, char* buffer, std::size_t count) {
   const std::size_t n = std::min(count, stream.size());
-  std::memcpy(buffer, stream.data(), n);
+  std::copy_n(stream.data(), n, buffer);
   stream.erase(0, n);
   return n;
 }
