@@ -450,72 +450,6 @@ void RestoreOverwritten(const OpenFile& file, std::size_t written) {
   RaiseError(error, where);
 }
 
-// Runs that write in one directory take turns: the run that comes first
-// holds the lock from before its search for the old file to its end, so
-// that no other run deletes or appends there in between; a run that has to
-// wait says so once. A run takes the lock once. A directory that cannot be
-// locked (not readable, or on a file system without locks) is written
-// unlocked, as it always was: what keeps it from being read is told by the
-// search that follows, in its own words.
-void LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved) {
-  if (Files().directory_lock >= 0) return;
-  int lock = -1;
-  HostStatus status = Host().LockDirectory(host_directory, LockWait::kASecond, &lock);
-  if (status == EWOULDBLOCK) {
-    const HostLookup file = LookUpHostPath(Host(), resolved);
-    const bool placed = file.status == 0 || file.status == ENOENT;
-    Term().WriteStderr(NoticeLine("waiting for another run writing", resolved,
-                                  placed ? file.host_path : host_directory) +
-                       "\n");
-    status = Host().LockDirectory(host_directory, LockWait::kUntilFree, &lock);
-  }
-  if (status == 0) Files().directory_lock = lock;
-}
-
-// The bare DOS name of the first ordinary file that matches pattern; for a
-// search before writing, inside the directory's lock.
-Text Search(std::string_view pattern, bool for_writing, CallSite where) {
-  const Doing doing(FileOperation::kSearch);
-  Text completed(pattern);
-  if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
-    completed += "*.*";
-  }
-  NoteName(completed);
-  const Text resolved = Resolve(completed, Wildcards::kAllowed, where);
-  const std::size_t last_separator = resolved.find_last_of('\\');
-  const std::string_view wanted = std::string_view(resolved).substr(last_separator + 1);
-  // The root keeps its separator: "C:\" rather than "C:".
-  const bool in_root = resolved.find('\\') == last_separator && resolved[1] == ':';
-  const Text directory = resolved.substr(0, in_root ? last_separator + 1 : last_separator);
-
-  const HostLookup found = LookUpHostDirectory(Host(), directory);
-  if (found.status == 0 && for_writing) LockDirectoryForTheRun(found.host_path, resolved);
-  std::vector<std::string> names;
-  HostStatus status = found.status;
-  if (status == 0) status = Host().ListDirectory(found.host_path, &names);
-  // A directory that is not there simply holds no match.
-  if (status == ENOENT || status == ENOTDIR) return Text();
-  if (status != 0) {
-    RaiseHostFailure(found.status == 0 ? found.host_path : std::string(), status,
-                     HostAction::kOpenForReading, where);
-  }
-
-  for (const std::string& name : names) {
-    const std::optional<Text> dos = DosFormOfHostName(name);
-    if (!dos || !MatchesPattern(*dos, wanted)) continue;
-    HostInfo info;
-    const std::string entry_path = found.host_path + "/" + name;
-    const HostStatus entry = Host().Stat(entry_path, &info);
-    // An entry that has gone, or a link that leads nowhere, is no file. Any
-    // other failure leaves the search unanswered: taking it as "no match"
-    // would keep an old route list and add this run's lines to it.
-    if (entry == ENOENT || entry == ENOTDIR || entry == ELOOP) continue;
-    if (entry != 0) RaiseHostFailure(entry_path, entry, HostAction::kOpenForReading, where);
-    if (info.kind == HostKind::kRegular) return *dos;
-  }
-  return Text();
-}
-
 }  // namespace
 
 int NextFileNumber() {
@@ -593,6 +527,76 @@ void CloseAllFiles() {
   if (Files().directory_lock >= 0) Host().Unlock(Files().directory_lock);
   Files().directory_lock = -1;
 }
+
+namespace {
+
+// Runs that write in one directory take turns: the run that comes first
+// holds the lock from before its search for the old file to its end, so
+// that no other run deletes or appends there in between; a run that has to
+// wait says so once. A run takes the lock once. A directory that cannot be
+// locked (not readable, or on a file system without locks) is written
+// unlocked, as it always was: what keeps it from being read is told by the
+// search that follows, in its own words.
+void LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved) {
+  if (Files().directory_lock >= 0) return;
+  int lock = -1;
+  HostStatus status = Host().LockDirectory(host_directory, LockWait::kASecond, &lock);
+  if (status == EWOULDBLOCK) {
+    const HostLookup file = LookUpHostPath(Host(), resolved);
+    const bool placed = file.status == 0 || file.status == ENOENT;
+    Term().WriteStderr(NoticeLine("waiting for another run writing", resolved,
+                                  placed ? file.host_path : host_directory) +
+                       "\n");
+    status = Host().LockDirectory(host_directory, LockWait::kUntilFree, &lock);
+  }
+  if (status == 0) Files().directory_lock = lock;
+}
+
+// The bare DOS name of the first ordinary file that matches pattern; for a
+// search before writing, inside the directory's lock.
+Text Search(std::string_view pattern, bool for_writing, CallSite where) {
+  const Doing doing(FileOperation::kSearch);
+  Text completed(pattern);
+  if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
+    completed += "*.*";
+  }
+  NoteName(completed);
+  const Text resolved = Resolve(completed, Wildcards::kAllowed, where);
+  const std::size_t last_separator = resolved.find_last_of('\\');
+  const std::string_view wanted = std::string_view(resolved).substr(last_separator + 1);
+  // The root keeps its separator: "C:\" rather than "C:".
+  const bool in_root = resolved.find('\\') == last_separator && resolved[1] == ':';
+  const Text directory = resolved.substr(0, in_root ? last_separator + 1 : last_separator);
+
+  const HostLookup found = LookUpHostDirectory(Host(), directory);
+  if (found.status == 0 && for_writing) LockDirectoryForTheRun(found.host_path, resolved);
+  std::vector<std::string> names;
+  HostStatus status = found.status;
+  if (status == 0) status = Host().ListDirectory(found.host_path, &names);
+  // A directory that is not there simply holds no match.
+  if (status == ENOENT || status == ENOTDIR) return Text();
+  if (status != 0) {
+    RaiseHostFailure(found.status == 0 ? found.host_path : std::string(), status,
+                     HostAction::kOpenForReading, where);
+  }
+
+  for (const std::string& name : names) {
+    const std::optional<Text> dos = DosFormOfHostName(name);
+    if (!dos || !MatchesPattern(*dos, wanted)) continue;
+    HostInfo info;
+    const std::string entry_path = found.host_path + "/" + name;
+    const HostStatus entry = Host().Stat(entry_path, &info);
+    // An entry that has gone, or a link that leads nowhere, is no file. Any
+    // other failure leaves the search unanswered: taking it as "no match"
+    // would keep an old route list and add this run's lines to it.
+    if (entry == ENOENT || entry == ENOTDIR || entry == ELOOP) continue;
+    if (entry != 0) RaiseHostFailure(entry_path, entry, HostAction::kOpenForReading, where);
+    if (info.kind == HostKind::kRegular) return *dos;
+  }
+  return Text();
+}
+
+}  // namespace
 
 Text SearchDirectory(std::string_view pattern, CallSite where) {
   return Search(pattern, false, where);

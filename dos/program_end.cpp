@@ -45,11 +45,9 @@ void KeyPrompt() {
   WritePlain("\r\n");
 }
 
-// The files of the run are closed before the report is written, so that
-// nothing of the report can reach them, and the directory lock is let go
-// before the key prompt waits. The report stays the program's own; the
-// sysop's one line on standard error comes after it, the key prompt and the
-// terminal's restore, so it is the last thing the run shows.
+// Files and lock go first, so that no byte of the report reaches a file and no
+// lock is held at the key prompt. The report stays the program's own; the
+// sysop's line on standard error comes last, after the key prompt and restore.
 int EndWithReport(const RunError& error) {
   CloseAllFiles();
   WriteErrorReport(error);

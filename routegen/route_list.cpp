@@ -6,9 +6,6 @@
 
 namespace tarnvel {
 
-// From the search on, the run holds the lock of the route list's directory,
-// so that two runs writing the same route list (a cron run and one by hand)
-// take turns rather than mix their lines.
 void RemoveOldRouteList() {
   const Text name = Normalise(RouteListPath);
   NoteStep("searching for the old route list");
