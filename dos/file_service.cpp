@@ -19,6 +19,7 @@
 #include "dos/run_context.h"
 #include "dos/run_error.h"
 #include "platform/host_fs.h"
+#include "platform/terminal.h"
 
 namespace tarnvel {
 namespace {
@@ -49,10 +50,12 @@ const Text& Resolve(std::string_view name, Wildcards wildcards, CallSite where) 
   return memo.resolved;
 }
 
-// The program keeps to the owner's write bit itself, so that a read-only
-// route list is refused even for root.
+// Only a regular file takes what the program writes: a FIFO would take a
+// route line to whoever reads it, and a device would swallow it. The program
+// keeps to the owner's write bit itself, so that a read-only route list is
+// refused even for root.
 bool RefusedForWriting(const HostInfo& info) {
-  return info.kind == HostKind::kDirectory || !info.owner_writable;
+  return info.kind != HostKind::kRegular || !info.owner_writable;
 }
 
 // Names the operation under way for as long as it lasts.
@@ -110,11 +113,29 @@ OpenFile* FindOpen(int number) {
   RaiseOnFile(file, kIllegalFunctionCall, where);
 }
 
+std::string_view WhyRefusedForWriting(const HostInfo& info) {
+  switch (info.kind) {
+    case HostKind::kRegular:
+      return "the file is read-only (owner write bit clear)";
+    case HostKind::kDirectory:
+      return "it is a directory";
+    case HostKind::kCharDevice:
+      return "it is a character device, not a regular file";
+    case HostKind::kBlockDevice:
+      return "it is a block device, not a regular file";
+    case HostKind::kFifo:
+      return "it is a FIFO (named pipe), not a regular file";
+    case HostKind::kSocket:
+      return "it is a socket, not a regular file";
+    case HostKind::kOther:
+      break;
+  }
+  return "it is not a regular file";
+}
+
 // The reason the program refuses to write a file, for the sysop.
 [[noreturn]] void RefuseWriting(const HostInfo& info, CallSite where) {
-  NoteHint(kPathFileAccessError,
-           {info.kind == HostKind::kDirectory ? "it is a directory"
-                                              : "the file is read-only (owner write bit clear)"});
+  NoteHint(kPathFileAccessError, {WhyRefusedForWriting(info)});
   RaiseError(kPathFileAccessError, where);
 }
 
@@ -319,6 +340,7 @@ HostLookup LookUpForWriting(const Text& resolved, CallSite where) {
 struct HostOpen {
   int handle = -1;
   HostInfo info;
+  bool readable = true;
   bool writable = true;
 };
 
@@ -330,6 +352,7 @@ HostStatus OpenWithAccess(const std::string& path, std::span<const HostAccess> a
   HostStatus status = EACCES;
   for (const HostAccess access : accesses) {
     status = Host().Open(path, access, create, &opened->handle);
+    opened->readable = access != HostAccess::kWrite;
     opened->writable = access != HostAccess::kRead;
     if (status != EACCES && status != EPERM) break;
   }
@@ -544,11 +567,39 @@ void CloseAllFiles() {
   const Doing doing(FileOperation::kNone);
   for (auto& file : Files().open_files) Host().Close(file->handle);
   Files().open_files.clear();
+  if (Files().directory_lock >= 0) Host().Unlock(Files().directory_lock);
+  Files().directory_lock = -1;
 }
 
 Text LastSearchLookAlikes() { return Files().search_look_alikes; }
 
-Text SearchDirectory(std::string_view pattern, CallSite where) {
+namespace {
+
+// Runs that write in one directory take turns: the run that comes first
+// holds the lock from before its search for the old file to its end, so
+// that no other run deletes or appends there in between; a run that has to
+// wait says so once. A run takes the lock once. A directory that cannot be
+// locked (not readable, or on a file system without locks) is written
+// unlocked, as it always was: what keeps it from being read is told by the
+// search that follows, in its own words.
+void LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved) {
+  if (Files().directory_lock >= 0) return;
+  int lock = -1;
+  HostStatus status = Host().LockDirectory(host_directory, LockWait::kASecond, &lock);
+  if (status == EWOULDBLOCK) {
+    const HostLookup file = LookUpHostPath(Host(), resolved);
+    const bool placed = file.status == 0 || file.status == ENOENT;
+    Term().WriteStderr(NoticeLine("waiting for another run writing", resolved,
+                                  placed ? file.host_path : host_directory) +
+                       "\n");
+    status = Host().LockDirectory(host_directory, LockWait::kUntilFree, &lock);
+  }
+  if (status == 0) Files().directory_lock = lock;
+}
+
+// The bare DOS name of the first ordinary file that matches pattern; for a
+// search before writing, inside the directory's lock.
+Text Search(std::string_view pattern, bool for_writing, CallSite where) {
   const Doing doing(FileOperation::kSearch);
   Files().search_look_alikes.clear();
   Text completed(pattern);
@@ -564,6 +615,7 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
   const Text directory = resolved.substr(0, in_root ? last_separator + 1 : last_separator);
 
   const HostLookup found = LookUpHostDirectory(Host(), directory, &Files().short_names);
+  if (found.status == 0 && for_writing) LockDirectoryForTheRun(found.host_path, resolved);
   std::vector<std::string> names;
   HostStatus status = found.status;
   if (status == 0) status = Host().ListDirectory(found.host_path, &names);
@@ -593,6 +645,16 @@ Text SearchDirectory(std::string_view pattern, CallSite where) {
   }
   Files().search_look_alikes = DescribeLookAlikes(found.host_path, names, wanted);
   return Text();
+}
+
+}  // namespace
+
+Text SearchDirectory(std::string_view pattern, CallSite where) {
+  return Search(pattern, false, where);
+}
+
+Text SearchDirectoryForWriting(std::string_view pattern, CallSite where) {
+  return Search(pattern, true, where);
 }
 
 void DeleteFile(std::string_view name, CallSite where) {
@@ -651,6 +713,7 @@ void OpenForByteAccess(std::string_view name, int number, CallSite where) {
   if (IsOpenInMode(resolved, {FileMode::kAppend})) RaiseAlreadyOpen(where);
   const HostOpen opened = OpenForOutput(resolved, kByteAccesses, where);
   OpenFile& file = AddOpenFile(number, FileMode::kByteAccess, std::move(resolved), opened.handle);
+  file.readable = opened.readable;
   file.writable = opened.writable;
   file.length_at_open = opened.info.size;
 }
@@ -659,6 +722,14 @@ void SetPosition(int number, std::int32_t position, CallSite where) {
   OpenFile& file = OpenFileNumbered(number, where);
   if (position <= 0) RaiseError(kBadRecordNumber, where);
   file.offset = position - 1;
+  // A position learnt at an earlier open can lie past the end of the file as
+  // this open found it, when the file was removed or cut in between. The
+  // bytes then go at the append position of the file as it is now, and never
+  // after a hole that would read as NUL bytes.
+  if (file.mode == FileMode::kByteAccess && file.offset > file.length_at_open) {
+    const Doing doing(FileOperation::kOpenForByteAccess);
+    file.offset = file.readable ? AppendPosition(file, where) : file.length_at_open;
+  }
 }
 
 void WriteBytes(int number, std::string_view bytes, CallSite where) {

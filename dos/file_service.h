@@ -24,7 +24,7 @@ void ReadLine(int number, Text& line, CallSite where = CallSite::current());
 bool AtEndOfFile(int number, CallSite where = CallSite::current());
 // A number that names no open file is ignored.
 void CloseFile(int number, CallSite where = CallSite::current());
-// At either end of a run.
+// At either end of a run; the directory lock goes too.
 void CloseAllFiles();
 
 // The bare DOS name of the first ordinary file that matches pattern, or the
@@ -34,6 +34,11 @@ Text SearchDirectory(std::string_view pattern, CallSite where = CallSite::curren
 // like what it was after but are seen under a short name or hidden, each
 // with that name and why it was passed over; empty when there were none.
 Text LastSearchLookAlikes();
+// The same search in a directory the run goes on to write in: first the
+// directory is locked against the other runs of the program that write
+// there (waiting, with a line on standard error, for one that holds it),
+// until the run ends.
+Text SearchDirectoryForWriting(std::string_view pattern, CallSite where = CallSite::current());
 void DeleteFile(std::string_view name, CallSite where = CallSite::current());
 // Opens for writing in sequence at the append position; creates a missing file.
 void OpenForAppending(std::string_view name, int number, CallSite where = CallSite::current());

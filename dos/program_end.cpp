@@ -45,12 +45,12 @@ void KeyPrompt() {
   WritePlain("\r\n");
 }
 
-// The report stays the program's own; the sysop's one line on standard error
-// comes after it, the key prompt and the terminal's restore, so it is the
-// last thing the run shows.
+// Files and lock go first, so that no byte of the report reaches a file and no
+// lock is held at the key prompt. The report stays the program's own; the
+// sysop's line on standard error comes last, after the key prompt and restore.
 int EndWithReport(const RunError& error) {
-  WriteErrorReport(error);
   CloseAllFiles();
+  WriteErrorReport(error);
   KeyPrompt();
   RestoreConsole();
   Term().WriteStderr(DiagnosticLine(error.number, error.activity) + "\n");

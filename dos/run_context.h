@@ -45,9 +45,10 @@ struct OpenFile {
   // it is opened, in the step that writes it.
   std::string host_path;
   long lines_read = 0;
-  // Output: the offset of the next byte, whether the host let us write, and
-  // the length the file had when it was opened.
+  // Output: the offset of the next byte, whether the host let us read and
+  // write, and the length the file had when it was opened.
   std::int64_t offset = 0;
+  bool readable = true;
   bool writable = true;
   std::int64_t length_at_open = 0;
 };
@@ -77,9 +78,11 @@ struct AppendTail {
 };
 
 // The file service's part: the open files (each stays where it is while
-// others come and go) and what it remembers of the host.
+// others come and go), the lock of the directory the run writes in (-1 for
+// none), and what it remembers of the host.
 struct FileTable {
   std::vector<std::unique_ptr<OpenFile>> open_files;
+  int directory_lock = -1;
   DirectoryMemo directory_memo;
   ShortNameMemo short_names;
   Text search_look_alikes;

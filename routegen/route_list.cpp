@@ -9,7 +9,7 @@ namespace tarnvel {
 void RemoveOldRouteList() {
   const Text name = Normalise(RouteListPath);
   NoteStep("searching for the old route list");
-  if (SearchDirectory(name).empty()) return;
+  if (SearchDirectoryForWriting(name).empty()) return;
   NoteStep("deleting the old route list");
   DeleteFile(name);
 }

@@ -132,6 +132,10 @@ class TracingHost : public MemoryHost {
     Record(HostOp::kRemove);
     return MemoryHost::Remove(path);
   }
+  HostStatus LockDirectory(const std::string& path, LockWait wait, int* lock) override {
+    Record(HostOp::kLock);
+    return MemoryHost::LockDirectory(path, wait, lock);
+  }
 
  private:
   void Record(HostOp op) { calls.push_back({op, CurrentRun().file_operation}); }
@@ -207,8 +211,8 @@ Outcome RunOnce(TracingHost& host) {
 }
 
 const char* OpName(HostOp op) {
-  static const char* const kNames[] = {"Stat",     "List",     "Open",  "Read",  "Write",
-                                       "Describe", "Truncate", "Close", "Remove"};
+  static const char* const kNames[] = {"Stat",     "List",     "Open",  "Read",   "Write",
+                                       "Describe", "Truncate", "Close", "Remove", "Lock"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -284,11 +288,12 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
         } else {
           EXPECT_TRUE(outcome.error == 53 || outcome.error == 76) << what << ": " << outcome.error;
         }
-      } else if (call.operation == FileOperation::kCloseInput ||
+      } else if (call.operation == FileOperation::kCloseInput || call.op == HostOp::kLock ||
                  (call.op == HostOp::kOpen && call.operation == FileOperation::kOpenForByteAccess &&
                   error == EACCES)) {
-        // Closing a file that was only read loses nothing; a byte-access
-        // open refused read and write access asks for write access only.
+        // Closing a file that was only read loses nothing; a directory that
+        // cannot be locked is written unlocked; a byte-access open refused
+        // read and write access asks for write access only.
         EXPECT_EQ(outcome.status, 0) << what;
         EXPECT_EQ(routes, kCompleteRoutes) << what;
       } else {
