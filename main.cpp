@@ -3,18 +3,27 @@
 #include <vector>
 
 #include "platform/linux_host.h"
+#include "platform/linux_process.h"
 #include "platform/linux_terminal.h"
 #include "routegen/command_line.h"
 #include "routegen/driver.h"
 
-// The program on Linux: its signals, its real host and terminal, and the
-// words behind its name. An option word is answered before any of them is
-// set up, so that it touches neither a file nor the screen.
+namespace {
+
+// The status of every failed run.
+constexpr int kFailureStatus = 255;
+
+}  // namespace
+
+// The program on Linux: its standard streams, its signals, its real host and
+// terminal, and the words behind its name. An option word is answered
+// before any of them but the streams is set up, so that it touches neither
+// a file nor the screen.
 int main(int argc, char** argv) {
+  if (!tarnvel::OpenClosedStandardStreams()) return kFailureStatus;
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (const std::optional<tarnvel::Text> answer = tarnvel::OptionAnswer(words)) {
-    tarnvel::WriteStandardOutput(*answer);
-    return 0;
+    return tarnvel::WriteAnswer(*answer) ? 0 : kFailureStatus;
   }
   tarnvel::InstallSignalHandling();
   tarnvel::LinuxHost host;

@@ -20,6 +20,7 @@
 #include "dos/text.h"
 #include "platform/linux_host.h"
 #include "platform/memory_host.h"
+#include "tests/null_terminal.h"
 
 namespace tarnvel {
 namespace {
@@ -62,8 +63,9 @@ struct MemoryFixture {
     host.AddFile("/fido/NODES.CFG", "Net\r\nC:\\FIDO\\NL\\NODELIST\r\n all\r\nROUTES.LST\r\n");
     host.SetWorkingDirectory("/fido");
   }
+  testing::NullTerminal terminal;
   RunActivity activity;
-  FileService files{host, activity};
+  FileService files{host, terminal, activity};
 };
 
 // A real directory under /tmp whose every component is a DOS name in
@@ -80,8 +82,9 @@ struct RealFixture {
     std::ofstream(dir / "NODELIST.005", std::ios::binary) << nodelist;
   }
   ~RealFixture() { std::filesystem::remove_all(dir); }
+  testing::NullTerminal terminal;
   RunActivity activity;
-  FileService files{host, activity};
+  FileService files{host, terminal, activity};
 };
 
 constexpr RaiseSite kBench{"bench"};

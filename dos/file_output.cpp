@@ -74,6 +74,7 @@ HostStatus FileOutput::OpenWithAccess(const std::string& path, std::span<const H
   HostStatus status = EACCES;
   for (const HostAccess access : accesses) {
     status = files_.host().Open(path, access, create, &opened->handle);
+    opened->readable = access != HostAccess::kWrite;
     opened->writable = access != HostAccess::kRead;
     if (status != EACCES && status != EPERM) break;
   }
@@ -209,6 +210,7 @@ void FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite 
   const HostOpen opened = OpenForOutput(resolved, kByteAccesses, site);
   auto file = std::make_unique<OutputFile>(number, FileMode::kByteAccess, std::move(resolved),
                                            opened.handle);
+  file->readable = opened.readable;
   file->writable = opened.writable;
   file->length_at_open = opened.info.size;
   files_.Add(std::move(file));
@@ -218,6 +220,13 @@ void FileOutput::SetPosition(int number, std::int32_t position, RaiseSite site) 
   OutputFile& file = Numbered(number, site);
   if (position <= 0) RaiseError(kBadRecordNumber, site);
   file.offset = position - 1;
+  // A position learnt at an earlier open can lie past the end of the file as
+  // this open found it, when the file was removed or cut in between. The
+  // bytes then go at the append position of the file as it is now, and never
+  // after a hole that would read as NUL bytes.
+  if (file.mode == FileMode::kByteAccess && file.offset > file.length_at_open) {
+    file.offset = file.readable ? AppendPosition(file, site) : file.length_at_open;
+  }
 }
 
 void FileOutput::WriteBytes(int number, std::string_view bytes, RaiseSite site) {

@@ -25,7 +25,9 @@ struct OutputFile : OpenFile {
   using OpenFile::OpenFile;
 
   std::int64_t offset = 0;
-  // Whether the host let us write, and the length the file had when opened.
+  // Whether the host let us read and write, and the length the file had when
+  // opened.
+  bool readable = true;
   bool writable = true;
   std::int64_t length_at_open = 0;
 };
@@ -48,6 +50,7 @@ class FileOutput {
   struct HostOpen {
     int handle = -1;
     HostInfo info;
+    bool readable = true;
     bool writable = true;
   };
 

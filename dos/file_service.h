@@ -11,8 +11,8 @@
 namespace tarnvel {
 
 struct FileService {
-  FileService(HostFileSystem& host, RunActivity& activity)
-      : table(host, activity), input(table), output(table) {}
+  FileService(HostFileSystem& host, Terminal& terminal, RunActivity& activity)
+      : table(host, terminal, activity), input(table), output(table) {}
 
   FileTable table;
   LineInput input;

@@ -6,12 +6,33 @@
 
 #include "dos/name_resolution.h"
 #include "dos/run_error.h"
+#include "platform/terminal.h"
 
 namespace tarnvel {
 
 namespace {
 
 constexpr int kHighestFileNumber = 255;
+
+std::string_view WhyRefusedForWriting(const HostInfo& info) {
+  switch (info.kind) {
+    case HostKind::kRegular:
+      return "the file is read-only (owner write bit clear)";
+    case HostKind::kDirectory:
+      return "it is a directory";
+    case HostKind::kCharDevice:
+      return "it is a character device, not a regular file";
+    case HostKind::kBlockDevice:
+      return "it is a block device, not a regular file";
+    case HostKind::kFifo:
+      return "it is a FIFO (named pipe), not a regular file";
+    case HostKind::kSocket:
+      return "it is a socket, not a regular file";
+    case HostKind::kOther:
+      break;
+  }
+  return "it is not a regular file";
+}
 
 // An entry whose name begins with a dot plays the part of a hidden file: it
 // can be named, but no search lists it and no delete removes it.
@@ -46,7 +67,7 @@ const Text& FileTable::Resolve(std::string_view name, Wildcards wildcards, Raise
 }
 
 bool RefusedForWriting(const HostInfo& info) {
-  return info.kind == HostKind::kDirectory || !info.owner_writable;
+  return info.kind != HostKind::kRegular || !info.owner_writable;
 }
 
 OpenFile* FileTable::Find(int number) {
@@ -74,9 +95,7 @@ void FileTable::RaiseAlreadyOpen(RaiseSite site) {
 }
 
 void RefuseWriting(RunActivity& activity, const HostInfo& info, RaiseSite site) {
-  activity.NoteHint(kPathFileAccessError, {info.kind == HostKind::kDirectory
-                                               ? "it is a directory"
-                                               : "the file is read-only (owner write bit clear)"});
+  activity.NoteHint(kPathFileAccessError, {WhyRefusedForWriting(info)});
   RaiseError(kPathFileAccessError, site);
 }
 
@@ -170,9 +189,43 @@ void FileTable::CloseFile(int number, RaiseSite site) {
 void FileTable::CloseAllFiles() {
   for (auto& file : open_files_) host_.Close(file->handle);
   open_files_.clear();
+  if (directory_lock_ >= 0) host_.Unlock(directory_lock_);
+  directory_lock_ = -1;
 }
 
 Text FileTable::SearchDirectory(std::string_view pattern, RaiseSite site) {
+  return Search(pattern, false, site);
+}
+
+Text FileTable::SearchDirectoryForWriting(std::string_view pattern, RaiseSite site) {
+  return Search(pattern, true, site);
+}
+
+// Runs that write in one directory take turns: the run that comes first
+// holds the lock from before its search for the old file to its end, so
+// that no other run deletes or appends there in between; a run that has to
+// wait says so once. A run takes the lock once. A directory that cannot be
+// locked (not readable, or on a file system without locks) is written
+// unlocked, as it always was: what keeps it from being read is told by the
+// search that follows, in its own words.
+void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved) {
+  if (directory_lock_ >= 0) return;
+  int lock = -1;
+  HostStatus status = host_.LockDirectory(host_directory, LockWait::kASecond, &lock);
+  if (status == EWOULDBLOCK) {
+    const HostLookup file = LookUpHostPath(host_, resolved, nullptr, &short_names_);
+    const bool placed = file.status == 0 || file.status == ENOENT;
+    terminal_.WriteStderr(NoticeLine("waiting for another run writing", resolved,
+                                     placed ? file.host_path : host_directory) +
+                          "\n");
+    status = host_.LockDirectory(host_directory, LockWait::kUntilFree, &lock);
+  }
+  if (status == 0) directory_lock_ = lock;
+}
+
+// The bare DOS name of the first ordinary file that matches pattern; for a
+// search before writing, inside the directory's lock.
+Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite site) {
   search_look_alikes_.clear();
   Text completed(pattern);
   if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
@@ -187,6 +240,7 @@ Text FileTable::SearchDirectory(std::string_view pattern, RaiseSite site) {
   const Text directory = resolved.substr(0, in_root ? last_separator + 1 : last_separator);
 
   const HostLookup found = LookUpHostDirectory(host_, directory, &short_names_);
+  if (found.status == 0 && for_writing) LockDirectoryForTheRun(found.host_path, resolved);
   std::vector<std::string> names;
   HostStatus status = found.status;
   if (status == 0) status = host_.ListDirectory(found.host_path, &names);

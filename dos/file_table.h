@@ -19,6 +19,7 @@
 #include "dos/run_activity.h"
 #include "dos/text.h"
 #include "platform/host_fs.h"
+#include "platform/terminal.h"
 
 namespace tarnvel {
 
@@ -45,7 +46,10 @@ struct OpenFile {
 
 class FileTable {
  public:
-  FileTable(HostFileSystem& host, RunActivity& activity) : host_(host), activity_(activity) {}
+  // The terminal tells the sysop at once when a run has to wait for
+  // another.
+  FileTable(HostFileSystem& host, Terminal& terminal, RunActivity& activity)
+      : host_(host), terminal_(terminal), activity_(activity) {}
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
@@ -62,6 +66,11 @@ class FileTable {
   // The bare DOS name of the first ordinary file that matches pattern, or
   // the empty text.
   Text SearchDirectory(std::string_view pattern, RaiseSite site);
+  // The same search in a directory the run goes on to write in: first the
+  // directory is locked against the other runs of the program that write
+  // there (waiting, with a line on standard error, for one that holds it),
+  // until the run ends.
+  Text SearchDirectoryForWriting(std::string_view pattern, RaiseSite site);
   // After a search that found nothing: the entries of its directory that
   // look like what it was after but are seen under a short name or hidden,
   // each with that name and why it was passed over; empty when there were
@@ -100,23 +109,30 @@ class FileTable {
   };
 
   const Text& Resolve(std::string_view name, Wildcards wildcards, RaiseSite site);
+  Text Search(std::string_view pattern, bool for_writing, RaiseSite site);
+  void LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved);
   Text DescribeLookAlikes(const std::string& directory, const std::vector<std::string>& names,
                           std::string_view pattern);
   void RefuseDeviceName(std::string_view name, RaiseSite site);
   void RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site);
 
   HostFileSystem& host_;
+  Terminal& terminal_;
   RunActivity& activity_;
   // Each open file stays where it is while others come and go.
   std::vector<std::unique_ptr<OpenFile>> open_files_;
+  // The lock of the directory the run writes in, -1 for none.
+  int directory_lock_ = -1;
   DirectoryMemo directory_memo_;
   ShortNameMemo short_names_;
   RememberedName remembered_name_;
   Text search_look_alikes_;
 };
 
-// The program keeps to the owner's write bit itself, so that a read-only
-// route list is refused even for root.
+// Only a regular file takes what the program writes: a FIFO would take a
+// route line to whoever reads it, and a device would swallow it. The program
+// keeps to the owner's write bit itself, so that a read-only route list is
+// refused even for root.
 bool RefusedForWriting(const HostInfo& info);
 // The reason the program refuses to write a file, for the sysop.
 [[noreturn]] void RefuseWriting(RunActivity& activity, const HostInfo& info, RaiseSite site);

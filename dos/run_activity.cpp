@@ -92,4 +92,15 @@ Text DiagnosticLine(int number, const RunActivity& done) {
   return line;
 }
 
+Text NoticeLine(std::string_view doing, std::string_view name, std::string_view host_path) {
+  Text line = "tarnvel: ";
+  line += doing;
+  line += ' ';
+  AppendShown(line, name);
+  line += " (";
+  AppendShown(line, host_path);
+  line += ')';
+  return line;
+}
+
 }  // namespace tarnvel

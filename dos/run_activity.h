@@ -43,4 +43,9 @@ struct RunActivity {
 // each part only where it is known. Control bytes are shown as \xNN.
 Text DiagnosticLine(int number, const RunActivity& activity);
 
+// A line for standard error that tells what a run that goes on is doing,
+// shown as the diagnostic line shows names, without its line end:
+// "tarnvel: <doing> <DOS name> (<host path>)".
+Text NoticeLine(std::string_view doing, std::string_view name, std::string_view host_path);
+
 }  // namespace tarnvel

@@ -41,13 +41,13 @@ void KeyPrompt(Console& console, Terminal& terminal) {
   console.WritePlain("\r\n");
 }
 
-// The report stays the program's own; the sysop's one line on standard error
-// comes after it, the key prompt and the terminal's restore, so it is the
-// last thing the run shows.
+// Files and lock go first, so that no byte of the report reaches a file and no
+// lock is held at the key prompt. The report stays the program's own; the
+// sysop's line on standard error comes last, after the key prompt and restore.
 int EndWithReport(RunTime& run, Terminal& terminal, const RunError& error,
                   const RunActivity& activity) {
-  WriteErrorReport(run.console, error);
   run.files.table.CloseAllFiles();
+  WriteErrorReport(run.console, error);
   KeyPrompt(run.console, terminal);
   run.console.Restore();
   terminal.WriteStderr(DiagnosticLine(error.number, activity) + "\n");

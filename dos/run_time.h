@@ -19,7 +19,7 @@ namespace tarnvel {
 
 struct RunTime {
   RunTime(HostFileSystem& host, Terminal& terminal, const std::vector<std::string>& words)
-      : files(host, activity), console(terminal), command_line(CommandLineText(words)) {}
+      : files(host, terminal, activity), console(terminal), command_line(CommandLineText(words)) {}
   RunTime(const RunTime&) = delete;
   RunTime& operator=(const RunTime&) = delete;
 

@@ -17,7 +17,7 @@ namespace tarnvel {
 
 using HostStatus = int;
 
-enum class HostKind { kRegular, kDirectory, kCharDevice, kFifo, kOther };
+enum class HostKind { kRegular, kDirectory, kCharDevice, kBlockDevice, kFifo, kSocket, kOther };
 
 struct HostInfo {
   HostKind kind = HostKind::kOther;
@@ -26,6 +26,10 @@ struct HostInfo {
 };
 
 enum class HostAccess { kRead, kReadWrite, kWrite };
+
+// How long a lock that another holder keeps is waited for: about a second
+// (then EWOULDBLOCK), or until it is free.
+enum class LockWait { kASecond, kUntilFree };
 
 class HostFileSystem {
  public:
@@ -60,6 +64,13 @@ class HostFileSystem {
   virtual HostStatus Truncate(int handle, std::int64_t length) = 0;
   virtual HostStatus Close(int handle) = 0;
   virtual HostStatus Remove(const std::string& path) = 0;
+
+  // Takes the exclusive advisory lock of the directory at path, which every
+  // run of the program that writes a file there takes too; another holder
+  // is waited for as wait says. The lock is held until Unlock, or until the
+  // process ends. A missing directory is ENOENT (ENOTDIR for a file).
+  virtual HostStatus LockDirectory(const std::string& path, LockWait wait, int* lock) = 0;
+  virtual void Unlock(int lock) = 0;
 };
 
 }  // namespace tarnvel

@@ -3,21 +3,41 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace tarnvel {
 namespace {
 
+// Positions up to 2 GiB and the check of the largest one must work as on a
+// 64-bit host: the build asks for 64-bit file offsets on every target.
+static_assert(sizeof(off_t) == 8, "off_t must be 64 bits wide (_FILE_OFFSET_BITS=64)");
+
+// A call that a signal interrupted is made again: a stop and a continue, or
+// any handler that does not restart calls, never turns into a failed look-up.
+template <typename Call>
+auto Retried(Call call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result == -1 && errno == EINTR);
+  return result;
+}
+
 HostKind KindOf(mode_t mode) {
   if (S_ISREG(mode)) return HostKind::kRegular;
   if (S_ISDIR(mode)) return HostKind::kDirectory;
   if (S_ISCHR(mode)) return HostKind::kCharDevice;
+  if (S_ISBLK(mode)) return HostKind::kBlockDevice;
   if (S_ISFIFO(mode)) return HostKind::kFifo;
+  if (S_ISSOCK(mode)) return HostKind::kSocket;
   return HostKind::kOther;
 }
 
@@ -27,7 +47,11 @@ HostKind KindOf(mode_t mode) {
 // line where a file system keeps multigrain time stamps.
 HostStatus StatEntry(int directory, const char* path, int flags, HostInfo* info) {
   struct statx st;
-  if (statx(directory, path, flags, STATX_TYPE | STATX_MODE | STATX_SIZE, &st) != 0) return errno;
+  if (Retried([&] {
+        return statx(directory, path, flags, STATX_TYPE | STATX_MODE | STATX_SIZE, &st);
+      }) != 0) {
+    return errno;
+  }
   info->kind = KindOf(st.stx_mode);
   info->owner_writable = (st.stx_mode & S_IWUSR) != 0;
   info->size = static_cast<std::int64_t>(st.stx_size);
@@ -39,11 +63,33 @@ HostStatus StatEntry(int directory, const char* path, int flags, HostInfo* info)
 // symbolic links) can be placed inside it.
 std::string ExistingDirectory(const char* path) {
   char canonical[PATH_MAX];
+  char* resolved;
+  do {
+    resolved = realpath(path, canonical);
+  } while (resolved == nullptr && errno == EINTR);
   struct stat st;
-  if (realpath(path, canonical) == nullptr || stat(canonical, &st) != 0 || !S_ISDIR(st.st_mode)) {
+  if (resolved == nullptr || Retried([&] { return stat(canonical, &st); }) != 0 ||
+      !S_ISDIR(st.st_mode)) {
     return std::string();
   }
   return canonical;
+}
+
+// Another run that holds the lock is asked again at this pace until the
+// second is over: no timer signal is needed for the wait.
+constexpr auto kLockPatience = std::chrono::seconds(1);
+constexpr timespec kLockRetryPause{0, 10'000'000};
+
+HostStatus TakeLock(int fd, LockWait wait) {
+  if (wait == LockWait::kUntilFree) {
+    return Retried([&] { return flock(fd, LOCK_EX); }) == 0 ? 0 : errno;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  for (;;) {
+    if (Retried([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) return 0;
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return errno;
+    nanosleep(&kLockRetryPause, nullptr);
+  }
 }
 
 }  // namespace
@@ -80,12 +126,17 @@ HostStatus LinuxHost::Stat(const std::string& path, HostInfo* info) {
 }
 
 HostStatus LinuxHost::ListDirectory(const std::string& path, std::vector<std::string>* names) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(path.c_str()), closedir);
+  DIR* opened;
+  do {
+    opened = opendir(path.c_str());
+  } while (opened == nullptr && errno == EINTR);
+  const std::unique_ptr<DIR, int (*)(DIR*)> directory(opened, closedir);
   if (!directory) return errno;
   names->clear();
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(directory.get());
+    if (entry == nullptr && errno == EINTR) continue;  // the listing goes on where it was
     if (entry == nullptr) return errno;
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names->emplace_back(name);
@@ -106,20 +157,14 @@ HostStatus LinuxHost::Open(const std::string& path, HostAccess access, bool crea
       break;
   }
   if (create) flags |= O_CREAT;
-  int fd;
-  do {
-    fd = open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = Retried([&] { return open(path.c_str(), flags, 0666); });
   if (fd < 0) return errno;
   *handle = fd;
   return 0;
 }
 
 HostStatus LinuxHost::Read(int handle, char* buffer, std::size_t count, std::size_t* got) {
-  ssize_t n;
-  do {
-    n = read(handle, buffer, count);
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = Retried([&] { return read(handle, buffer, count); });
   if (n < 0) return errno;
   *got = static_cast<std::size_t>(n);
   return 0;
@@ -127,10 +172,7 @@ HostStatus LinuxHost::Read(int handle, char* buffer, std::size_t count, std::siz
 
 HostStatus LinuxHost::ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
                              std::size_t* got) {
-  ssize_t n;
-  do {
-    n = pread(handle, buffer, count, static_cast<off_t>(offset));
-  } while (n < 0 && errno == EINTR);
+  const ssize_t n = Retried([&] { return pread(handle, buffer, count, offset); });
   if (n < 0) return errno;
   *got = static_cast<std::size_t>(n);
   return 0;
@@ -142,9 +184,10 @@ HostStatus LinuxHost::WriteAt(int handle, std::int64_t offset, const char* bytes
                               std::size_t* written) {
   *written = 0;
   while (*written < count) {
-    const ssize_t n = pwrite(handle, bytes + *written, count - *written,
-                             static_cast<off_t>(offset) + static_cast<off_t>(*written));
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = Retried([&] {
+      return pwrite(handle, bytes + *written, count - *written,
+                    offset + static_cast<off_t>(*written));
+    });
     if (n < 0) return *written > 0 ? 0 : errno;
     if (n == 0) break;
     *written += static_cast<std::size_t>(n);
@@ -157,11 +200,7 @@ HostStatus LinuxHost::Describe(int handle, HostInfo* info) {
 }
 
 HostStatus LinuxHost::Truncate(int handle, std::int64_t length) {
-  int result;
-  do {
-    result = ftruncate(handle, static_cast<off_t>(length));
-  } while (result != 0 && errno == EINTR);
-  return result != 0 ? errno : 0;
+  return Retried([&] { return ftruncate(handle, length); }) != 0 ? errno : 0;
 }
 
 HostStatus LinuxHost::Close(int handle) {
@@ -170,7 +209,24 @@ HostStatus LinuxHost::Close(int handle) {
 }
 
 HostStatus LinuxHost::Remove(const std::string& path) {
-  return unlink(path.c_str()) != 0 ? errno : 0;
+  return Retried([&] { return unlink(path.c_str()); }) != 0 ? errno : 0;
 }
+
+// The lock is flock on a descriptor of the directory itself, so that it
+// covers the directory whatever name leads there, and the kernel lets it go
+// however the process ends.
+HostStatus LinuxHost::LockDirectory(const std::string& path, LockWait wait, int* lock) {
+  const int fd =
+      Retried([&] { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); });
+  if (fd < 0) return errno;
+  if (const HostStatus status = TakeLock(fd, wait); status != 0) {
+    close(fd);
+    return status;
+  }
+  *lock = fd;
+  return 0;
+}
+
+void LinuxHost::Unlock(int lock) { close(lock); }
 
 }  // namespace tarnvel

@@ -10,8 +10,10 @@ namespace tarnvel {
 // The Linux host: drive C: is "/", any drive letter can be mapped to a host
 // directory by TARNVEL_DRIVE_<letter> (C: too). DriveRoot gives the mapping
 // in canonical form (symbolic links resolved, as getcwd gives the working
-// directory), or "" when it is not an existing directory. Every open is
-// close-on-exec and never takes a terminal as controlling terminal.
+// directory), or "" when it is not an existing directory. Every open (the
+// descriptor of a directory lock too) is close-on-exec and never takes a
+// terminal as controlling terminal. A call that a signal interrupts is made
+// again.
 class LinuxHost : public HostFileSystem {
  public:
   std::string DriveRoot(char letter) override;
@@ -28,6 +30,8 @@ class LinuxHost : public HostFileSystem {
   HostStatus Truncate(int handle, std::int64_t length) override;
   HostStatus Close(int handle) override;
   HostStatus Remove(const std::string& path) override;
+  HostStatus LockDirectory(const std::string& path, LockWait wait, int* lock) override;
+  void Unlock(int lock) override;
 
  private:
   // The program never changes its directory and reads its drive map once:

@@ -246,8 +246,6 @@ bool LinuxTerminal::WasContinued() {
   return was;
 }
 
-void WriteStandardOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
-
 void InstallSignalHandling() {
   for (int ignored : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) std::signal(ignored, SIG_IGN);
   for (int ending : {SIGTERM, SIGHUP}) InstallHandler(ending, EndWithTerminalBack);

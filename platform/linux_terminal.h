@@ -38,10 +38,6 @@ class LinuxTerminal : public Terminal {
   bool owns_console_fd_ = false;
 };
 
-// Bytes to standard output before any terminal is set up: the answer to an
-// option word, which touches neither a file nor the screen.
-void WriteStandardOutput(std::string_view bytes);
-
 // For the whole run: SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ are ignored;
 // SIGTERM and SIGHUP first put the terminal back (cursor shown, colours and
 // scrolling region reset, terminal modes restored) and then end the program

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 namespace tarnvel {
@@ -19,6 +18,14 @@ std::vector<std::string> SplitHostPath(const std::string& path) {
     start = end + 1;
   }
   return names;
+}
+
+// What a read takes from a stream is gone from it.
+std::size_t TakeFromStream(std::string& stream, char* buffer, std::size_t count) {
+  const std::size_t n = std::min(count, stream.size());
+  std::copy_n(stream.data(), n, buffer);
+  stream.erase(0, n);
+  return n;
 }
 
 }  // namespace
@@ -88,6 +95,8 @@ void MemoryHost::AddCharDevice(const std::string& path, std::string bytes) {
   Add(path, Kind::kCharDevice).bytes = std::move(bytes);
 }
 
+void MemoryHost::AddSocket(const std::string& path) { Add(path, Kind::kSocket); }
+
 void MemoryHost::AddDanglingLink(const std::string& path) { Add(path, Kind::kDanglingLink); }
 
 void MemoryHost::Discard(const std::string& path) {
@@ -112,7 +121,9 @@ void MemoryHost::MapDrive(char letter, std::string root) { drives_[letter] = std
 
 void MemoryHost::SetWorkingDirectory(std::string path) { working_directory_ = std::move(path); }
 
-int MemoryHost::OpenHandleCount() const { return static_cast<int>(open_files_.size()); }
+int MemoryHost::OpenHandleCount() const {
+  return static_cast<int>(open_files_.size() + locks_.size());
+}
 
 void MemoryHost::FailOperation(HostOp op, int occurrence, int error) {
   failures_.push_back({op, counts_[op] + occurrence, error});
@@ -129,6 +140,20 @@ void MemoryHost::SetMaxOpenHandles(int n) { max_open_handles_ = n; }
 
 void MemoryHost::SetReadLimit(std::size_t n) { read_limit_ = n; }
 
+void MemoryHost::LockElsewhere(const std::string& path, std::chrono::milliseconds held_for) {
+  const Place place = Walk(path);
+  if (place.status != 0 || !place.node || place.node->kind != Kind::kDirectory) {
+    throw std::invalid_argument("not a directory: " + path);
+  }
+  place.node->held_elsewhere = held_for;
+}
+
+bool MemoryHost::IsLocked(const std::string& path) const {
+  const Place place = Walk(path);
+  return std::any_of(locks_.begin(), locks_.end(),
+                     [&](const auto& lock) { return place.node && lock.second == place.node; });
+}
+
 int MemoryHost::Fails(HostOp op) {
   const int call = ++counts_[op];
   const auto failure = std::find_if(failures_.begin(), failures_.end(),
@@ -142,6 +167,12 @@ int MemoryHost::Fails(HostOp op) {
 MemoryHost::OpenFile* MemoryHost::FindHandle(int handle) {
   const auto file = open_files_.find(handle);
   return file == open_files_.end() ? nullptr : &file->second;
+}
+
+int MemoryHost::FreeHandle() const {
+  int number = kFirstHandle;
+  while (open_files_.contains(number) || locks_.contains(number)) ++number;
+  return number;
 }
 
 std::string MemoryHost::DriveRoot(char letter) {
@@ -170,6 +201,9 @@ void MemoryHost::DescribeNode(const Node& node, HostInfo* info) {
       break;
     case Kind::kCharDevice:
       info->kind = HostKind::kCharDevice;
+      break;
+    case Kind::kSocket:
+      info->kind = HostKind::kSocket;
       break;
     case Kind::kDanglingLink:
       info->kind = HostKind::kOther;
@@ -227,10 +261,10 @@ HostStatus MemoryHost::Open(const std::string& path, HostAccess access, bool cre
     place.node->writable = true;
   }
   if (place.node->kind == Kind::kDirectory && writing) return EISDIR;
+  if (place.node->kind == Kind::kSocket) return ENXIO;
   if (place.node->kind == Kind::kRegular && !place.node->writable && writing) return EACCES;
 
-  int number = kFirstHandle;
-  while (open_files_.contains(number)) ++number;
+  const int number = FreeHandle();
   open_files_[number] = OpenFile{place.node, access, 0};
   *handle = number;
   return 0;
@@ -243,9 +277,7 @@ HostStatus MemoryHost::Read(int handle, char* buffer, std::size_t count, std::si
   Node& node = *file->node;
   if (node.kind == Kind::kDirectory) return EISDIR;
   if (node.kind != Kind::kRegular) {
-    *got = std::min(count, node.bytes.size());
-    std::memcpy(buffer, node.bytes.data(), *got);
-    node.bytes.erase(0, *got);
+    *got = TakeFromStream(node.bytes, buffer, count);
     return 0;
   }
   *got = CopyOut(node, file->position, buffer, count);
@@ -259,8 +291,12 @@ HostStatus MemoryHost::ReadAt(int handle, std::int64_t offset, char* buffer, std
   OpenFile* file = FindHandle(handle);
   if (!file || file->access == HostAccess::kWrite) return EBADF;
   if (file->node->kind == Kind::kDirectory) return EISDIR;
-  if (file->node->kind != Kind::kRegular) return ESPIPE;
+  if (file->node->kind == Kind::kFifo) return ESPIPE;
   if (offset < 0) return EINVAL;
+  if (file->node->kind == Kind::kCharDevice) {
+    *got = TakeFromStream(file->node->bytes, buffer, count);
+    return 0;
+  }
   *got = CopyOut(*file->node, offset, buffer, count);
   return 0;
 }
@@ -271,8 +307,13 @@ HostStatus MemoryHost::WriteAt(int handle, std::int64_t offset, const char* byte
   OpenFile* file = FindHandle(handle);
   if (!file || file->access == HostAccess::kRead) return EBADF;
   Node& node = *file->node;
-  if (node.kind != Kind::kRegular) return ESPIPE;
+  if (node.kind == Kind::kDirectory) return EISDIR;
+  if (node.kind == Kind::kFifo) return ESPIPE;
   if (offset < 0) return EINVAL;
+  if (node.kind == Kind::kCharDevice) {
+    *written = count;
+    return 0;
+  }
   const std::int64_t size = std::ssize(node.bytes);
   const auto wanted = static_cast<std::int64_t>(count);
   std::int64_t fits = wanted;
@@ -314,6 +355,24 @@ HostStatus MemoryHost::Close(int handle) {
   if (open_files_.erase(handle) == 0 && error == 0) return EBADF;
   return error;
 }
+
+HostStatus MemoryHost::LockDirectory(const std::string& path, LockWait wait, int* lock) {
+  if (const int error = Fails(HostOp::kLock)) return error;
+  if (OpenHandleCount() >= max_open_handles_) return EMFILE;
+  const Place place = Walk(path);
+  if (place.status != 0) return place.status;
+  if (!place.node || place.node->kind == Kind::kDanglingLink) return ENOENT;
+  if (place.node->kind != Kind::kDirectory) return ENOTDIR;
+  if (wait == LockWait::kASecond && place.node->held_elsewhere >= std::chrono::seconds(1)) {
+    return EWOULDBLOCK;
+  }
+  place.node->held_elsewhere = std::chrono::milliseconds(0);
+  *lock = FreeHandle();
+  locks_[*lock] = place.node;
+  return 0;
+}
+
+void MemoryHost::Unlock(int lock) { locks_.erase(lock); }
 
 HostStatus MemoryHost::Remove(const std::string& path) {
   if (const int error = Fails(HostOp::kRemove)) return error;

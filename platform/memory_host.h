@@ -1,11 +1,13 @@
 #pragma once
 
 // A host file system held in memory, for tests: a tree of directories,
-// regular files, byte streams (FIFOs and character devices) and dangling
-// links, with drive mappings, a working directory, a disk size, a handle
-// limit and failures injected into chosen calls. It answers like Linux for a
-// user who is not root: opening a read-only file for writing is refused.
+// regular files, byte streams (FIFOs and character devices), sockets and
+// dangling links, with drive mappings, a working directory, a disk size, a
+// handle limit, directory locks held by other runs and failures injected
+// into chosen calls. It answers like Linux for a user who is not root:
+// opening a read-only file for writing is refused.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -27,7 +29,8 @@ enum class HostOp {
   kDescribe,
   kTruncate,
   kClose,
-  kRemove
+  kRemove,
+  kLock
 };
 
 class MemoryHost : public HostFileSystem {
@@ -39,9 +42,15 @@ class MemoryHost : public HostFileSystem {
   // they were added. Adding a file over an existing file replaces its bytes.
   void AddDirectory(const std::string& path);
   void AddFile(const std::string& path, std::string bytes, bool writable = true);
-  // A stream of bytes that Read delivers once, as a pipe does; no Seek.
+  // A stream of bytes that Read delivers once, as a pipe does; a positioned
+  // read or write is ESPIPE.
   void AddFifo(const std::string& path, std::string bytes);
+  // A stream as well, but one that ignores positions as /dev/null does: a
+  // positioned read takes from the stream as Read does, and a write takes
+  // every byte and keeps none.
   void AddCharDevice(const std::string& path, std::string bytes);
+  // Listed and seen by Stat, but an open of it is ENXIO.
+  void AddSocket(const std::string& path);
   // Listed in its directory, but Stat and Open find nothing behind it.
   void AddDanglingLink(const std::string& path);
   // Takes an entry away, a directory with all it holds, as another program
@@ -74,6 +83,13 @@ class MemoryHost : public HostFileSystem {
   // Each read of a regular file delivers at most n bytes, as a network file
   // system may.
   void SetReadLimit(std::size_t n);
+  // Another run holds the lock of the directory at path, for held_for from
+  // the next LockDirectory on: a wait of a second gives EWOULDBLOCK when
+  // that is a second or more, and a wait until it is free always ends with
+  // the lock, the other run done.
+  void LockElsewhere(const std::string& path, std::chrono::milliseconds held_for);
+  // Whether this host has a lock held on the directory at path.
+  bool IsLocked(const std::string& path) const;
 
   std::string DriveRoot(char letter) override;
   std::string WorkingDirectory() override;
@@ -89,15 +105,19 @@ class MemoryHost : public HostFileSystem {
   HostStatus Truncate(int handle, std::int64_t length) override;
   HostStatus Close(int handle) override;
   HostStatus Remove(const std::string& path) override;
+  HostStatus LockDirectory(const std::string& path, LockWait wait, int* lock) override;
+  void Unlock(int lock) override;
 
  private:
-  enum class Kind { kDirectory, kRegular, kFifo, kCharDevice, kDanglingLink };
+  enum class Kind { kDirectory, kRegular, kFifo, kCharDevice, kSocket, kDanglingLink };
   struct Node {
     std::string name;
     Kind kind = Kind::kDirectory;
     std::string bytes;  // a file's contents, or what a stream has left to deliver
     bool writable = true;
     std::vector<std::shared_ptr<Node>> children;  // in listing order
+    // How long another run goes on holding the directory's lock.
+    std::chrono::milliseconds held_elsewhere{0};
   };
   // Where a path leads: its directory and its entry (null when missing), or
   // the errno of a walk that cannot get there.
@@ -125,11 +145,14 @@ class MemoryHost : public HostFileSystem {
   // Counts the call of op; the injected error when this call must fail.
   int Fails(HostOp op);
   OpenFile* FindHandle(int handle);
+  // A lock holds a handle of its own, as on Linux: the smallest free one.
+  int FreeHandle() const;
 
   std::shared_ptr<Node> root_;
   std::map<char, std::string> drives_;
   std::string working_directory_ = "/";
   std::map<int, OpenFile> open_files_;
+  std::map<int, std::shared_ptr<Node>> locks_;
   std::map<HostOp, int> counts_;
   std::vector<Failure> failures_;
   std::optional<std::int64_t> disk_free_;

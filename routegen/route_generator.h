@@ -28,6 +28,9 @@ class RouteGenerator {
   // NodelistBase, RouteSuffix and RouteListPath, each exactly as written.
   void ReadConfiguration();
   // Deletes the route list file of an earlier run, if the search finds one.
+  // From the search on, the run holds the lock of the route list's
+  // directory, so that two runs writing the same route list (a cron run and
+  // one by hand) take turns rather than mix their lines.
   void RemoveOldRouteList();
   // NodelistName := the first file that NodelistBase + ".*" finds,
   // normalised.

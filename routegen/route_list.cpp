@@ -14,7 +14,7 @@ const Text& RouteGenerator::Normalised::Of(const Text& text) {
 void RouteGenerator::RemoveOldRouteList() {
   const Text name = Normalise(state_.RouteListPath);
   dos_.activity.NoteStep("searching for the old route list");
-  if (dos_.files.table.SearchDirectory(name, site::kSearchOldRouteList).empty()) return;
+  if (dos_.files.table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty()) return;
   dos_.activity.NoteStep("deleting the old route list");
   dos_.files.table.DeleteFile(name, site::kDeleteOldRouteList);
 }

@@ -166,6 +166,10 @@ class TracingHost : public testing::ForwardingHost {
     Record(HostOp::kRemove);
     return ForwardingHost::Remove(path);
   }
+  HostStatus LockDirectory(const std::string& path, LockWait wait, int* lock) override {
+    Record(HostOp::kLock);
+    return ForwardingHost::LockDirectory(path, wait, lock);
+  }
 
  private:
   void Record(HostOp op) {
@@ -253,8 +257,8 @@ Outcome RunOnce(TracingHost& host) {
 }
 
 const char* OpName(HostOp op) {
-  static const char* const kNames[] = {"Stat",     "List",     "Open",  "Read",  "Write",
-                                       "Describe", "Truncate", "Close", "Remove"};
+  static const char* const kNames[] = {"Stat",     "List",     "Open",  "Read",   "Write",
+                                       "Describe", "Truncate", "Close", "Remove", "Lock"};
   return kNames[static_cast<int>(op)];
 }
 
@@ -331,11 +335,12 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
         } else {
           EXPECT_TRUE(outcome.error == 53 || outcome.error == 76) << what << ": " << outcome.error;
         }
-      } else if (call.serves == Serves::kCloseInput ||
+      } else if (call.serves == Serves::kCloseInput || call.op == HostOp::kLock ||
                  (call.op == HostOp::kOpen && call.serves == Serves::kOpenForByteAccess &&
                   error == EACCES)) {
-        // Closing a file that was only read loses nothing; a byte-access
-        // open refused read and write access asks for write access only.
+        // Closing a file that was only read loses nothing; a directory that
+        // cannot be locked is written unlocked; a byte-access open refused
+        // read and write access asks for write access only.
         EXPECT_EQ(outcome.status, 0) << what;
         EXPECT_EQ(routes, kCompleteRoutes) << what;
       } else {

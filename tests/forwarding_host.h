@@ -41,6 +41,10 @@ class ForwardingHost : public HostFileSystem {
   }
   HostStatus Close(int handle) override { return target_.Close(handle); }
   HostStatus Remove(const std::string& path) override { return target_.Remove(path); }
+  HostStatus LockDirectory(const std::string& path, LockWait wait, int* lock) override {
+    return target_.LockDirectory(path, wait, lock);
+  }
+  void Unlock(int lock) override { target_.Unlock(lock); }
 
  private:
   HostFileSystem& target_;

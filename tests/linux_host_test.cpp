@@ -1,15 +1,22 @@
 #include "platform/linux_host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 namespace tarnvel {
 namespace {
@@ -124,6 +131,48 @@ TEST_F(LinuxHostTest, FileOperations) {
   EXPECT_EQ(host.Remove(path), 0);
   EXPECT_EQ(host.Remove(path), ENOENT);
   EXPECT_EQ(host.Open(dir + "/none/x", HostAccess::kWrite, true, &handle), ENOENT);
+}
+
+void Interrupted(int) {}
+
+// A call that waits is interrupted by a signal whose handler does not ask
+// for calls to be restarted, as a stop and a continue may: the host makes
+// it again rather than fail, and it ends when what it waits for comes.
+TEST_F(LinuxHostTest, CallsThatWaitOutlastASignal) {
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  int held = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  struct WaitCase {
+    const char* what;
+    std::function<HostStatus(int*)> wait;
+    std::function<void()> release;
+  };
+  const WaitCase cases[] = {
+      {"a lock held elsewhere",
+       [&](int* handle) { return host.LockDirectory(dir, LockWait::kUntilFree, handle); },
+       [&] { close(held); }},
+      {"an open of a FIFO with no writer",
+       [&](int* handle) { return host.Open(dir + "/fifo", HostAccess::kRead, false, handle); },
+       [&] { close(open((dir + "/fifo").c_str(), O_WRONLY)); }},
+  };
+  struct sigaction action {};
+  action.sa_handler = Interrupted;  // no SA_RESTART
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+  const pthread_t waiter = pthread_self();
+  for (const auto& c : cases) {
+    std::thread other([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      pthread_kill(waiter, SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      c.release();
+    });
+    int handle = -1;
+    EXPECT_EQ(c.wait(&handle), 0) << c.what;
+    other.join();
+    close(handle);
+  }
+  sigaction(SIGUSR1, &before, nullptr);
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/linux_host.h"
+#include "routegen/driver.h"
 #include "routegen/route_generator.h"
 #include "tests/memory_platform.h"
+#include "tests/null_terminal.h"
+#include "tests/run_support.h"
 
 namespace tarnvel {
 namespace {
@@ -147,8 +154,10 @@ TEST_F(RouteList, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
   };
   const std::string routes = "/work/OUT/ROUTES.LST";
   const ReplacedCase cases[] = {
-      {"FIFO", [&](MemoryHost& h) { h.AddFifo(routes, ""); }, kDeviceIoError},
-      {"character device", [&](MemoryHost& h) { h.AddCharDevice(routes, ""); }, kDeviceIoError},
+      {"FIFO", [&](MemoryHost& h) { h.AddFifo(routes, ""); }, kPathFileAccessError},
+      {"character device", [&](MemoryHost& h) { h.AddCharDevice(routes, ""); },
+       kPathFileAccessError},
+      {"socket", [&](MemoryHost& h) { h.AddSocket(routes); }, kPathFileAccessError},
       {"dangling link: created", [&](MemoryHost& h) { h.AddDanglingLink(routes); }, 0},
       {"directory", [&](MemoryHost& h) { h.AddDirectory(routes); }, kPathFileAccessError},
       {"read-only file", [&](MemoryHost& h) { h.AddFile(routes, "", false); },
@@ -241,6 +250,15 @@ TEST(RouteListOnLinux, PositionsPastTwoGibibytesEndTheRunBeforeAnyWrite) {
   rmdir(directory);
 }
 
+void BindSocket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+
 // The same replacements on the real host, where the opens answer from the
 // descriptor: each is refused, or written to, as at the first line.
 TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
@@ -253,8 +271,10 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
     int error;
   };
   const KindCase cases[] = {
-      {"FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, kDeviceIoError},
-      {"character device", [&] { ASSERT_EQ(symlink("/dev/null", path.c_str()), 0); }, 0},
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, kPathFileAccessError},
+      {"character device", [&] { ASSERT_EQ(symlink("/dev/null", path.c_str()), 0); },
+       kPathFileAccessError},
+      {"socket", [&] { BindSocket(path); }, kPathFileAccessError},
       {"dangling link: created",
        [&] { ASSERT_EQ(symlink((path + ".gone").c_str(), path.c_str()), 0); }, 0},
       {"directory", [&] { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }, kPathFileAccessError},
@@ -282,6 +302,53 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
     }
   }
   rmdir(directory);
+}
+
+// The route list removed, cut or replaced by a shorter file between the two
+// opens of an append: the line goes at the end of the file as the second
+// open finds it (over an end-of-data mark there), never after a hole of NUL
+// bytes as long as the file was.
+// Each line opens the route list twice, to find its end and to write: the
+// fourth open is the one that writes the second line.
+class CuttingHost : public LinuxHost {
+ public:
+  explicit CuttingHost(std::function<void()> cut) : cut_(std::move(cut)) {}
+  HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override {
+    if (path.ends_with("/ROUTES.LST") && ++route_list_opens_ == 4) cut_();
+    return LinuxHost::Open(path, access, create, handle);
+  }
+
+ private:
+  std::function<void()> cut_;
+  int route_list_opens_ = 0;
+};
+
+TEST(RouteListOnLinux, AListCutBetweenTheTwoOpensGetsTheLineAtItsEnd) {
+  testing::ScratchDirectory dir;
+  dir.MakeDirectory("OUT");
+  dir.Write("NODES.CFG", "Net\r\nd:\\nodelist\r\n all\r\nd:\\out\\routes.lst\r\n");
+  dir.Write("NODELIST.123", "Zone,2,z\r\nHost,1,a\r\nHost,2,b\r\nHost,3,c\r\n");
+  const std::string routes = dir / "OUT/ROUTES.LST";
+  struct CutCase {
+    const char* what;
+    std::function<void()> cut;  // just before the second append writes
+    std::string after;
+  };
+  const CutCase cases[] = {
+      {"removed", [&] { unlink(routes.c_str()); }, "#2:2/ALL\r\n#2:3/ALL\r\n"},
+      {"emptied", [&] { truncate(routes.c_str(), 0); }, "#2:2/ALL\r\n#2:3/ALL\r\n"},
+      {"cut short", [&] { truncate(routes.c_str(), 4); }, "#2:1#2:2/ALL\r\n#2:3/ALL\r\n"},
+      {"replaced by a shorter file ending in a mark",
+       [&] { dir.Write("OUT/ROUTES.LST", "ab\x1A"); }, "ab#2:2/ALL\r\n#2:3/ALL\r\n"},
+  };
+  setenv("TARNVEL_DRIVE_D", dir.path().c_str(), 1);
+  for (const auto& c : cases) {
+    CuttingHost host(c.cut);
+    testing::NullTerminal terminal;
+    EXPECT_EQ(RunTarnvel({"d:\\nodes.cfg"}, host, terminal), 0) << c.what;
+    EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), c.after) << c.what;
+  }
+  unsetenv("TARNVEL_DRIVE_D");
 }
 
 class RemoveRouteList : public RouteList {};
@@ -317,6 +384,120 @@ TEST_F(RemoveRouteList, AFileTheProgramHasOpenIsNotDeleted) {
   host.AddFile("/work/OUT/ROUTES.LST", "old");
   input.OpenForReading("d:\\out\\routes.lst", 1, kAt);
   EXPECT_EQ(ErrorOf([&] { steps.RemoveOldRouteList(); }), kFileAlreadyOpen);
+}
+
+// Whole runs on the in-memory host, with the route list's directory locked
+// against other runs.
+class LockedRun : public ::testing::Test {
+ protected:
+  static constexpr char kOut[] = "/work/OUT";
+
+  LockedRun() {
+    host.AddFile("/work/NODES.CFG", "Net\r\nd:\\nodelist\r\n all\r\nd:\\out\\routes.lst\r\n");
+    host.AddFile("/work/NODELIST.123", "Zone,2,z\r\nHost,1,a\r\nHost,2,b\r\n");
+    host.AddFile("/work/OUT/ROUTES.LST", "#9:9/OLD\r\n");
+    host.SetWorkingDirectory("/work");
+    host.MapDrive('D', "/work");
+  }
+  int Run(Terminal& terminal) { return RunTarnvel({"nodes.cfg"}, host, terminal); }
+  std::string Routes() { return host.Contents("/work/OUT/ROUTES.LST").value_or("<missing>"); }
+
+  // The in-memory host, with a note of whether each call that reads or
+  // changes the route list's directory is made under the run's lock.
+  class WatchedHost : public MemoryHost {
+   public:
+    std::vector<bool> locked;
+
+    HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override {
+      if (path == kOut) locked.push_back(IsLocked(kOut));
+      return MemoryHost::ListDirectory(path, names);
+    }
+    HostStatus Remove(const std::string& path) override {
+      locked.push_back(IsLocked(kOut));
+      return MemoryHost::Remove(path);
+    }
+    HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
+                       std::size_t* written) override {
+      locked.push_back(IsLocked(kOut));
+      return MemoryHost::WriteAt(handle, offset, bytes, count, written);
+    }
+  };
+
+  WatchedHost host;
+};
+
+TEST_F(LockedRun, TheSearchTheDeletionAndEveryAppendAreInsideTheLock) {
+  testing::NullTerminal terminal;
+  EXPECT_EQ(Run(terminal), 0);
+  EXPECT_EQ(Routes(), "#2:1/ALL\r\n#2:2/ALL\r\n");
+  // The search lists OUT, the old list goes, the first append lists OUT to
+  // create the new one, and two lines are written.
+  EXPECT_EQ(host.locked, std::vector<bool>(5, true));
+  EXPECT_FALSE(host.IsLocked(kOut));
+  EXPECT_EQ(host.OpenHandleCount(), 0);
+}
+
+TEST_F(LockedRun, ARunSaysOnceThatItWaitsOnlyAfterASecond) {
+  struct WaitCase {
+    std::chrono::milliseconds held_for;
+    std::string line;
+  };
+  const WaitCase cases[] = {
+      {std::chrono::milliseconds(500), ""},
+      {std::chrono::seconds(1),
+       "tarnvel: waiting for another run writing D:\\OUT\\ROUTES.LST (/work/OUT/ROUTES.LST)\n"},
+  };
+  for (const auto& c : cases) {
+    host.AddFile("/work/OUT/ROUTES.LST", "#9:9/OLD\r\n");
+    host.LockElsewhere(kOut, c.held_for);
+    testing::NullTerminal terminal;
+    EXPECT_EQ(Run(terminal), 0) << c.held_for.count();
+    EXPECT_EQ(terminal.stderr_bytes, c.line) << c.held_for.count();
+    EXPECT_EQ(Routes(), "#2:1/ALL\r\n#2:2/ALL\r\n") << c.held_for.count();
+  }
+}
+
+// A failed run on a console: its files are closed before the report is
+// written, and the lock is let go before the key prompt waits.
+TEST_F(LockedRun, AFailedRunHoldsNothingFromTheReportOn) {
+  class ConsoleTerminal : public testing::NullTerminal {
+   public:
+    explicit ConsoleTerminal(MemoryHost& host) : host_(host) {}
+    bool StdinIsConsole() override { return true; }
+    bool StdoutIsConsole() override { return true; }
+    void WriteStdout(std::string_view bytes) override {
+      if (bytes.find("in module TARNVEL") != std::string_view::npos) {
+        handles_at_report = host_.OpenHandleCount();
+      }
+      NullTerminal::WriteStdout(bytes);
+    }
+    void AwaitKey() override { locked_at_prompt = host_.IsLocked(kOut) ? 1 : 0; }
+
+    int handles_at_report = -1;
+    int locked_at_prompt = -1;
+
+   private:
+    MemoryHost& host_;
+  };
+  // The third line is too long: the run fails with the nodelist open.
+  host.AddFile("/work/NODELIST.123", "Zone,2,z\r\nHost,1,a\r\n" + std::string(40000, 'x'));
+  ConsoleTerminal terminal(host);
+  EXPECT_EQ(Run(terminal), 255);
+  EXPECT_EQ(terminal.handles_at_report, 0);
+  EXPECT_EQ(terminal.locked_at_prompt, 0);
+  EXPECT_EQ(Routes(), "#2:1/ALL\r\n");
+}
+
+// A directory the host cannot lock is written unlocked, as ever.
+TEST_F(LockedRun, ALockThatCannotBeTakenLeavesTheRunAsItWas) {
+  for (const int error : {EACCES, ENOLCK, EMFILE, EIO}) {
+    host.AddFile("/work/OUT/ROUTES.LST", "#9:9/OLD\r\n");
+    host.FailOperation(HostOp::kLock, 1, error);
+    testing::NullTerminal terminal;
+    EXPECT_EQ(Run(terminal), 0) << error;
+    EXPECT_EQ(terminal.stderr_bytes, "") << error;
+    EXPECT_EQ(Routes(), "#2:1/ALL\r\n#2:2/ALL\r\n") << error;
+  }
 }
 
 }  // namespace

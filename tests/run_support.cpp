@@ -57,20 +57,29 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-// The child: a new session, standard input from /dev/null, standard output
-// to output, and the program.
+// What a standard descriptor of the child is: a descriptor of the parent put
+// in its place, closed, or left as the parent has it.
+constexpr int kClosed = -1;
+constexpr int kInherited = -2;
+
+void PlaceDescriptor(int fd, int standard) {
+  if (fd == kClosed) close(standard);
+  if (fd >= 0) dup2(fd, standard);
+}
+
+// The child: a new session, its standard descriptors as given, and the
+// program; unprivileged, it gives up root first.
 [[noreturn]] void ExecTarnvel(const std::vector<std::string>& words, const std::string& cwd,
-                              const std::vector<std::string>& env, long file_size_limit, int output,
-                              int errors, bool unprivileged = false) {
+                              const std::vector<std::string>& env, long file_size_limit, int input,
+                              int output, int errors, bool unprivileged = false) {
   setsid();
   if (unprivileged && geteuid() == 0 &&
       (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
     _exit(122);
   }
-  const int input = open("/dev/null", O_RDONLY);
-  dup2(input, 0);
-  dup2(output, 1);
-  if (errors >= 0) dup2(errors, 2);
+  PlaceDescriptor(input, 0);
+  PlaceDescriptor(output, 1);
+  PlaceDescriptor(errors, 2);
   if (chdir(cwd.c_str()) != 0) _exit(120);
   for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
   if (file_size_limit >= 0) {
@@ -92,6 +101,18 @@ void ReadAll(int fd, std::string* bytes) {
   close(fd);
 }
 
+// The descriptor of path opened with flags, or kClosed for no path. Never
+// one of the standard three, which the child is about to replace.
+int OpenOrClosed(const std::string& path, int flags) {
+  return path.empty() ? kClosed : open(path.c_str(), flags | O_CLOEXEC);
+}
+
+int ExitStatus(int child) {
+  int wait_status = 0;
+  waitpid(child, &wait_status, 0);
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
 RunResult RunAndCollect(const std::vector<std::string>& words, const std::string& cwd,
                         const std::vector<std::string>& env, long file_size_limit,
                         bool unprivileged) {
@@ -100,10 +121,12 @@ RunResult RunAndCollect(const std::vector<std::string>& words, const std::string
   int output[2];
   int errors[2];
   if (pipe(output) != 0 || pipe(errors) != 0) throw std::runtime_error("pipe failed");
+  const int input = OpenOrClosed("/dev/null", O_RDONLY);
   const pid_t child = fork();
   if (child == 0) {
-    ExecTarnvel(words, cwd, env, file_size_limit, output[1], errors[1], unprivileged);
+    ExecTarnvel(words, cwd, env, file_size_limit, input, output[1], errors[1], unprivileged);
   }
+  close(input);
   close(output[1]);
   close(errors[1]);
   RunResult result;
@@ -111,9 +134,7 @@ RunResult RunAndCollect(const std::vector<std::string>& words, const std::string
   // while standard output is read.
   ReadAll(output[0], &result.output);
   ReadAll(errors[0], &result.errors);
-  int wait_status = 0;
-  waitpid(child, &wait_status, 0);
-  result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  result.status = ExitStatus(child);
   return result;
 }
 
@@ -129,11 +150,41 @@ RunResult RunTarnvelProgramUnprivileged(const std::vector<std::string>& words,
   return RunAndCollect(words, cwd, {}, -1, true);
 }
 
+StartedRun StartTarnvelProgramOn(const std::string& input, const std::string& output,
+                                 const std::vector<std::string>& words, const std::string& cwd,
+                                 const std::vector<std::string>& env) {
+  int errors[2];
+  if (pipe(errors) != 0) throw std::runtime_error("pipe failed");
+  const int input_fd = OpenOrClosed(input, O_RDONLY);
+  const int output_fd = OpenOrClosed(output, O_WRONLY);
+  const pid_t child = fork();
+  if (child == 0) ExecTarnvel(words, cwd, env, -1, input_fd, output_fd, errors[1]);
+  if (input_fd >= 0) close(input_fd);
+  if (output_fd >= 0) close(output_fd);
+  close(errors[1]);
+  return StartedRun{child, errors[0]};
+}
+
+RunResult FinishTarnvelProgram(const StartedRun& started) {
+  RunResult result;
+  ReadAll(started.errors, &result.errors);
+  result.status = ExitStatus(started.pid);
+  return result;
+}
+
+RunResult RunTarnvelProgramOn(const std::string& input, const std::string& output,
+                              const std::vector<std::string>& words, const std::string& cwd,
+                              const std::vector<std::string>& env) {
+  return FinishTarnvelProgram(StartTarnvelProgramOn(input, output, words, cwd, env));
+}
+
 int StartTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
                         const std::vector<std::string>& env) {
-  const int output = open("/dev/null", O_WRONLY);
+  const int input = OpenOrClosed("/dev/null", O_RDONLY);
+  const int output = OpenOrClosed("/dev/null", O_WRONLY);
   const pid_t child = fork();
-  if (child == 0) ExecTarnvel(words, cwd, env, -1, output, -1);
+  if (child == 0) ExecTarnvel(words, cwd, env, -1, input, output, kInherited);
+  close(input);
   close(output);
   return child;
 }

@@ -48,6 +48,24 @@ RunResult RunTarnvelProgram(const std::vector<std::string>& words, const std::st
 RunResult RunTarnvelProgramUnprivileged(const std::vector<std::string>& words,
                                         const std::string& cwd);
 
+// Runs the program as RunTarnvelProgram does, but with standard input and
+// output each opened on a path (for writing an existing file), or closed
+// where the path is empty; output stays empty.
+RunResult RunTarnvelProgramOn(const std::string& input, const std::string& output,
+                              const std::vector<std::string>& words, const std::string& cwd,
+                              const std::vector<std::string>& env = {});
+
+// The same run in two halves: started, and then its standard error read to
+// the end and the run waited for.
+struct StartedRun {
+  int pid = -1;
+  int errors = -1;  // the read end of its standard error
+};
+StartedRun StartTarnvelProgramOn(const std::string& input, const std::string& output,
+                                 const std::vector<std::string>& words, const std::string& cwd,
+                                 const std::vector<std::string>& env = {});
+RunResult FinishTarnvelProgram(const StartedRun& started);
+
 // Starts the program as RunTarnvelProgram does, standard output to
 // /dev/null, and gives its process id without waiting for it.
 int StartTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
