@@ -41,19 +41,21 @@ void WriteErrorReport(const RunError& error) {
 void KeyPrompt() {
   if (!Term().StdinIsConsole() || !Term().StdoutIsConsole()) return;
   WritePlain("\r\nPress any key to return to system");
-  Term().AwaitKey();
+  WaitForKeyPress();
   WritePlain("\r\n");
 }
 
 // The report stays the program's own; the sysop's one line on standard error
 // comes after it, the key prompt and the terminal's restore, so it is the
-// last thing the run shows.
+// last thing the run shows. It is held from the start, so that a signal that
+// ends the program at the key prompt still leaves it.
 int EndWithReport(const RunError& error) {
+  Term().HoldStderrLine(DiagnosticLine(error.number, error.activity) + "\n");
   WriteErrorReport(error);
   CloseAllFiles();
   KeyPrompt();
   RestoreConsole();
-  Term().WriteStderr(DiagnosticLine(error.number, error.activity) + "\n");
+  Term().WriteHeldStderrLine();
   return kErrorExitStatus;
 }
 
