@@ -42,7 +42,11 @@ struct HandlerBytes {
   char bytes[32];
   volatile std::sig_atomic_t size = 0;
 };
+// Where a signal that ends or stops the program leaves the cursor.
 HandlerBytes signal_end;
+// The failed run's line for standard error while it waits to be written, so
+// that a signal that ends the run first still writes it. A global only
+// because the handler must reach it.
 char held_line[16384];
 volatile std::sig_atomic_t held_line_size = 0;
 
