@@ -1,7 +1,9 @@
 #include "dos/console.h"
 
+#include <algorithm>
 #include <string>
 
+#include "dos/code_page_850.h"
 #include "dos/platform.h"
 #include "dos/run_context.h"
 #include "dos/run_error.h"
@@ -34,6 +36,18 @@ bool PaintsConsole() { return Term().HasConsole() && Term().AddressesCursor(); }
 // redirected.
 bool DrawsScreen() { return Term().StdoutIsConsole() && Term().AddressesCursor(); }
 
+// A signal that ends the program leaves the cursor in column 1 of the row
+// below the picture, so that what the shell writes then does not stick to
+// the last value painted; below the last row, the screen moves up one.
+void NoteSignalEnd(int row) {
+  if (row == TheConsole().signal_row) return;
+  TheConsole().signal_row = row;
+  const int rows = TheConsole().screen.Rows();
+  std::string bytes = "\x1b[" + std::to_string(std::min(row, rows)) + ";1H";
+  if (row > rows) bytes += "\r\n";
+  Term().SetSignalEnd(bytes);
+}
+
 // Sends what the display operations did since the last time, unless a
 // ScreenUpdate holds it back.
 void Flush() {
@@ -42,14 +56,19 @@ void Flush() {
     Term().WriteStdout(TheConsole().pending_stdout);
     TheConsole().pending_stdout.clear();
   }
+  // Asked at every step, painted or not: it is where a run that began in
+  // the background takes the terminal once it finds itself in the
+  // foreground.
+  const bool afresh = Term().WasContinued();
   if (!TheConsole().taken_over || !PaintsConsole()) {
     TheConsole().screen.ForgetChanges();
     return;
   }
-  const std::string bytes = Term().WasContinued()
-                                ? TheConsole().painter.Repaint(TheConsole().screen)
-                                : TheConsole().painter.Paint(TheConsole().screen);
+  ScreenPainter& painter = TheConsole().painter;
+  const std::string bytes =
+      afresh ? painter.Repaint(TheConsole().screen) : painter.Paint(TheConsole().screen);
   if (!bytes.empty()) Term().WriteConsole(bytes);
+  NoteSignalEnd(painter.LowestRowWithText() + 1);
 }
 
 // A progress line on redirected standard output: the text as it is, with
@@ -61,6 +80,22 @@ void AppendRedirectedLine(std::string& out, std::string_view text) {
       out += "\r\n";
     } else {
       out += c;
+    }
+  }
+  out += "\r\n";
+}
+
+// The same line on a console that cannot place its cursor: every character
+// is shown as the painted screen shows it, so that no byte of a nodelist
+// acts on the terminal; only the line ends and the bell keep their effect.
+void AppendConsoleLine(std::string& out, std::string_view text) {
+  for (unsigned char c : text) {
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+    } else if (c == '\a') {
+      out += '\a';
+    } else {
+      AppendShownCharacter(out, c);
     }
   }
   out += "\r\n";
@@ -100,6 +135,8 @@ void PrintLine(std::string_view text, CallSite) {
   TheConsole().taken_over = true;
   if (DrawsScreen()) {
     TheConsole().screen.PrintLine(text);
+  } else if (Term().StdoutIsConsole()) {
+    AppendConsoleLine(TheConsole().pending_stdout, text);
   } else {
     AppendRedirectedLine(TheConsole().pending_stdout, text);
   }
@@ -114,6 +151,15 @@ void WritePlain(std::string_view bytes) {
   }
   TheConsole().screen.WritePlain(bytes);
   Flush();
+}
+
+void WaitForKeyPress() {
+  // Plain output leaves the prompt's line open; a signal that ends the wait
+  // closes it, so that the shell goes on at the start of a line.
+  const bool plain = !TheConsole().taken_over || !DrawsScreen();
+  if (plain) Term().SetSignalEnd("\r\n");
+  while (!Term().AwaitKey()) Flush();
+  if (plain) Term().SetSignalEnd("");
 }
 
 void RestoreConsole() {

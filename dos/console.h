@@ -34,6 +34,10 @@ void PrintLine(std::string_view text, CallSite where = CallSite::current());
 // otherwise at the display cursor, keeping the colours of the cells it lands
 // in.
 void WritePlain(std::string_view bytes);
+// The wait of the key prompt for one key. Whenever the program comes back to
+// the foreground during it, the screen is painted afresh and the wait begins
+// again.
+void WaitForKeyPress();
 // At either end of a run: the cursor shown again at the display cursor, the
 // colours and the terminal modes put back for the shell.
 void RestoreConsole();

@@ -41,19 +41,22 @@ void WriteErrorReport(const RunError& error) {
 void KeyPrompt() {
   if (!Term().StdinIsConsole() || !Term().StdoutIsConsole()) return;
   WritePlain("\r\nPress any key to return to system");
-  Term().AwaitKey();
+  WaitForKeyPress();
   WritePlain("\r\n");
 }
 
 // Files and lock go first, so that no byte of the report reaches a file and no
 // lock is held at the key prompt. The report stays the program's own; the
-// sysop's line on standard error comes last, after the key prompt and restore.
+// sysop's line on standard error comes last, after the key prompt and the
+// restore. It is held from the start, so that a signal that ends the program
+// at the key prompt still leaves it.
 int EndWithReport(const RunError& error) {
+  Term().HoldStderrLine(DiagnosticLine(error.number, error.activity) + "\n");
   CloseAllFiles();
   WriteErrorReport(error);
   KeyPrompt();
   RestoreConsole();
-  Term().WriteStderr(DiagnosticLine(error.number, error.activity) + "\n");
+  Term().WriteHeldStderrLine();
   return kErrorExitStatus;
 }
 

@@ -102,6 +102,9 @@ struct ConsoleState {
   bool taken_over = false;
   int held = 0;
   std::string pending_stdout;
+  // The row a signal that ends the program leaves the cursor on, as last
+  // given to the terminal; 0 before any.
+  int signal_row = 0;
 };
 
 // What the file service is doing while it calls the host. Nothing in the

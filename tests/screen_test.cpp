@@ -346,6 +346,16 @@ TEST_F(ConsoleTest, DumbConsoleShowsTheTranscript) {
   }
 }
 
+// On a console that cannot place its cursor, the glyphs of the painted
+// screen stand for every byte but the line ends and the bell.
+TEST_F(ConsoleTest, DumbConsoleShowsEveryByteAsAGlyph) {
+  terminal.addresses_cursor = false;
+  Start();
+  PrintLine(std::string("a\x1b]0;x\a\x01\x82\0b\tc\rd", 15));
+  EXPECT_EQ(terminal.stdout_bytes, "a←]0;x\a☺é b○c\r\nd\r\n");
+  EXPECT_EQ(terminal.console_bytes, "");
+}
+
 TEST_F(ConsoleTest, RedirectedLineEndsInsideTextAndOtherBytesUnchanged) {
   terminal.stdout_is_console = false;
   terminal.has_console = false;
@@ -429,17 +439,55 @@ TEST_F(ConsoleTest, ImpossibleConsoleSizeIsTakenAs80By25) {
   EXPECT_EQ(RunScreen().Rows(), 100);
 }
 
+// The repaint after a stop gives the very bytes that a first paint of the
+// same picture gives: the same clear, so the same colours on every blank.
 TEST_F(ConsoleTest, ContinuedProgramPaintsTheWholeScreenAfresh) {
+  const auto steps = [] {
+    StartProgressScreen();
+    ShowHeader();
+    CurrentZone = "2";
+    ShowZone();
+    CurrentNet = "100";
+    ShowHost();
+  };
   Start();
-  StartProgressScreen();
-  ShowHeader();
+  {
+    ScreenUpdate once;
+    steps();
+    ShowCompletion();
+  }
+  const std::string first_paint = terminal.console_bytes;
+
+  terminal = MemoryTerminal{};
+  Start();
+  steps();
   const std::size_t before = terminal.console_bytes.size();
   terminal.continued = true;
   ShowCompletion();
-  const std::string repaint = terminal.console_bytes.substr(before);
-  EXPECT_TRUE(repaint.starts_with("\x1b[0m\x1b[2J\x1b[?25l")) << repaint;
-  EXPECT_NE(repaint.find("Processing Example Net Nodelist File..."), std::string::npos);
-  EXPECT_NE(repaint.find("Processing Completed!"), std::string::npos);
+  EXPECT_EQ(terminal.console_bytes.substr(before), first_paint);
+}
+
+// A signal that ends the program leaves the cursor in column 1 of the row
+// below the lowest row that shows anything, wherever the display cursor is;
+// below the last row, the screen moves up one.
+TEST_F(ConsoleTest, SignalLeavesTheCursorBelowThePicture) {
+  Start();
+  StartProgressScreen();
+  EXPECT_EQ(terminal.signal_end, "\x1b[1;1H");
+  ShowHeader();
+  CurrentZone = "2";
+  ShowZone();
+  EXPECT_EQ(terminal.signal_end, "\x1b[4;1H");
+  ShowHost();
+  ShowZone();
+  EXPECT_EQ(terminal.signal_end, "\x1b[5;1H");
+  ShowCompletion();
+  EXPECT_EQ(terminal.signal_end, "\x1b[9;1H");
+  PlaceCursor(25, 1);
+  PrintLine("bottom");
+  EXPECT_EQ(terminal.signal_end, "\x1b[25;1H\r\n");
+  RestoreConsole();
+  EXPECT_EQ(terminal.signal_end, "");
 }
 
 // Every end of a run, an unforeseen failure included, gives the terminal
