@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dos/code_page_850.h"
 #include "dos/run_error.h"
 
 namespace tarnvel {
@@ -43,6 +44,22 @@ void AppendRedirectedLine(std::string& out, std::string_view text) {
   out += "\r\n";
 }
 
+// The same line on a console that cannot place its cursor: every character
+// is shown as the painted screen shows it, so that no byte of a nodelist
+// acts on the terminal; only the line ends and the bell keep their effect.
+void AppendConsoleLine(std::string& out, std::string_view text) {
+  for (unsigned char c : text) {
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+    } else if (c == '\a') {
+      out += '\a';
+    } else {
+      AppendShownCharacter(out, c);
+    }
+  }
+  out += "\r\n";
+}
+
 }  // namespace
 
 Console::Console(Terminal& terminal)
@@ -79,6 +96,8 @@ void Console::PrintLine(std::string_view text) {
   TakeOver();
   if (DrawsScreen()) {
     screen_.PrintLine(text);
+  } else if (mode_ == ConsoleMode::kDumbTerminal) {
+    AppendConsoleLine(pending_stdout_, text);
   } else {
     AppendRedirectedLine(pending_stdout_, text);
   }
@@ -93,6 +112,15 @@ void Console::WritePlain(std::string_view bytes) {
   }
   screen_.WritePlain(bytes);
   Flush();
+}
+
+void Console::WaitForKeyPress() {
+  // Plain output leaves the prompt's line open; a signal that ends the wait
+  // closes it, so that the shell goes on at the start of a line.
+  const bool plain = !taken_over_ || !DrawsScreen();
+  if (plain) terminal_.SetSignalEnd("\r\n");
+  while (!terminal_.AwaitKey()) Flush();
+  if (plain) terminal_.SetSignalEnd("");
 }
 
 void Console::Restore() {
@@ -117,13 +145,29 @@ void Console::Flush() {
     terminal_.WriteStdout(pending_stdout_);
     pending_stdout_.clear();
   }
+  // Asked at every step, painted or not: it is where a run that began in
+  // the background takes the terminal once it finds itself in the
+  // foreground.
+  const bool afresh = terminal_.WasContinued();
   if (!taken_over_ || !PaintsConsole()) {
     screen_.ForgetChanges();
     return;
   }
-  const std::string bytes =
-      terminal_.WasContinued() ? painter_.Repaint(screen_) : painter_.Paint(screen_);
+  const std::string bytes = afresh ? painter_.Repaint(screen_) : painter_.Paint(screen_);
   if (!bytes.empty()) terminal_.WriteConsole(bytes);
+  NoteSignalEnd(painter_.LowestRowWithText() + 1);
+}
+
+// A signal that ends the program leaves the cursor in column 1 of the row
+// below the picture, so that what the shell writes then does not stick to
+// the last value painted; below the last row, the screen moves up one.
+void Console::NoteSignalEnd(int row) {
+  if (row == signal_row_) return;
+  signal_row_ = row;
+  const int rows = screen_.Rows();
+  std::string bytes = "\x1b[" + std::to_string(std::min(row, rows)) + ";1H";
+  if (row > rows) bytes += "\r\n";
+  terminal_.SetSignalEnd(bytes);
 }
 
 }  // namespace tarnvel

@@ -60,6 +60,10 @@ class Console {
   // then at the display cursor, keeping the colours of the cells it lands
   // in.
   void WritePlain(std::string_view bytes);
+  // The wait of the key prompt for one key. Whenever the program comes back
+  // to the foreground during it, the screen is painted afresh and the wait
+  // begins again.
+  void WaitForKeyPress();
   // At either end of a run: the cursor shown again at the display cursor,
   // the colours and the terminal modes put back for the shell.
   void Restore();
@@ -71,6 +75,7 @@ class Console {
   bool DrawsScreen() const { return mode_ == ConsoleMode::kPaintedScreen; }
   void TakeOver() { taken_over_ = true; }
   void Flush();
+  void NoteSignalEnd(int row);
 
   Terminal& terminal_;
   const ConsoleMode mode_;
@@ -80,6 +85,9 @@ class Console {
   bool taken_over_ = false;
   int held_ = 0;
   std::string pending_stdout_;
+  // The row a signal that ends the program leaves the cursor on, as last
+  // given to the terminal; 0 before any.
+  int signal_row_ = 0;
 };
 
 // Holds back the output of the display operations while it lives, so that a

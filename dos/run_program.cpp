@@ -37,20 +37,23 @@ void WriteErrorReport(Console& console, const RunError& error) {
 void KeyPrompt(Console& console, Terminal& terminal) {
   if (!terminal.StdinIsConsole() || !terminal.StdoutIsConsole()) return;
   console.WritePlain("\r\nPress any key to return to system");
-  terminal.AwaitKey();
+  console.WaitForKeyPress();
   console.WritePlain("\r\n");
 }
 
 // Files and lock go first, so that no byte of the report reaches a file and no
 // lock is held at the key prompt. The report stays the program's own; the
-// sysop's line on standard error comes last, after the key prompt and restore.
+// sysop's line on standard error comes last, after the key prompt and the
+// restore. It is held from the start, so that a signal that ends the program
+// at the key prompt still leaves it.
 int EndWithReport(RunTime& run, Terminal& terminal, const RunError& error,
                   const RunActivity& activity) {
+  terminal.HoldStderrLine(DiagnosticLine(error.number, activity) + "\n");
   run.files.table.CloseAllFiles();
   WriteErrorReport(run.console, error);
   KeyPrompt(run.console, terminal);
   run.console.Restore();
-  terminal.WriteStderr(DiagnosticLine(error.number, activity) + "\n");
+  terminal.WriteHeldStderrLine();
   return kErrorExitStatus;
 }
 

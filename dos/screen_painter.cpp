@@ -23,25 +23,46 @@ void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
 ScreenPainter::ScreenPainter(ScreenSize size)
     : columns_(size.columns),
       rows_(size.rows),
-      shown_(static_cast<std::size_t>(size.columns * size.rows), kUnknown) {}
+      shown_(static_cast<std::size_t>(size.columns * size.rows), kUnknown),
+      row_has_text_(static_cast<std::size_t>(size.rows + 1), false) {}
 
-std::string ScreenPainter::Paint(Screen& screen) { return PaintRows(screen, false); }
-
-std::string ScreenPainter::Repaint(Screen& screen) {
-  std::fill(shown_.begin(), shown_.end(), kUnknown);
-  painted_ = false;
-  cursor_row_ = 0;
-  attribute_known_ = false;
-  // What the shell wrote goes, also where the screen does not reach.
-  return "\x1b[0m\x1b[2J" + PaintRows(screen, true);
-}
-
-std::string ScreenPainter::PaintRows(Screen& screen, bool every_row) {
+std::string ScreenPainter::Paint(Screen& screen) {
   std::string out;
   if (!painted_) {
     out += "\x1b[?25l";
     painted_ = true;
   }
+  PaintChanges(out, screen, false);
+  return out;
+}
+
+// What the shell wrote goes, also where the screen does not reach. The clear
+// is the one the first paint made, so every blank comes back in the colours
+// it had then (the terminal's own foreground, as its clear left it) rather
+// than painted one by one in the screen's.
+std::string ScreenPainter::Repaint(Screen& screen) {
+  std::fill(shown_.begin(), shown_.end(), kUnknown);
+  cursor_row_ = 0;
+  attribute_known_ = false;
+  std::string out = "\x1b[?25l";
+  painted_ = true;
+  if (cleared_) {
+    Clear(out, clear_fill_);
+  } else {
+    out += "\x1b[0m\x1b[2J";
+  }
+  PaintChanges(out, screen, true);
+  return out;
+}
+
+int ScreenPainter::LowestRowWithText() const {
+  for (int row = rows_; row >= 1; --row) {
+    if (row_has_text_[static_cast<std::size_t>(row)]) return row;
+  }
+  return 0;
+}
+
+void ScreenPainter::PaintChanges(std::string& out, Screen& screen, bool every_row) {
   for (const ScreenEvent& event : screen.Events()) {
     switch (event.kind) {
       case ScreenEvent::kClear:
@@ -59,7 +80,6 @@ std::string ScreenPainter::PaintRows(Screen& screen, bool every_row) {
     if (every_row || screen.RowChanged(row)) PaintRow(out, screen, row);
   }
   screen.ForgetChanges();
-  return out;
 }
 
 std::string ScreenPainter::Release(const Screen& screen) {
@@ -80,6 +100,9 @@ void ScreenPainter::Clear(std::string& out, Attribute fill) {
   out += kCsi;
   out += "2J";
   std::fill(shown_.begin(), shown_.end(), Cell{' ', fill});
+  std::fill(row_has_text_.begin(), row_has_text_.end(), false);
+  cleared_ = true;
+  clear_fill_ = fill;
 }
 
 // Rows 1..last_row move up inside a scrolling region set for the purpose; a
@@ -87,8 +110,10 @@ void ScreenPainter::Clear(std::string& out, Attribute fill) {
 void ScreenPainter::Scroll(std::string& out, const ScreenEvent& scroll) {
   const auto first = shown_.begin();
   const auto region_end = first + static_cast<std::ptrdiff_t>(scroll.last_row) * columns_;
+  const auto flags = row_has_text_.begin() + 1;
   if (scroll.count >= scroll.last_row) {
     std::fill(first, region_end, kUnknown);
+    std::fill(flags, flags + scroll.last_row, false);
     return;
   }
   out += kCsi;
@@ -105,11 +130,15 @@ void ScreenPainter::Scroll(std::string& out, const ScreenEvent& scroll) {
   const auto moved = static_cast<std::ptrdiff_t>(scroll.count) * columns_;
   std::copy(first + moved, region_end, first);
   std::fill(region_end - moved, region_end, Cell{' ', scroll.fill});
+  std::copy(flags + scroll.count, flags + scroll.last_row, flags);
+  std::fill(flags + scroll.last_row - scroll.count, flags + scroll.last_row, false);
 }
 
 void ScreenPainter::PaintRow(std::string& out, const Screen& screen, int row) {
+  bool has_text = false;
   for (int column = 1; column <= columns_; ++column) {
     const Cell& cell = screen.At(row, column);
+    has_text = has_text || (cell.character != ' ' && cell.character != 0);
     Cell& shown = Shown(row, column);
     if (cell == shown) continue;
     MoveTo(out, row, column);
@@ -120,6 +149,7 @@ void ScreenPainter::PaintRow(std::string& out, const Screen& screen, int row) {
     // next one is always placed explicitly instead.
     cursor_column_ = column < columns_ ? column + 1 : 0;
   }
+  row_has_text_[static_cast<std::size_t>(row)] = has_text;
 }
 
 void ScreenPainter::MoveTo(std::string& out, int row, int column) {

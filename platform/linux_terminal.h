@@ -3,6 +3,8 @@
 // The Linux terminal: standard output and input of the process, and the
 // controlling terminal as the console the progress screen is drawn on.
 
+#include <string>
+
 #include "platform/terminal.h"
 
 namespace tarnvel {
@@ -24,10 +26,13 @@ class LinuxTerminal : public Terminal {
   bool AddressesCursor() override;
   ScreenSize ConsoleSize() override;
   void WriteConsole(std::string_view bytes) override;
-  void AwaitKey() override;
+  bool AwaitKey() override;
   void SilenceKeys() override;
   void RestoreModes() override;
   bool WasContinued() override;
+  void SetSignalEnd(std::string_view console_bytes) override;
+  void HoldStderrLine(std::string_view line) override;
+  void WriteHeldStderrLine() override;
 
  private:
   // What standard input and output are does not change during a run.
@@ -36,14 +41,17 @@ class LinuxTerminal : public Terminal {
   bool addresses_cursor_ = false;
   int console_fd_ = -1;
   bool owns_console_fd_ = false;
+  std::string held_line_;
 };
 
 // For the whole run: SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ are ignored;
-// SIGTERM and SIGHUP first put the terminal back (cursor shown, colours and
-// scrolling region reset, terminal modes restored) and then end the program
-// as the signal does; SIGTSTP puts it back before the program stops and
-// takes it again when it is continued. Called once by the entry point,
-// before the run.
+// SIGTERM and SIGHUP first put the terminal back (cursor shown below the
+// picture, colours and scrolling region reset, terminal modes restored),
+// write a failed run's held line, and then end the program as the signal
+// does; SIGTSTP puts the terminal back before the program stops, and SIGCONT
+// takes it again when the program is in the foreground. A signal that is
+// ignored when the program starts (SIGHUP under nohup) stays ignored. Called
+// once by the entry point, before the run.
 void InstallSignalHandling();
 
 }  // namespace tarnvel

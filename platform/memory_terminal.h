@@ -30,6 +30,9 @@ class MemoryTerminal : public Terminal {
   // Whether keys are silenced now, and whether they ever were.
   bool keys_silenced = false;
   bool keys_were_silenced = false;
+  // What a signal would write to the console, and on standard error.
+  std::string signal_end;
+  std::string held_stderr_line;
 
   bool StdinIsConsole() override { return stdin_is_console; }
   bool StdoutIsConsole() override { return stdout_is_console; }
@@ -39,10 +42,13 @@ class MemoryTerminal : public Terminal {
   bool AddressesCursor() override { return addresses_cursor; }
   ScreenSize ConsoleSize() override { return size; }
   void WriteConsole(std::string_view bytes) override { console_bytes += bytes; }
-  void AwaitKey() override;
+  bool AwaitKey() override;
   void SilenceKeys() override;
-  void RestoreModes() override { keys_silenced = false; }
+  void RestoreModes() override;
   bool WasContinued() override { return std::exchange(continued, false); }
+  void SetSignalEnd(std::string_view console_bytes) override { signal_end = console_bytes; }
+  void HoldStderrLine(std::string_view line) override { held_stderr_line = line; }
+  void WriteHeldStderrLine() override { stderr_bytes += std::exchange(held_stderr_line, ""); }
 };
 
 }  // namespace tarnvel

@@ -35,8 +35,12 @@ class Terminal {
   virtual void WriteConsole(std::string_view bytes) = 0;
   // The wait of the key prompt: after a short pause, typed-ahead keys are
   // discarded, one key is read without echo, and the rest of its bytes are
-  // discarded; the terminal modes are restored afterwards.
-  virtual void AwaitKey() = 0;
+  // discarded; the terminal modes are restored afterwards. In the background
+  // it leaves the terminal alone and waits to be brought to the foreground.
+  // Gives false, without a key, when the program was continued or came to
+  // the foreground meanwhile: WasContinued() then says so, and the console
+  // is painted afresh before the wait begins again.
+  virtual bool AwaitKey() = 0;
 
   // From the start of the run to its end: when standard input is the
   // console, keys typed are not shown (the break keys included); they stay
@@ -44,9 +48,21 @@ class Terminal {
   virtual void SilenceKeys() = 0;
   // The terminal modes as they were before the run.
   virtual void RestoreModes() = 0;
-  // Whether the program was stopped and continued since the last call: the
-  // console then shows whatever the shell left and must be painted afresh.
+  // Whether the program was continued, or came to the foreground after it
+  // began or went on in the background, since the last call: it has taken
+  // the terminal again (keys silenced), and the console shows whatever the
+  // shell left, so it must be painted afresh.
   virtual bool WasContinued() = 0;
+
+  // The console bytes that a signal ending or stopping the program writes
+  // after it has put the terminal back, so that what the shell writes next
+  // starts on a line of its own below the picture. Empty for none.
+  virtual void SetSignalEnd(std::string_view console_bytes) = 0;
+  // The line a failed run ends with on standard error, known before its
+  // report and key prompt: a signal that ends the program before
+  // WriteHeldStderrLine still writes it on the way out.
+  virtual void HoldStderrLine(std::string_view line) = 0;
+  virtual void WriteHeldStderrLine() = 0;
 };
 
 }  // namespace tarnvel

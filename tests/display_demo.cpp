@@ -1,12 +1,13 @@
 // A test program for the progress display on a real terminal: the display
 // steps of a run, then the normal end, a run error, or a wait for a signal.
 //
-//   display_demo run|fail-before|fail-after-clear|wait|pause|region|scroll
+//   display_demo run|fail-before|fail-after-clear|wait|pause|hold|region|scroll
 //
 // wait: the picture, then a wait for a signal that ends the program. pause:
 // the picture, then the end once a signal has been handled (SIGUSR1, or the
-// stop and continue of SIGTSTP). region: as wait, with a scrolling region set
-// as the painter sets it while it scrolls.
+// stop and continue of SIGTSTP). hold: the picture, then one step further at
+// each SIGUSR1: the completion message, then the end. region: as wait, with a
+// scrolling region set as the painter sets it while it scrolls.
 
 #include <unistd.h>
 
@@ -26,6 +27,21 @@ namespace tarnvel {
 namespace {
 
 std::string_view scenario;
+volatile std::sig_atomic_t go_on = 0;
+
+// SIGUSR1 is let in only while the demo waits, so that none comes between
+// the look and the wait.
+void HoldUntilGoOn() {
+  sigset_t usr1;
+  sigset_t others;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &usr1, &others);
+  sigdelset(&others, SIGUSR1);
+  while (!go_on) sigsuspend(&others);
+  go_on = 0;
+  sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+}
 LinuxTerminal* demo_terminal = nullptr;
 
 void Steps(RunTime& dos) {
@@ -56,7 +72,9 @@ void Steps(RunTime& dos) {
     for (;;) pause();
   }
   if (scenario == "pause") pause();
+  if (scenario == "hold") HoldUntilGoOn();
   steps.ShowCompletion();
+  if (scenario == "hold") HoldUntilGoOn();
   EndProgram(dos);
 }
 
@@ -68,7 +86,7 @@ int main(int argc, char** argv) {
   if (argc != 2) return 2;
   scenario = argv[1];
   InstallSignalHandling();
-  std::signal(SIGUSR1, [](int) {});
+  std::signal(SIGUSR1, [](int) { go_on = 1; });
   LinuxTerminal terminal;
   demo_terminal = &terminal;
   // The display steps touch no file.

@@ -20,13 +20,17 @@ class NullTerminal : public Terminal {
   bool AddressesCursor() override { return false; }
   ScreenSize ConsoleSize() override { return {}; }
   void WriteConsole(std::string_view) override {}
-  void AwaitKey() override {}
+  bool AwaitKey() override { return true; }
   void SilenceKeys() override {}
   void RestoreModes() override {}
   bool WasContinued() override { return false; }
+  void SetSignalEnd(std::string_view) override {}
+  void HoldStderrLine(std::string_view line) override { held_line = line; }
+  void WriteHeldStderrLine() override { stderr_bytes += held_line; }
 
   std::string stdout_bytes;
   std::string stderr_bytes;
+  std::string held_line;
 };
 
 }  // namespace tarnvel::testing

@@ -471,7 +471,10 @@ TEST_F(LockedRun, AFailedRunHoldsNothingFromTheReportOn) {
       }
       NullTerminal::WriteStdout(bytes);
     }
-    void AwaitKey() override { locked_at_prompt = host_.IsLocked(kOut) ? 1 : 0; }
+    bool AwaitKey() override {
+      locked_at_prompt = host_.IsLocked(kOut) ? 1 : 0;
+      return true;
+    }
 
     int handles_at_report = -1;
     int locked_at_prompt = -1;

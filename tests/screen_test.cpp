@@ -208,20 +208,20 @@ class ConsoleTest : public testing::Test {
  protected:
   void Start(ScreenSize size = {}) {
     terminal.size = size;
-    steps.reset();
+    steps_.reset();
     run = std::make_unique<RunTime>(host, terminal, std::vector<std::string>{});
-    steps = std::make_unique<RouteGenerator>(*run);
+    steps_ = std::make_unique<RouteGenerator>(*run);
     state().NetworkName = "Example Net";
   }
 
   Console& console() { return run->console; }
   const Screen& RunScreen() { return run->console.screen(); }
-  RunState& state() { return steps->state(); }
+  RunState& state() { return steps_->state(); }
 
   MemoryHost host;
   MemoryTerminal terminal;
   std::unique_ptr<RunTime> run;
-  std::unique_ptr<RouteGenerator> steps;
+  std::unique_ptr<RouteGenerator> steps_;
 };
 
 int RaisedNumber(const std::function<void()>& operation) {
@@ -248,17 +248,17 @@ TEST_F(ConsoleTest, OutOfRangeColourAndPlaceRaiseIllegalFunctionCall) {
 
 TEST_F(ConsoleTest, ProgressPictureOfARun) {
   Start();
-  steps->StartProgressScreen();
-  steps->ShowHeader();
+  steps_->StartProgressScreen();
+  steps_->ShowHeader();
   state().CurrentZone = "10";
-  steps->ShowZone();
+  steps_->ShowZone();
   state().CurrentNet = "100";
-  steps->ShowHost();
+  steps_->ShowHost();
   state().CurrentZone = "2";
-  steps->ShowZone();
+  steps_->ShowZone();
   state().CurrentNet = "5";
-  steps->ShowHost();
-  steps->ShowCompletion();
+  steps_->ShowHost();
+  steps_->ShowCompletion();
 
   const Screen& screen = RunScreen();
   ExpectRows(screen, {{1, "Processing Example Net Nodelist File..."},
@@ -279,8 +279,8 @@ TEST_F(ConsoleTest, ProgressPictureOfARun) {
 TEST_F(ConsoleTest, LongValuesAndHeader) {
   Start();
   state().NetworkName = std::string(75, 'N');
-  steps->StartProgressScreen();
-  steps->ShowHeader();
+  steps_->StartProgressScreen();
+  steps_->ShowHeader();
   const Screen& screen = RunScreen();
   EXPECT_EQ(TrimmedRow(screen, 2), "NNNNNN Nodelist File...");
   EXPECT_EQ(TrimmedRow(screen, 3), "");
@@ -290,18 +290,18 @@ TEST_F(ConsoleTest, LongValuesAndHeader) {
   // leaves that tail standing.
   state().CurrentZone = "1";
   state().CurrentNet = std::string(30, '9');
-  steps->ShowHost();
+  steps_->ShowHost();
   state().CurrentNet = "2";
-  steps->ShowHost();
+  steps_->ShowHost();
   EXPECT_EQ(TrimmedRow(screen, 4), "Found Host :  1:2\\" + std::string(20, ' ') + "99999999\\");
 
   // A zone value that does not fit after column 14 starts in column 1 of the
   // row below; so does a host value of that length.
   state().CurrentZone = std::string(66, '3');
-  steps->ShowZone();
+  steps_->ShowZone();
   EXPECT_EQ(TrimmedRow(screen, 3), "Found Zone :");
   EXPECT_EQ(TrimmedRow(screen, 4), state().CurrentZone + ":");
-  steps->ShowHost();
+  steps_->ShowHost();
   EXPECT_EQ(TrimmedRow(screen, 5), state().CurrentZone + ":2\\");
 }
 
@@ -333,7 +333,7 @@ std::string TranscriptOfARun(RouteGenerator& steps, Console& console) {
 TEST_F(ConsoleTest, RedirectedTranscript) {
   terminal.stdout_is_console = false;
   Start();
-  EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun(*steps, console()));
+  EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun(*steps_, console()));
   // The console is still cleared, and shows no text.
   ExpectRows(RunScreen(), {});
   EXPECT_NE(terminal.console_bytes.find("\x1b[2J"), std::string::npos);
@@ -347,10 +347,20 @@ TEST_F(ConsoleTest, DumbConsoleShowsTheTranscript) {
     terminal.addresses_cursor = false;
     terminal.stdout_is_console = stdout_is_console;
     Start();
-    EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun(*steps, console()));
+    EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun(*steps_, console()));
     console().Restore();
     EXPECT_EQ(terminal.console_bytes, "");
   }
+}
+
+// On a console that cannot place its cursor, the glyphs of the painted
+// screen stand for every byte but the line ends and the bell.
+TEST_F(ConsoleTest, DumbConsoleShowsEveryByteAsAGlyph) {
+  terminal.addresses_cursor = false;
+  Start();
+  console().PrintLine(std::string("a\x1b]0;x\a\x01\x82\0b\tc\rd", 15));
+  EXPECT_EQ(terminal.stdout_bytes, "a←]0;x\a☺é b○c\r\nd\r\n");
+  EXPECT_EQ(terminal.console_bytes, "");
 }
 
 TEST_F(ConsoleTest, RedirectedLineEndsInsideTextAndOtherBytesUnchanged) {
@@ -404,7 +414,7 @@ TEST_F(ConsoleTest, NothingTakenOverNothingRestored) {
 
 TEST_F(ConsoleTest, ReportAfterClearStandsOnRowTwo) {
   Start();
-  steps->StartProgressScreen();
+  steps_->StartProgressScreen();
   console().WritePlain("\r\nFile not found\r\n");
   console().WritePlain("\r\nPress any key to return to system");
   ExpectRows(RunScreen(), {{2, "File not found"}, {4, "Press any key to return to system"}});
@@ -413,13 +423,13 @@ TEST_F(ConsoleTest, ReportAfterClearStandsOnRowTwo) {
 
 TEST_F(ConsoleTest, StepReachesTerminalInOneWriteWithOnlyTheChange) {
   Start();
-  steps->StartProgressScreen();
+  steps_->StartProgressScreen();
   state().CurrentZone = "2";
   state().CurrentNet = "100";
-  steps->ShowHost();
+  steps_->ShowHost();
   const std::size_t before = terminal.console_bytes.size();
   state().CurrentNet = "101";
-  steps->ShowHost();
+  steps_->ShowHost();
   EXPECT_EQ(terminal.console_bytes.substr(before), "\x1b[4;19H1");
 }
 
@@ -436,17 +446,55 @@ TEST_F(ConsoleTest, ImpossibleConsoleSizeIsTakenAs80By25) {
   EXPECT_EQ(RunScreen().Rows(), 100);
 }
 
+// The repaint after a stop gives the very bytes that a first paint of the
+// same picture gives: the same clear, so the same colours on every blank.
 TEST_F(ConsoleTest, ContinuedProgramPaintsTheWholeScreenAfresh) {
+  const auto steps = [&] {
+    steps_->StartProgressScreen();
+    steps_->ShowHeader();
+    state().CurrentZone = "2";
+    steps_->ShowZone();
+    state().CurrentNet = "100";
+    steps_->ShowHost();
+  };
   Start();
-  steps->StartProgressScreen();
-  steps->ShowHeader();
+  {
+    ScreenUpdate once(console());
+    steps();
+    steps_->ShowCompletion();
+  }
+  const std::string first_paint = terminal.console_bytes;
+
+  terminal = MemoryTerminal{};
+  Start();
+  steps();
   const std::size_t before = terminal.console_bytes.size();
   terminal.continued = true;
-  steps->ShowCompletion();
-  const std::string repaint = terminal.console_bytes.substr(before);
-  EXPECT_TRUE(repaint.starts_with("\x1b[0m\x1b[2J\x1b[?25l")) << repaint;
-  EXPECT_NE(repaint.find("Processing Example Net Nodelist File..."), std::string::npos);
-  EXPECT_NE(repaint.find("Processing Completed!"), std::string::npos);
+  steps_->ShowCompletion();
+  EXPECT_EQ(terminal.console_bytes.substr(before), first_paint);
+}
+
+// A signal that ends the program leaves the cursor in column 1 of the row
+// below the lowest row that shows anything, wherever the display cursor is;
+// below the last row, the screen moves up one.
+TEST_F(ConsoleTest, SignalLeavesTheCursorBelowThePicture) {
+  Start();
+  steps_->StartProgressScreen();
+  EXPECT_EQ(terminal.signal_end, "\x1b[1;1H");
+  steps_->ShowHeader();
+  state().CurrentZone = "2";
+  steps_->ShowZone();
+  EXPECT_EQ(terminal.signal_end, "\x1b[4;1H");
+  steps_->ShowHost();
+  steps_->ShowZone();
+  EXPECT_EQ(terminal.signal_end, "\x1b[5;1H");
+  steps_->ShowCompletion();
+  EXPECT_EQ(terminal.signal_end, "\x1b[9;1H");
+  console().PlaceCursor(25, 1, kAt);
+  console().PrintLine("bottom");
+  EXPECT_EQ(terminal.signal_end, "\x1b[25;1H\r\n");
+  console().Restore();
+  EXPECT_EQ(terminal.signal_end, "");
 }
 
 // Every end of a run, an unforeseen failure included, gives the terminal

@@ -102,40 +102,75 @@ bool WaitUntil(const std::function<bool()>& condition) {
   return condition();
 }
 
-// One command in a fresh tmux server of its own. A wrapper shell records the
-// terminal modes before and after, the exit status, and then writes "#"
-// where the shell would continue, so the test sees where the cursor was left
-// and in which colours. Everything the terminal receives is kept.
+// How the wrapper shell runs the command.
+enum class Job {
+  // A plain command of the shell.
+  kCommand,
+  // A job; once it stops, Resume() brings it back with fg.
+  kStopThenFg,
+  // A job; once it stops, Resume() continues it with bg, and Front() then
+  // brings it back with fg.
+  kStopThenBgThenFg,
+  // A job started with &; Front() brings it to the foreground with fg.
+  kBackgroundThenFg,
+  // Started with & in a process group of its own; Front() makes that group
+  // the terminal's foreground without continuing it, as no shell does.
+  kBackgroundThenFront,
+};
+
+// One command in a fresh tmux server of its own, on a socket of its own in a
+// scratch directory, so that the server and its socket go with the pane. A
+// wrapper shell records the terminal modes before and after, the exit
+// status, and then writes "#" where the shell would continue, so the test
+// sees where the cursor was left and in which colours. Everything the
+// terminal receives is kept.
 //
-// With job control the command runs as a job: when it stops, the shell
-// records the modes and its status, says so on the screen, and waits for
-// Resume() to bring the job back with fg.
+// As a job (see Job) that stops, the shell records the modes and its
+// status, says so on the screen, and waits to bring it back.
 class TmuxPane {
  public:
-  TmuxPane(const std::string& command, int columns, int rows, bool job_control = false)
+  TmuxPane(const std::string& command, int columns, int rows, Job job = Job::kCommand)
       : dir_(fs::temp_directory_path() /
              ("tarnvel-tmux-" + std::to_string(getpid()) + "-" + std::to_string(++count_))),
-        tmux_("tmux -u -L " + dir_.filename().string() + " -f " + (dir_ / "tmux.conf").string()) {
+        tmux_("tmux -u -S " + (dir_ / "sock").string() + " -f " + (dir_ / "tmux.conf").string()) {
     fs::create_directories(dir_);
     const std::string d = dir_.string();
     std::ofstream(dir_ / "tmux.conf") << "set -g status off\n";
     std::ofstream(dir_ / "run.sh") << "echo $$ > " << d << "/pid\nexec " << command << "\n";
     std::ofstream wrap(dir_ / "wrap.sh");
+    const std::string run = "sh " + d + "/run.sh";
+    const auto wait_for = [&](const char* file) {
+      return "until [ -e " + d + "/" + file + " ]; do sleep 0.02; done\n";
+    };
+    const std::string stopped = "echo $? > " + d + "/stop_status\nstty -g > " + d + "/stopped\n";
     // The break keys reach the whole foreground group; the wrapper must
     // outlive them without passing an ignored signal on to the command.
     wrap << "trap : INT QUIT\n"
-         << "until [ -e " << d << "/go ]; do sleep 0.02; done\n"
-         << "stty -g > " << d << "/before\n"
+         << wait_for("go") << "stty -g > " << d << "/before\n"
          << "echo '$ tarnvel'\n";
-    if (job_control) {
-      wrap << "set -m\n"
-           << "sh " << d << "/run.sh\n"
-           << "echo $? > " << d << "/stop_status\n"
-           << "stty -g > " << d << "/stopped\n"
-           << "until [ -e " << d << "/resume ]; do sleep 0.02; done\n"
-           << "fg >/dev/null\n";
-    } else {
-      wrap << "sh " << d << "/run.sh\n";
+    switch (job) {
+      case Job::kCommand:
+        wrap << run << "\n";
+        break;
+      case Job::kStopThenFg:
+        wrap << "set -m\n" << run << "\n" << stopped << wait_for("resume") << "fg >/dev/null\n";
+        break;
+      case Job::kStopThenBgThenFg:
+        wrap << "set -m\n"
+             << run << "\n"
+             << stopped << wait_for("resume") << "bg >/dev/null\n"
+             << wait_for("front") << "fg >/dev/null\n";
+        break;
+      case Job::kBackgroundThenFg:
+        wrap << "set -m\n" << run << " &\n" << wait_for("front") << "fg >/dev/null\n";
+        break;
+      case Job::kBackgroundThenFront:
+        // Without job control a command started with & would read /dev/null.
+        wrap << "perl -e 'setpgrp(0, 0); exec @ARGV' " << run << " </dev/tty &\n"
+             << "job=$!\n"
+             << wait_for("front") << "perl -MPOSIX -e 'tcsetpgrp(0, $ARGV[0])' $job\n"
+             << "wait $job\n";
+        break;
     }
     wrap << "echo $? > " << d << "/status.part\n"
          << "stty -g > " << d << "/after\n"
@@ -150,10 +185,15 @@ class TmuxPane {
     std::ofstream(dir_ / "go");
   }
 
+  // Also when a case fails: the server goes, and its socket with the
+  // scratch directory.
   ~TmuxPane() {
     std::system((tmux_ + " kill-server 2>/dev/null").c_str());
     fs::remove_all(dir_);
   }
+
+  std::string Socket() { return Output(tmux_ + " display -p '#{socket_path}'"); }
+  int ServerPid() { return std::stoi(Output(tmux_ + " display -p '#{pid}'")); }
 
   std::vector<std::string> Text() { return Lines(Output(tmux_ + " capture-pane -p")); }
   std::vector<std::vector<ShownCell>> Cells() {
@@ -200,6 +240,28 @@ class TmuxPane {
            ReadFile(dir_ / "before") == ReadFile(dir_ / "stopped");
   }
   void Resume() { std::ofstream(dir_ / "resume"); }
+  void Front() { std::ofstream(dir_ / "front"); }
+  // Whether echo is on now in the pane's terminal, as another process sees
+  // it.
+  bool Echoes() {
+    const std::string tty = Output(tmux_ + " display -p '#{pane_tty}'");
+    return Output("stty -a -F " + tty.substr(0, tty.find('\n'))).find(" -echo ") ==
+           std::string::npos;
+  }
+  // The command's state letter in /proc: R or S while it runs, T when stopped.
+  char State() {
+    const std::string fields = StatFields();
+    return fields.empty() ? '?' : fields[0];
+  }
+  // Whether the command's process group is the terminal's foreground one.
+  bool InForeground() {
+    std::stringstream fields(StatFields());
+    std::vector<std::string> values;
+    for (std::string field; fields >> field;) values.push_back(field);
+    // From the state on: state, ppid, pgrp, session, tty, tpgid.
+    return values.size() > 5 && values[2] == values[5];
+  }
+  std::string Title() { return Output(tmux_ + " display -p '#{pane_title}'"); }
   void SendKey(const std::string& key) { std::system((tmux_ + " send-keys " + key).c_str()); }
   void Signal(int number) {
     WaitUntil([&] { return !ReadFile(dir_ / "pid").empty(); });
@@ -207,12 +269,31 @@ class TmuxPane {
   }
 
  private:
+  // The fields of /proc/<pid>/stat after the command's name, from its state
+  // on.
+  std::string StatFields() {
+    WaitUntil([&] { return !ReadFile(dir_ / "pid").empty(); });
+    const std::string pid = std::to_string(std::stoi(ReadFile(dir_ / "pid")));
+    const std::string stat = ReadFile("/proc/" + pid + "/stat");
+    const std::size_t end = stat.rfind(')');
+    return end == std::string::npos || end + 2 >= stat.size() ? "" : stat.substr(end + 2);
+  }
+
   static inline int count_ = 0;
   fs::path dir_;
   std::string tmux_;
 };
 
 void AfterKeyPause() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
+
+// Keys typed now neither appear nor end the run.
+void ExpectKeysNotShown(TmuxPane& pane) {
+  pane.SendKey("x y z");
+  AfterKeyPause();
+  for (const std::string& line : pane.Text())
+    EXPECT_EQ(line.find("xyz"), std::string::npos) << line;
+  EXPECT_FALSE(pane.Ended());
+}
 
 std::string Demo(const std::string& scenario) {
   return std::string(TARNVEL_DISPLAY_DEMO) + " " + scenario;
@@ -224,6 +305,22 @@ class TerminalTest : public testing::Test {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
   }
 };
+
+// A pane's tmux server ends with the pane, and leaves no socket behind.
+TEST_F(TerminalTest, PaneLeavesNoServerOrSocket) {
+  std::string socket;
+  int server = 0;
+  {
+    TmuxPane pane("true", 80, 25);
+    ASSERT_EQ(pane.Status(), 0);
+    socket = pane.Socket();
+    server = pane.ServerPid();
+    socket.erase(socket.find('\n'));
+    ASSERT_TRUE(fs::exists(socket)) << socket;
+  }
+  EXPECT_FALSE(fs::exists(socket)) << socket;
+  EXPECT_TRUE(WaitUntil([&] { return kill(server, 0) != 0; })) << "server " << server;
+}
 
 // The picture a run leaves, at the standard size and at another one. The
 // cell after the cursor shows where the shell continues, in its own colours.
@@ -251,6 +348,10 @@ void ExpectPicture(TmuxPane& pane, int rows) {
   EXPECT_EQ(cells[3][16].foreground, 15);
   EXPECT_EQ(cells[7][20].foreground, 10);
   EXPECT_EQ(cells[8][0].foreground, -1);
+  // The blanks between label and value keep the terminal's own colours, as
+  // the clear left them, also after a repaint.
+  EXPECT_EQ(cells[2][13].foreground, -1);
+  EXPECT_EQ(cells[3][13].foreground, -1);
   EXPECT_EQ(pane.Cursor(), "8 1 1\n");
   EXPECT_TRUE(pane.ModesRestored());
 }
@@ -347,6 +448,38 @@ TEST_F(WholeRunTerminalTest, DumbTerminalReportAndKeyPrompt) {
   EXPECT_TRUE(pane.ModesRestored());
 }
 
+// Bytes of the configuration and the nodelist reach a dumb terminal as the
+// painted screen shows them, never as control sequences: no window title is
+// set, no line deleted. Redirected, the transcript keeps them as they are.
+TEST_F(WholeRunTerminalTest, DumbTerminalShowsControlBytesAsGlyphs) {
+  std::ofstream(dir_ / "NODES.CFG") << "Evil\x1b]2;PWNED\aNet\r\nnodelist\r\nall\r\nroutes.lst\r\n";
+  Nodelist("Zone,10,a\r\nHost,1\x1b[1M\x01\x7f,b\r\n");
+  TmuxPane pane("env TERM=dumb " + Tarnvel(), 80, 25);
+  ASSERT_EQ(pane.Status(), 0);
+  const std::vector<std::string> expected = {"$ tarnvel",
+                                             "Processing Evil\u2190]2;PWNEDNet Nodelist File...",
+                                             "",
+                                             "Found Zone :",
+                                             "10:",
+                                             "Found Host :",
+                                             "",
+                                             "10:1\u2190[1M\u263a\u2302\\",
+                                             "Processing Completed!",
+                                             "#"};
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(pane.Row(row), row <= 10 ? expected[row - 1] : "") << "row " << row;
+  }
+  EXPECT_NE(pane.Title(), "PWNED\n");
+  EXPECT_EQ(pane.Received().find('\x1b'), std::string::npos);
+
+  TmuxPane redirected("env TERM=dumb " + Tarnvel() + " >" + (dir_ / "out").string(), 80, 25);
+  ASSERT_EQ(redirected.Status(), 0);
+  const std::string transcript = ReadFile(dir_ / "out");
+  EXPECT_NE(transcript.find("Processing Evil\x1b]2;PWNED\aNet Nodelist File...\r\n"),
+            std::string::npos);
+  EXPECT_NE(transcript.find("10:1\x1b[1M\x01\x7f\\\r\n"), std::string::npos);
+}
+
 // Keys typed during the run, the break keys included, neither appear nor
 // end it; the modes are the shell's again afterwards.
 TEST_F(TerminalTest, KeysTypedDuringRunNeitherShowNorStopIt) {
@@ -363,7 +496,7 @@ TEST_F(TerminalTest, KeysTypedDuringRunNeitherShowNorStopIt) {
 // Ctrl-Z gives the shell its terminal back (modes, cursor); fg takes it
 // again and paints the picture afresh over what the shell wrote.
 TEST_F(TerminalTest, CtrlZAndFg) {
-  TmuxPane pane(Demo("pause"), 80, 25, /*job_control=*/true);
+  TmuxPane pane(Demo("pause"), 80, 25, Job::kStopThenFg);
   ASSERT_TRUE(pane.WaitForText("Found Host :  2:5\\"));
   pane.SendKey("C-z");
   EXPECT_EQ(pane.StopStatus(), 128 + SIGTSTP);
@@ -372,6 +505,93 @@ TEST_F(TerminalTest, CtrlZAndFg) {
   EXPECT_TRUE(pane.WaitForText("Stopped"));
   pane.Resume();
   ExpectPicture(pane, 25);
+}
+
+// Continued in the background (bg), the program leaves the terminal to the
+// shell; brought to the foreground (fg), it takes it again: typed keys do
+// not show, and the next step paints the picture afresh.
+TEST_F(TerminalTest, CtrlZBgAndFgTakeTheTerminalAgain) {
+  TmuxPane pane(Demo("hold"), 80, 25, Job::kStopThenBgThenFg);
+  ASSERT_TRUE(pane.WaitForText("Found Host :  2:5\\"));
+  pane.SendKey("C-z");
+  EXPECT_EQ(pane.StopStatus(), 128 + SIGTSTP);
+  pane.Resume();
+  EXPECT_TRUE(WaitUntil([&] { return pane.State() != 'T'; }));
+  EXPECT_TRUE(pane.Echoes());
+  pane.Front();
+  EXPECT_TRUE(WaitUntil([&] { return !pane.Echoes(); }));
+  ExpectKeysNotShown(pane);
+  pane.Signal(SIGUSR1);
+  ASSERT_TRUE(pane.WaitForText("Processing Completed!"));
+  pane.Signal(SIGUSR1);
+  ExpectPicture(pane, 25);
+}
+
+// Started with & and then brought to the foreground with fg.
+TEST_F(TerminalTest, StartedInBackgroundTakesTheTerminalAtFg) {
+  TmuxPane pane(Demo("hold"), 80, 25, Job::kBackgroundThenFg);
+  ASSERT_TRUE(pane.WaitForText("Found Host :  2:5\\"));
+  EXPECT_TRUE(pane.Echoes());
+  pane.Front();
+  EXPECT_TRUE(WaitUntil([&] { return !pane.Echoes(); }));
+  ExpectKeysNotShown(pane);
+  pane.Signal(SIGUSR1);
+  ASSERT_TRUE(pane.WaitForText("Processing Completed!"));
+  pane.Signal(SIGUSR1);
+  ExpectPicture(pane, 25);
+}
+
+// Made the foreground job without a continue, the program takes the
+// terminal at the first display step that finds it there.
+TEST_F(TerminalTest, BroughtToForegroundWithoutContinueTakesTheTerminalAtNextStep) {
+  TmuxPane pane(Demo("hold"), 80, 25, Job::kBackgroundThenFront);
+  ASSERT_TRUE(pane.WaitForText("Found Host :  2:5\\"));
+  pane.Front();
+  ASSERT_TRUE(WaitUntil([&] { return pane.InForeground(); }));
+  EXPECT_TRUE(pane.Echoes());
+  pane.Signal(SIGUSR1);
+  ASSERT_TRUE(pane.WaitForText("Processing Completed!"));
+  EXPECT_TRUE(WaitUntil([&] { return !pane.Echoes(); }));
+  pane.Signal(SIGUSR1);
+  ExpectPicture(pane, 25);
+}
+
+// A failed run in the background neither touches the terminal nor gets
+// stopped for it at its key prompt: it waits to be brought to the
+// foreground, and there one key ends it.
+TEST_F(TerminalTest, KeyPromptInBackgroundWaitsForTheForeground) {
+  TmuxPane pane(Demo("fail-after-clear"), 80, 25, Job::kBackgroundThenFg);
+  ASSERT_TRUE(pane.WaitForText("Press any key to return to system"));
+  AfterKeyPause();
+  EXPECT_NE(pane.State(), 'T');
+  EXPECT_TRUE(pane.Echoes());
+  pane.Front();
+  EXPECT_TRUE(WaitUntil([&] { return !pane.Echoes(); }));
+  AfterKeyPause();
+  EXPECT_FALSE(pane.Ended());
+  pane.SendKey("x");
+  EXPECT_EQ(pane.Status(), 255);
+  EXPECT_TRUE(pane.Row(2).starts_with("File not found in module TARNVEL  at address "));
+  EXPECT_EQ(pane.Row(4), "Press any key to return to system");
+  EXPECT_EQ(pane.Row(5), "tarnvel: clearing the screen: File not found");
+  EXPECT_EQ(pane.Row(6), "#");
+  EXPECT_TRUE(pane.ModesRestored());
+}
+
+// A signal that ends the program while the terminal holds its output
+// (Ctrl-S) still ends it: the handler does not wait for ever to put the
+// terminal back.
+TEST_F(TerminalTest, EndingSignalWhileOutputIsHeldStillEnds) {
+  TmuxPane pane(Demo("wait"), 80, 25);
+  ASSERT_TRUE(pane.WaitForText("Found Host :  2:5\\"));
+  pane.SendKey("C-s");
+  AfterKeyPause();
+  pane.Signal(SIGTERM);
+  // The shell's "Terminated" waits for the output too.
+  EXPECT_TRUE(WaitUntil([&] { return pane.State() == 'Z' || pane.State() == '?'; }));
+  pane.SendKey("C-q");
+  EXPECT_EQ(pane.Status(), 128 + SIGTERM);
+  EXPECT_TRUE(pane.ModesRestored());
 }
 
 // A terminating signal while the painter has a scrolling region set leaves
@@ -435,23 +655,52 @@ TEST_F(TerminalTest, FailureBeforeClearGoesBelowCommandLine) {
   EXPECT_TRUE(pane.ModesRestored());
 }
 
+// The shell goes on in column 1 of the row below the picture: its word for
+// the signal does not stick to the host value.
 TEST_F(TerminalTest, TerminateDuringRunPutsTerminalBack) {
-  TmuxPane pane(Demo("wait"), 80, 25);
-  ASSERT_TRUE(pane.WaitForText("Found Host :  2:5\\"));
-  pane.Signal(SIGTERM);
-  EXPECT_EQ(pane.Status(), 128 + SIGTERM);
-  EXPECT_TRUE(pane.Cursor().ends_with(" 1\n"));
-  EXPECT_TRUE(pane.ModesRestored());
+  for (const auto& [signal, word] :
+       {std::pair{SIGTERM, "Terminated"}, std::pair{SIGHUP, "Hangup"}}) {
+    TmuxPane pane(Demo("wait"), 80, 25);
+    ASSERT_TRUE(pane.WaitForText("Found Host :  2:5\\"));
+    pane.Signal(signal);
+    EXPECT_EQ(pane.Status(), 128 + signal);
+    EXPECT_EQ(pane.Row(4), "Found Host :  2:5\\") << word;
+    EXPECT_EQ(pane.Row(5), word);
+    EXPECT_EQ(pane.Row(6), "#") << word;
+    EXPECT_EQ(pane.Cursor(), "5 1 1\n") << word;
+    EXPECT_TRUE(pane.ModesRestored()) << word;
+  }
 }
 
+// Ended at the key prompt, a failed run still leaves its line on standard
+// error, below the prompt, painted or plain.
 TEST_F(TerminalTest, TerminateInKeyPromptRestoresModes) {
-  TmuxPane pane(Demo("fail-after-clear"), 80, 25);
-  ASSERT_TRUE(pane.WaitForText("Press any key to return to system"));
-  AfterKeyPause();
-  pane.Signal(SIGHUP);
-  EXPECT_EQ(pane.Status(), 128 + SIGHUP);
-  EXPECT_TRUE(pane.Cursor().ends_with(" 1\n"));
-  EXPECT_TRUE(pane.ModesRestored());
+  struct PromptCase {
+    const char* scenario;
+    int signal;
+    const char* word;
+    int prompt_row;
+    const char* line;
+  };
+  const PromptCase cases[] = {
+      {"fail-after-clear", SIGHUP, "Hangup", 4, "tarnvel: clearing the screen: File not found"},
+      {"fail-after-clear", SIGTERM, "Terminated", 4,
+       "tarnvel: clearing the screen: File not found"},
+      {"fail-before", SIGTERM, "Terminated", 5, "tarnvel: Bad file name or number"},
+  };
+  for (const PromptCase& prompt : cases) {
+    TmuxPane pane(Demo(prompt.scenario), 80, 25);
+    ASSERT_TRUE(pane.WaitForText("Press any key to return to system"));
+    AfterKeyPause();
+    pane.Signal(prompt.signal);
+    EXPECT_EQ(pane.Status(), 128 + prompt.signal) << prompt.scenario;
+    EXPECT_EQ(pane.Row(prompt.prompt_row), "Press any key to return to system") << prompt.scenario;
+    EXPECT_EQ(pane.Row(prompt.prompt_row + 1), prompt.line) << prompt.scenario;
+    EXPECT_EQ(pane.Row(prompt.prompt_row + 2), prompt.word) << prompt.scenario;
+    EXPECT_EQ(pane.Row(prompt.prompt_row + 3), "#") << prompt.scenario;
+    EXPECT_TRUE(pane.Cursor().ends_with(" 1\n")) << prompt.scenario;
+    EXPECT_TRUE(pane.ModesRestored()) << prompt.scenario;
+  }
 }
 
 }  // namespace
