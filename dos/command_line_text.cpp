@@ -11,12 +11,8 @@ Text CommandLineText(const std::vector<std::string>& words) {
     joined += word;
   }
   const std::size_t start = std::min(joined.find_first_not_of(' '), joined.size());
-  Text text =
-      joined.substr(start, joined.find_first_of(std::string_view("\r\0", 2), start) - start);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
+  return AsciiCapitals(
+      joined.substr(start, joined.find_first_of(std::string_view("\r\0", 2), start) - start));
 }
 
 }  // namespace tarnvel

@@ -18,20 +18,6 @@ constexpr std::size_t kMaxResolvedLength = 129;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char AsciiCapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Repeated separators count as one, as a Linux user expects of "a//b".
-std::vector<std::string_view> SplitComponents(std::string_view path, std::string_view separators) {
-  std::vector<std::string_view> components;
-  std::size_t start = 0;
-  while (start < path.size()) {
-    const std::size_t end = std::min(path.find_first_of(separators, start), path.size());
-    if (end > start) components.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return components;
-}
-
 // The current directory of the drive at host root, in DOS form without
 // drive and leading separator ("WORK\NODES"): the working directory when it
 // lies inside the root, else the root itself. A component without a DOS form
@@ -52,7 +38,7 @@ Text CurrentDirectory(HostFileSystem& host, RunActivity& activity, std::string_v
 
   Text directory;
   std::string host_directory = root.empty() ? "/" : std::string(root);
-  for (std::string_view host_name : SplitComponents(inside, "/")) {
+  for (std::string_view host_name : SplitPath(inside, "/")) {
     Text dos_name;
     const HostStatus status =
         DosFormOfHostEntry(host, host_directory, host_name, short_names, &dos_name);
@@ -106,7 +92,7 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
   } else {
     char drive = 'C';
     if (name.size() >= 2 && name[1] == ':') {
-      drive = AsciiCapital(name[0]);
+      drive = AsciiCapitals(name.substr(0, 1))[0];
       name.remove_prefix(2);
     }
     const bool letter = drive >= 'A' && drive <= 'Z';
@@ -133,10 +119,10 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
   }
 
   while (!path.empty() && (path.back() == ' ' || path.back() == '\0')) path.pop_back();
-  for (char& c : path) c = AsciiCapital(c);
+  path = AsciiCapitals(path);
 
   const std::vector<std::string_view> components =
-      ResolveDots(activity, SplitComponents(path, "\\/"), network ? 1 : 0, site);
+      ResolveDots(activity, SplitPath(path, "\\/"), network ? 1 : 0, site);
   if (network && components.empty()) {
     activity.NoteHint(kBadFileName, {"a network name needs a server name"});
     RaiseError(kBadFileName, site);

@@ -1,5 +1,6 @@
 #include "dos/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +59,33 @@ void CapitaliseInPlace(Text& t) {
 }  // namespace
 
 unsigned char Capital(unsigned char c) { return kCapitals[c]; }
+
+Text AsciiCapitals(std::string_view t) {
+  Text result(t);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+Text AsciiSmallLetters(std::string_view t) {
+  Text result(t);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
+std::vector<std::string_view> SplitPath(std::string_view path, std::string_view separators) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    const std::size_t end = std::min(path.find_first_of(separators, start), path.size());
+    if (end > start) components.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
+}
 
 void AssignCapitals(Text& target, std::string_view source) {
   target.assign(source);

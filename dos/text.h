@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/raise_site.h"
 
@@ -35,5 +36,14 @@ void NormaliseInPlace(Text& t);
 void AssignCapitals(Text& target, std::string_view source);
 // The capital of one code page 850 byte; every other byte is returned as is.
 unsigned char Capital(unsigned char c);
+// a..z in capitals, every other byte as it is: how the command line and a
+// host name's DOS form are capitalised, leaving accented letters alone.
+Text AsciiCapitals(std::string_view t);
+// A..Z in small letters, every other byte as it is.
+Text AsciiSmallLetters(std::string_view t);
+
+// The components of a path between separators (any of separators); repeated
+// separators count as one, as a Linux user expects of "a//b".
+std::vector<std::string_view> SplitPath(std::string_view path, std::string_view separators);
 
 }  // namespace tarnvel

@@ -85,6 +85,7 @@ void CopyForHandler(HandlerBytes& to, std::string_view bytes) {
   to.size = static_cast<std::sig_atomic_t>(size);
 }
 
+// Set by the alarm's handler: a global for that handler alone.
 volatile std::sig_atomic_t alarm_rang = 0;
 
 void NoteAlarm(int) { alarm_rang = 1; }
