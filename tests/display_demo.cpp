@@ -18,6 +18,7 @@
 
 #include "dos/run_error.h"
 #include "dos/run_program.h"
+#include "platform/linux_signals.h"
 #include "platform/linux_terminal.h"
 #include "platform/memory_host.h"
 #include "routegen/route_generator.h"
