@@ -4,6 +4,7 @@
 
 #include "platform/linux_host.h"
 #include "platform/linux_process.h"
+#include "platform/linux_signals.h"
 #include "platform/linux_terminal.h"
 #include "routegen/command_line.h"
 #include "routegen/driver.h"

@@ -15,11 +15,12 @@
 #include "dos/file_service.h"
 #include "dos/host_lookup.h"
 #include "dos/name_resolution.h"
-#include "dos/run_context.h"
+#include "dos/run_activity.h"
 #include "dos/run_error.h"
 #include "dos/text.h"
 #include "platform/linux_host.h"
 #include "platform/memory_host.h"
+#include "tests/null_terminal.h"
 
 namespace tarnvel {
 namespace {
@@ -61,8 +62,10 @@ struct MemoryFixture {
     host.AddFile("/fido/NL/NODELIST.005", nodelist);
     host.AddFile("/fido/NODES.CFG", "Net\r\nC:\\FIDO\\NL\\NODELIST\r\n all\r\nROUTES.LST\r\n");
     host.SetWorkingDirectory("/fido");
-    StartRun(Platform{&host, nullptr, {}});
   }
+  testing::NullTerminal terminal;
+  RunActivity activity;
+  FileService files{host, terminal, activity};
 };
 
 // A real directory under /tmp whose every component is a DOS name in
@@ -77,24 +80,28 @@ struct RealFixture {
     dos_dir = "C:\\TMP\\" + name;
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "NODELIST.005", std::ios::binary) << nodelist;
-    StartRun(Platform{&host, nullptr, {}});
   }
   ~RealFixture() { std::filesystem::remove_all(dir); }
+  testing::NullTerminal terminal;
+  RunActivity activity;
+  FileService files{host, terminal, activity};
 };
 
-void ReadWholeFile(std::string_view name) {
-  const int number = NextFileNumber();
-  OpenForReading(name, number);
+constexpr RaiseSite kBench{"bench"};
+
+void ReadWholeFile(FileService& files, std::string_view name) {
+  const int number = files.table.NextFileNumber();
+  files.input.OpenForReading(name, number, kBench);
   Text line;
-  while (!AtEndOfFile(number)) ReadLine(number, line);
+  while (!files.input.AtEndOfFile(number, kBench)) files.input.ReadLine(number, line, kBench);
   benchmark::DoNotOptimize(line);
-  CloseFile(number);
+  files.table.CloseFile(number, kBench);
 }
 
 void BM_ReadLinesMemory(benchmark::State& state) {
   const std::string nodelist = MakeNodelist(static_cast<std::size_t>(state.range(0)));
   MemoryFixture fixture(nodelist);
-  Measure(state, [] { ReadWholeFile("C:\\FIDO\\NL\\NODELIST.005"); });
+  Measure(state, [&] { ReadWholeFile(fixture.files, "C:\\FIDO\\NL\\NODELIST.005"); });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nodelist.size()));
 }
 BENCHMARK(BM_ReadLinesMemory)->Arg(80)->Arg(32000);
@@ -103,7 +110,7 @@ void BM_ReadLinesRealFile(benchmark::State& state) {
   const std::string nodelist = MakeNodelist(static_cast<std::size_t>(state.range(0)));
   RealFixture fixture(nodelist);
   const std::string name = fixture.dos_dir + "\\NODELIST.005";
-  Measure(state, [&] { ReadWholeFile(name); });
+  Measure(state, [&] { ReadWholeFile(fixture.files, name); });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nodelist.size()));
 }
 BENCHMARK(BM_ReadLinesRealFile)->Arg(80)->Arg(32000);
@@ -128,8 +135,10 @@ void BM_ResolveName(benchmark::State& state) {
   };
   MemoryFixture fixture;
   const char* name = kNames[state.range(0)];
-  Measure(state,
-          [&] { benchmark::DoNotOptimize(ResolveName(fixture.host, name, Wildcards::kRefused)); });
+  Measure(state, [&] {
+    benchmark::DoNotOptimize(
+        ResolveName(fixture.host, fixture.activity, name, Wildcards::kRefused, nullptr, kBench));
+  });
 }
 BENCHMARK(BM_ResolveName)->DenseRange(0, 2)->ArgName("name");
 

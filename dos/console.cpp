@@ -4,15 +4,10 @@
 #include <string>
 
 #include "dos/code_page_850.h"
-#include "dos/platform.h"
-#include "dos/run_context.h"
 #include "dos/run_error.h"
-#include "platform/terminal.h"
 
 namespace tarnvel {
 namespace {
-
-ConsoleState& TheConsole() { return CurrentRun().console; }
 
 // The widest and tallest screen kept in memory. No real terminal comes near; a
 // console that reports more reports nonsense, and is drawn on as one whose
@@ -27,60 +22,24 @@ ScreenSize HeldSize(ScreenSize size) {
   return size;
 }
 
-// Whether the console shows the screen model: it must be there and able to
-// place its cursor.
-bool PaintsConsole() { return Term().HasConsole() && Term().AddressesCursor(); }
-
-// Whether the display operations draw on the screen; otherwise the progress
-// lines go to standard output as plain lines, as they do when it is
-// redirected.
-bool DrawsScreen() { return Term().StdoutIsConsole() && Term().AddressesCursor(); }
-
-// A signal that ends the program leaves the cursor in column 1 of the row
-// below the picture, so that what the shell writes then does not stick to
-// the last value painted; below the last row, the screen moves up one.
-void NoteSignalEnd(int row) {
-  if (row == TheConsole().signal_row) return;
-  TheConsole().signal_row = row;
-  const int rows = TheConsole().screen.Rows();
-  std::string bytes = "\x1b[" + std::to_string(std::min(row, rows)) + ";1H";
-  if (row > rows) bytes += "\r\n";
-  Term().SetSignalEnd(bytes);
-}
-
-// Sends what the display operations did since the last time, unless a
-// ScreenUpdate holds it back.
-void Flush() {
-  if (TheConsole().held > 0) return;
-  if (!TheConsole().pending_stdout.empty()) {
-    Term().WriteStdout(TheConsole().pending_stdout);
-    TheConsole().pending_stdout.clear();
+ConsoleMode ModeOf(Terminal& terminal) {
+  if (!terminal.AddressesCursor()) {
+    return terminal.StdoutIsConsole() ? ConsoleMode::kDumbTerminal : ConsoleMode::kPlainTranscript;
   }
-  // Asked at every step, painted or not: it is where a run that began in
-  // the background takes the terminal once it finds itself in the
-  // foreground.
-  const bool afresh = Term().WasContinued();
-  if (!TheConsole().taken_over || !PaintsConsole()) {
-    TheConsole().screen.ForgetChanges();
-    return;
-  }
-  ScreenPainter& painter = TheConsole().painter;
-  const std::string bytes =
-      afresh ? painter.Repaint(TheConsole().screen) : painter.Paint(TheConsole().screen);
-  if (!bytes.empty()) Term().WriteConsole(bytes);
-  NoteSignalEnd(painter.LowestRowWithText() + 1);
+  if (terminal.StdoutIsConsole()) return ConsoleMode::kPaintedScreen;
+  return terminal.HasConsole() ? ConsoleMode::kTranscriptAfterClear : ConsoleMode::kPlainTranscript;
 }
 
 // A progress line on redirected standard output: the text as it is, with
 // every CR or LF in it and its own end written as CR LF. Each line thus
 // starts in column 1 of that output, where the fit rule never breaks it.
 void AppendRedirectedLine(std::string& out, std::string_view text) {
-  for (char c : text) {
-    if (c == '\r' || c == '\n') {
-      out += "\r\n";
-    } else {
-      out += c;
-    }
+  for (;;) {
+    const std::size_t end = std::min(text.find('\r'), text.find('\n'));
+    out.append(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    out += "\r\n";
+    text.remove_prefix(end + 1);
   }
   out += "\r\n";
 }
@@ -103,79 +62,112 @@ void AppendConsoleLine(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void SetUpConsole() {
-  TheConsole() = ConsoleState(HeldSize(Term().ConsoleSize()));
-  Term().SilenceKeys();
+Console::Console(Terminal& terminal)
+    : terminal_(terminal),
+      mode_(ModeOf(terminal)),
+      screen_(HeldSize(terminal.ConsoleSize())),
+      painter_(screen_.Size()) {
+  terminal_.SilenceKeys();
 }
 
-void ClearScreen(CallSite) {
-  TheConsole().taken_over = true;
-  TheConsole().screen.Clear();
+void Console::ClearScreen() {
+  TakeOver();
+  screen_.Clear();
   Flush();
 }
 
-void SetForeground(int colour, CallSite where) {
-  if (colour < 0 || colour > 31) RaiseError(kIllegalFunctionCall, where);
-  TheConsole().taken_over = true;
-  TheConsole().screen.SetForeground(colour);
+void Console::SetForeground(int colour, RaiseSite site) {
+  if (colour < 0 || colour > 31) RaiseError(kIllegalFunctionCall, site);
+  TakeOver();
+  screen_.SetForeground(colour);
   Flush();
 }
 
-void PlaceCursor(int row, int column, CallSite where) {
-  Screen& screen = TheConsole().screen;
-  if (row < 1 || row > screen.Rows() || column < 1 || column > screen.Columns()) {
-    RaiseError(kIllegalFunctionCall, where);
+void Console::PlaceCursor(int row, int column, RaiseSite site) {
+  if (row < 1 || row > screen_.Rows() || column < 1 || column > screen_.Columns()) {
+    RaiseError(kIllegalFunctionCall, site);
   }
-  TheConsole().taken_over = true;
-  screen.PlaceCursor(row, column);
+  TakeOver();
+  screen_.PlaceCursor(row, column);
   Flush();
 }
 
-void PrintLine(std::string_view text, CallSite) {
-  TheConsole().taken_over = true;
+void Console::PrintLine(std::string_view text) {
+  TakeOver();
   if (DrawsScreen()) {
-    TheConsole().screen.PrintLine(text);
-  } else if (Term().StdoutIsConsole()) {
-    AppendConsoleLine(TheConsole().pending_stdout, text);
+    screen_.PrintLine(text);
+  } else if (mode_ == ConsoleMode::kDumbTerminal) {
+    AppendConsoleLine(pending_stdout_, text);
   } else {
-    AppendRedirectedLine(TheConsole().pending_stdout, text);
+    AppendRedirectedLine(pending_stdout_, text);
   }
   Flush();
 }
 
-void WritePlain(std::string_view bytes) {
-  if (!TheConsole().taken_over || !DrawsScreen()) {
+void Console::WritePlain(std::string_view bytes) {
+  if (!taken_over_ || !DrawsScreen()) {
     Flush();
-    Term().WriteStdout(bytes);
+    terminal_.WriteStdout(bytes);
     return;
   }
-  TheConsole().screen.WritePlain(bytes);
+  screen_.WritePlain(bytes);
   Flush();
 }
 
-void WaitForKeyPress() {
+void Console::WaitForKeyPress() {
   // Plain output leaves the prompt's line open; a signal that ends the wait
   // closes it, so that the shell goes on at the start of a line.
-  const bool plain = !TheConsole().taken_over || !DrawsScreen();
-  if (plain) Term().SetSignalEnd("\r\n");
-  while (!Term().AwaitKey()) Flush();
-  if (plain) Term().SetSignalEnd("");
+  const bool plain = !taken_over_ || !DrawsScreen();
+  if (plain) terminal_.SetSignalEnd("\r\n");
+  while (!terminal_.AwaitKey()) Flush();
+  if (plain) terminal_.SetSignalEnd("");
 }
 
-void RestoreConsole() {
+void Console::Restore() {
   Flush();
-  if (TheConsole().taken_over && PaintsConsole()) {
-    const std::string bytes = TheConsole().painter.Release(TheConsole().screen);
-    if (!bytes.empty()) Term().WriteConsole(bytes);
+  if (taken_over_ && PaintsConsole()) {
+    const std::string bytes = painter_.Release(screen_);
+    if (!bytes.empty()) terminal_.WriteConsole(bytes);
   }
-  Term().RestoreModes();
+  terminal_.RestoreModes();
 }
 
-ScreenUpdate::ScreenUpdate() { ++TheConsole().held; }
+// Whether a console shows the screen model.
+bool Console::PaintsConsole() const {
+  return mode_ == ConsoleMode::kPaintedScreen || mode_ == ConsoleMode::kTranscriptAfterClear;
+}
 
-ScreenUpdate::~ScreenUpdate() {
-  --TheConsole().held;
-  Flush();
+// Sends what the display operations did since the last time, unless a
+// ScreenUpdate holds it back.
+void Console::Flush() {
+  if (held_ > 0) return;
+  if (!pending_stdout_.empty()) {
+    terminal_.WriteStdout(pending_stdout_);
+    pending_stdout_.clear();
+  }
+  // Asked at every step, painted or not: it is where a run that began in
+  // the background takes the terminal once it finds itself in the
+  // foreground.
+  const bool afresh = terminal_.WasContinued();
+  if (!taken_over_ || !PaintsConsole()) {
+    screen_.ForgetChanges();
+    return;
+  }
+  const std::string bytes = afresh ? painter_.Repaint(screen_) : painter_.Paint(screen_);
+  if (!bytes.empty()) terminal_.WriteConsole(bytes);
+  NoteSignalEnd(painter_.LowestRowWithText() + 1);
+}
+
+// A signal that ends the program leaves the cursor in column 1 of the row
+// below the picture, so that what the shell writes then does not stick to
+// the last value painted; below the last row, the screen moves up one.
+void Console::NoteSignalEnd(int row) {
+  if (row == signal_row_) return;
+  signal_row_ = row;
+  const int rows = screen_.Rows();
+  std::string bytes = "\x1b[" + std::to_string(std::min(row, rows)) + ";1H";
+  if (row > rows) bytes += "\r\n";
+  terminal_.SetSignalEnd(bytes);
 }
 
 }  // namespace tarnvel

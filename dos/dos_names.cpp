@@ -93,14 +93,6 @@ Fields ToFields(std::string_view name) {
   return fields;
 }
 
-Text AsciiCapitals(std::string_view host_name) {
-  Text name(host_name);
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return name;
-}
-
 // The form in which names are told apart: capitals by code page 850.
 Text CapitalsOf(std::string_view name) {
   Text capitals;

@@ -16,25 +16,6 @@ std::string JoinHostPath(const std::string& directory, std::string_view name) {
   return path;
 }
 
-std::string SmallLetters(std::string_view name) {
-  std::string small(name);
-  for (char& c : small) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return small;
-}
-
-std::vector<std::string_view> SplitResolved(std::string_view path) {
-  std::vector<std::string_view> components;
-  std::size_t start = 0;
-  while (start < path.size()) {
-    const std::size_t end = std::min(path.find('\\', start), path.size());
-    if (end > start) components.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return components;
-}
-
 // The host directory a resolved path starts from: "/" for a network name
 // (its server is the first component), else the root of its drive. Empty
 // when the drive has no host directory.
@@ -53,7 +34,7 @@ std::string HostRootOf(HostFileSystem& host, std::string_view resolved) {
 // ENOENT when nothing matches.
 HostStatus FindEntry(HostFileSystem& host, const std::string& directory, std::string_view component,
                      ShortNameMemo& short_names, std::string* path, HostInfo* info) {
-  const std::string small = SmallLetters(component);
+  const std::string small = AsciiSmallLetters(component);
   for (std::string_view name : {component, std::string_view(small)}) {
     *path = JoinHostPath(directory, name);
     const HostStatus status = host.Stat(*path, info);
@@ -86,7 +67,7 @@ HostLookup LookUpFromRoot(HostFileSystem& host, std::string_view resolved,
     return lookup;
   }
   // Both a drive ("D:") and a network start ("\\") are two characters.
-  const std::vector<std::string_view> components = SplitResolved(resolved.substr(2));
+  const std::vector<std::string_view> components = SplitPath(resolved.substr(2), "\\");
   if (components.empty()) {
     lookup.status = host.Stat(lookup.host_path, &lookup.info);
     if (lookup.status == ENOENT) lookup.status = ENOTDIR;

@@ -18,32 +18,18 @@ constexpr std::size_t kMaxResolvedLength = 129;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char AsciiCapital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// Repeated separators count as one, as a Linux user expects of "a//b".
-std::vector<std::string_view> SplitComponents(std::string_view path, std::string_view separators) {
-  std::vector<std::string_view> components;
-  std::size_t start = 0;
-  while (start < path.size()) {
-    const std::size_t end = std::min(path.find_first_of(separators, start), path.size());
-    if (end > start) components.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return components;
-}
-
 // The current directory of the drive at host root, in DOS form without
 // drive and leading separator ("WORK\NODES"): the working directory when it
 // lies inside the root, else the root itself. A component without a DOS form
 // of its own is written by its short name, which takes a listing of the
 // directory that holds it.
-Text CurrentDirectory(HostFileSystem& host, std::string_view root, ShortNameMemo& short_names,
-                      CallSite where) {
+Text CurrentDirectory(HostFileSystem& host, RunActivity& activity, std::string_view root,
+                      ShortNameMemo& short_names, RaiseSite site) {
   while (!root.empty() && root.back() == '/') root.remove_suffix(1);
   const std::string cwd = host.WorkingDirectory();
   if (cwd.empty() || cwd.front() != '/') {
-    NoteHint(kDeviceUnavailable, {"the working directory cannot be read"});
-    RaiseError(kDeviceUnavailable, where);
+    activity.NoteHint(kDeviceUnavailable, {"the working directory cannot be read"});
+    RaiseError(kDeviceUnavailable, site);
   }
   std::string_view inside(cwd);
   if (inside == root) return Text();
@@ -52,16 +38,16 @@ Text CurrentDirectory(HostFileSystem& host, std::string_view root, ShortNameMemo
 
   Text directory;
   std::string host_directory = root.empty() ? "/" : std::string(root);
-  for (std::string_view host_name : SplitComponents(inside, "/")) {
+  for (std::string_view host_name : SplitPath(inside, "/")) {
     Text dos_name;
     const HostStatus status =
         DosFormOfHostEntry(host, host_directory, host_name, short_names, &dos_name);
     if (status != 0) {
-      NoteHint(kDeviceUnavailable,
-               {"the working directory ", cwd, " cannot be written in DOS names (", host_directory,
-                " could not be listed to give ", host_name,
-                " a short name: ", std::strerror(status), ")"});
-      RaiseError(kDeviceUnavailable, where);
+      activity.NoteHint(kDeviceUnavailable,
+                        {"the working directory ", cwd, " cannot be written in DOS names (",
+                         host_directory, " could not be listed to give ", host_name,
+                         " a short name: ", std::strerror(status), ")"});
+      RaiseError(kDeviceUnavailable, site);
     }
     if (!directory.empty()) directory += '\\';
     directory += dos_name;
@@ -73,16 +59,17 @@ Text CurrentDirectory(HostFileSystem& host, std::string_view root, ShortNameMemo
 
 // "." and ".." go away in the text of the name, before anything is looked
 // up; the first keep components (a network name's server) stay.
-std::vector<std::string_view> ResolveDots(const std::vector<std::string_view>& components,
-                                          std::size_t keep, CallSite where) {
+std::vector<std::string_view> ResolveDots(RunActivity& activity,
+                                          const std::vector<std::string_view>& components,
+                                          std::size_t keep, RaiseSite site) {
   std::vector<std::string_view> resolved;
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string_view component = components[i];
     const bool kept = i < keep;
     if (!kept && component == "..") {
       if (resolved.size() <= keep) {
-        NoteHint(kBadFileName, {"\"..\" climbs above the root"});
-        RaiseError(kBadFileName, where);
+        activity.NoteHint(kBadFileName, {"\"..\" climbs above the root"});
+        RaiseError(kBadFileName, site);
       }
       resolved.pop_back();
     } else if (kept || component != ".") {
@@ -94,8 +81,8 @@ std::vector<std::string_view> ResolveDots(const std::vector<std::string_view>& c
 
 }  // namespace
 
-Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcards,
-                 ShortNameMemo* short_names, CallSite where) {
+Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view name,
+                 Wildcards wildcards, ShortNameMemo* short_names, RaiseSite site) {
   const bool network = name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1]);
   Text start;  // "D:" or the "\\" of a network name
   Text path;   // the rest, from the root on
@@ -105,7 +92,7 @@ Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcard
   } else {
     char drive = 'C';
     if (name.size() >= 2 && name[1] == ':') {
-      drive = AsciiCapital(name[0]);
+      drive = AsciiCapitals(name.substr(0, 1))[0];
       name.remove_prefix(2);
     }
     const bool letter = drive >= 'A' && drive <= 'Z';
@@ -113,29 +100,32 @@ Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcard
     if (root.empty()) {
       const std::string_view letter_text(&drive, 1);
       if (letter) {
-        NoteHint(kDeviceUnavailable, {"drive ", letter_text, ": is not mapped, set TARNVEL_DRIVE_",
-                                      letter_text, " to a directory"});
+        activity.NoteHint(kDeviceUnavailable,
+                          {"drive ", letter_text, ": is not mapped, set TARNVEL_DRIVE_",
+                           letter_text, " to a directory"});
       } else {
-        NoteHint(kDeviceUnavailable, {letter_text, ": is not a drive letter"});
+        activity.NoteHint(kDeviceUnavailable, {letter_text, ": is not a drive letter"});
       }
-      RaiseError(kDeviceUnavailable, where);
+      RaiseError(kDeviceUnavailable, site);
     }
     start = {drive, ':'};
     if (name.empty() || !IsSeparator(name.front())) {
       ShortNameMemo for_this_name;
-      path = CurrentDirectory(host, root, short_names ? *short_names : for_this_name, where) + '\\';
+      path =
+          CurrentDirectory(host, activity, root, short_names ? *short_names : for_this_name, site) +
+          '\\';
     }
     path += name;
   }
 
   while (!path.empty() && (path.back() == ' ' || path.back() == '\0')) path.pop_back();
-  for (char& c : path) c = AsciiCapital(c);
+  path = AsciiCapitals(path);
 
   const std::vector<std::string_view> components =
-      ResolveDots(SplitComponents(path, "\\/"), network ? 1 : 0, where);
+      ResolveDots(activity, SplitPath(path, "\\/"), network ? 1 : 0, site);
   if (network && components.empty()) {
-    NoteHint(kBadFileName, {"a network name needs a server name"});
-    RaiseError(kBadFileName, where);
+    activity.NoteHint(kBadFileName, {"a network name needs a server name"});
+    RaiseError(kBadFileName, site);
   }
 
   Text resolved = start;
@@ -144,18 +134,18 @@ Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcard
     const Wildcards allowed = last ? wildcards : Wildcards::kRefused;
     const std::optional<Text> dos_name = ShortenComponent(components[i], allowed);
     if (!dos_name) {
-      NoteHint(kBadFileName, {components[i], " ", WhyNoDosForm(components[i], allowed)});
-      RaiseError(kBadFileName, where);
+      activity.NoteHint(kBadFileName, {components[i], " ", WhyNoDosForm(components[i], allowed)});
+      RaiseError(kBadFileName, site);
     }
     if (i > 0 || !network) resolved += '\\';
     resolved += *dos_name;
   }
   if (components.empty()) resolved += '\\';
   if (resolved.size() > kMaxResolvedLength) {
-    NoteResolved(resolved);
-    NoteHint(kBadFileName,
-             {"the path has ", std::to_string(resolved.size()), " characters, more than 129"});
-    RaiseError(kBadFileName, where);
+    activity.NoteResolved(resolved);
+    activity.NoteHint(kBadFileName, {"the path has ", std::to_string(resolved.size()),
+                                     " characters, more than 129"});
+    RaiseError(kBadFileName, site);
   }
   return resolved;
 }

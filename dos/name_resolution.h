@@ -7,11 +7,13 @@
 #include <string_view>
 
 #include "dos/dos_names.h"
+#include "dos/raise_site.h"
 #include "dos/text.h"
 
 namespace tarnvel {
 
 class HostFileSystem;
+struct RunActivity;
 struct ShortNameMemo;
 
 // Resolves name with the current drive (C:) and the current directory of its
@@ -27,11 +29,11 @@ struct ShortNameMemo;
 // first) or, for a relative name only, a current directory that cannot be
 // read (the working directory is gone, or a directory on its way cannot be
 // listed to give a component its short name); 64 "Bad file name" for a name
-// that breaks a rule. wildcards says whether "*" and "?" may stand in the
+// that breaks a rule; activity is told why. wildcards says whether "*" and "?" may stand in the
 // last component; elsewhere they are always refused. short_names keeps the
 // short names given in the working directory's path for the run's next
 // names; without it they are given afresh.
-Text ResolveName(HostFileSystem& host, std::string_view name, Wildcards wildcards,
-                 ShortNameMemo* short_names = nullptr, CallSite where = CallSite::current());
+Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view name,
+                 Wildcards wildcards, ShortNameMemo* short_names, RaiseSite site);
 
 }  // namespace tarnvel

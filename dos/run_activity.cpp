@@ -4,13 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dos/run_context.h"
 #include "dos/run_error.h"
 
 namespace tarnvel {
 namespace {
-
-RunActivity& Activity() { return CurrentRun().activity; }
 
 // A name can hold a tab or other control bytes (a configuration line ending
 // in a tab); on a terminal they would not show.
@@ -37,44 +34,37 @@ Text HintFor(int number, const RunActivity& done) {
 
 }  // namespace
 
-const RunActivity& CurrentActivity() { return Activity(); }
-
-void NoteStep(std::string_view step) {
-  Activity().step = step;
-  Activity().name.clear();
-  Activity().resolved.clear();
-  Activity().host_path.clear();
-  Activity().host_errno = 0;
-  Activity().line = 0;
-  Activity().hint_for = 0;
-  Activity().hint.clear();
+void RunActivity::NoteStep(std::string_view new_step) {
+  step = new_step;
+  name.clear();
+  resolved.clear();
+  host_path.clear();
+  host_errno = 0;
+  line = 0;
+  hint_for = 0;
+  hint.clear();
 }
 
-void NoteName(std::string_view name) {
-  Activity().name = name;
-  Activity().resolved.clear();
-  Activity().host_path.clear();
-  Activity().host_errno = 0;
-  Activity().line = 0;
+void RunActivity::NoteName(std::string_view new_name) {
+  name = new_name;
+  resolved.clear();
+  host_path.clear();
+  host_errno = 0;
+  line = 0;
 }
 
-void NoteResolved(std::string_view resolved) { Activity().resolved = resolved; }
-
-void NoteHostPath(std::string_view host_path) { Activity().host_path = host_path; }
-
-void NoteHostError(int host_errno) { Activity().host_errno = host_errno; }
-
-void NoteFile(std::string_view resolved, std::string_view host_path, long line) {
-  Activity().name.clear();
-  Activity().resolved = resolved;
-  Activity().host_path = host_path;
-  Activity().line = line;
+void RunActivity::NoteFile(std::string_view file_resolved, std::string_view file_host_path,
+                           long file_line) {
+  name.clear();
+  resolved = file_resolved;
+  host_path = file_host_path;
+  line = file_line;
 }
 
-void NoteHint(int number, std::initializer_list<std::string_view> pieces) {
-  Activity().hint_for = number;
-  Activity().hint.clear();
-  for (std::string_view piece : pieces) Activity().hint += piece;
+void RunActivity::NoteHint(int number, std::initializer_list<std::string_view> pieces) {
+  hint_for = number;
+  hint.clear();
+  for (std::string_view piece : pieces) hint += piece;
 }
 
 Text DiagnosticLine(int number, const RunActivity& done) {

@@ -3,7 +3,7 @@
 // What the run is doing: kept up to date by the steps of the run and by the
 // services where they learn it, so that a run error can tell the sysop, in
 // the terms of a Unix tool, what failed and why. Nothing here changes what
-// the run does; RaiseError takes a copy of it.
+// the run does; the entry point reads it when a run error reaches it.
 
 #include <initializer_list>
 #include <string>
@@ -22,23 +22,21 @@ struct RunActivity {
   long line = 0;          // the line being read, counted from 1; 0 for none
   int hint_for = 0;       // the error number that the hint explains
   Text hint;
+
+  // A new step of the run: everything noted for the one before is forgotten.
+  void NoteStep(std::string_view new_step);
+  // The name an operation works on; what was noted of an earlier name goes.
+  void NoteName(std::string_view new_name);
+  void NoteResolved(std::string_view new_resolved) { resolved = new_resolved; }
+  void NoteHostPath(std::string_view new_host_path) { host_path = new_host_path; }
+  // The host's answer that made the operation fail; 0 for none.
+  void NoteHostError(int new_host_errno) { host_errno = new_host_errno; }
+  // A file worked on by its number: its resolved path, host path and line.
+  void NoteFile(std::string_view file_resolved, std::string_view file_host_path, long file_line);
+  // What to tell the sysop should the run end with error number: the pieces
+  // joined.
+  void NoteHint(int number, std::initializer_list<std::string_view> pieces);
 };
-
-const RunActivity& CurrentActivity();
-
-// A new step of the run: everything noted for the one before is forgotten.
-void NoteStep(std::string_view step);
-// The name an operation works on; what was noted of an earlier name goes.
-void NoteName(std::string_view name);
-void NoteResolved(std::string_view resolved);
-void NoteHostPath(std::string_view host_path);
-// The host's answer that made the operation fail; 0 for none.
-void NoteHostError(int host_errno);
-// A file worked on by its number: its resolved path, host path and line.
-void NoteFile(std::string_view resolved, std::string_view host_path, long line);
-// What to tell the sysop should the run end with error number: the pieces
-// joined.
-void NoteHint(int number, std::initializer_list<std::string_view> pieces);
 
 // The line for standard error, without its line end:
 // "tarnvel: <step>: <DOS name> (<host path>) line <n>: <message>; <hint>",

@@ -1,7 +1,5 @@
 #include "dos/run_error.h"
 
-#include <cstring>
-
 namespace tarnvel {
 namespace {
 
@@ -37,22 +35,17 @@ constexpr Message kMessages[] = {
     {kFeatureRemoved, "Feature removed"},
 };
 
-// FNV-1a, folded to 16 bits: stable from run to run and from build to build
-// of the same source, so a report can be matched to its place in the code.
+// FNV-1a, folded to 16 bits: the same for a name in every run and every
+// build, so a report can be matched to its place in the steps.
 std::uint16_t Fold16(std::string_view bytes, std::uint32_t seed) {
   std::uint32_t hash = seed;
   for (unsigned char c : bytes) hash = (hash ^ c) * 16777619u;
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
 }
 
-std::string_view BaseName(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
-}
-
 }  // namespace
 
-void RaiseError(int number, CallSite where) { throw RunError{number, where, CurrentActivity()}; }
+void RaiseError(int number, RaiseSite site) { throw RunError{number, site}; }
 
 std::string_view ErrorMessage(int number) {
   for (const Message& m : kMessages) {
@@ -61,12 +54,8 @@ std::string_view ErrorMessage(int number) {
   return "Unprintable error";
 }
 
-std::uint16_t CallSiteSegment() { return Fold16("TARNVEL ", 2166136261u); }
+std::uint16_t ReportSegment() { return Fold16("TARNVEL ", 2166136261u); }
 
-std::uint16_t CallSiteOffset(const CallSite& site) {
-  std::uint32_t seed = 2166136261u;
-  seed = (seed ^ site.line()) * 16777619u;
-  return Fold16(BaseName(site.file_name()), seed);
-}
+std::uint16_t ReportOffset(RaiseSite site) { return Fold16(site.name, 2166136261u); }
 
 }  // namespace tarnvel

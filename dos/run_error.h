@@ -1,18 +1,21 @@
 #pragma once
 
 // The run error: the one way a failing operation leaves. RaiseError never
-// returns; it carries the error number, the caller's site and what the run
-// was doing up to the entry point (RunProgram), which writes the error report
+// returns; it carries the error number and the site that asked for the
+// operation up to the entry point (RunProgram), which writes the error report
 // and the diagnostic line and ends the run.
 
 #include <cstdint>
 #include <string_view>
 
-#include "dos/call_site.h"
-#include "dos/run_activity.h"
+#include "dos/raise_site.h"
 
 namespace tarnvel {
 
+// The numbers whose texts the report can show. Device timeout, Device fault,
+// Out of paper, Disk not ready, Disk-media error and Feature unavailable are
+// never raised on Linux: they belong to devices and media this host does not
+// have, and stay so that the message table is whole.
 enum ErrorNumber : int {
   kIllegalFunctionCall = 5,
   kOutOfMemory = 7,
@@ -40,22 +43,20 @@ enum ErrorNumber : int {
   kFeatureRemoved = 80,
 };
 
-// What travels from the failing operation to the entry point.
 struct RunError {
   int number;
-  CallSite site;
-  RunActivity activity;
+  RaiseSite site;
 };
 
-[[noreturn]] void RaiseError(int number, CallSite where);
+[[noreturn]] void RaiseError(int number, RaiseSite site);
 
 // The message of an error number; "Unprintable error" for a number the
 // program has no text for.
 std::string_view ErrorMessage(int number);
 
-// The two groups of the call-site address. The first is the same for every
-// site of a run; the second tells the sites apart.
-std::uint16_t CallSiteSegment();
-std::uint16_t CallSiteOffset(const CallSite& site);
+// The two groups of the report's address. The first is the same for every
+// site; the second is made from the site's name.
+std::uint16_t ReportSegment();
+std::uint16_t ReportOffset(RaiseSite site);
 
 }  // namespace tarnvel

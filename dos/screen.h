@@ -44,6 +44,7 @@ class Screen {
  public:
   explicit Screen(ScreenSize size);
 
+  ScreenSize Size() const { return {columns_, rows_}; }
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
   const Cell& At(int row, int column) const;

@@ -1,5 +1,6 @@
 #include "dos/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -9,8 +10,8 @@
 namespace tarnvel {
 namespace {
 
-void CheckCount(int n, CallSite where) {
-  if (n < 0) RaiseError(kIllegalFunctionCall, where);
+void CheckCount(int n, RaiseSite site) {
+  if (n < 0) RaiseError(kIllegalFunctionCall, site);
 }
 
 // Code page 850 capitals: a..z and the 32 accented small letters that have a
@@ -59,35 +60,62 @@ void CapitaliseInPlace(Text& t) {
 
 unsigned char Capital(unsigned char c) { return kCapitals[c]; }
 
+Text AsciiCapitals(std::string_view t) {
+  Text result(t);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+Text AsciiSmallLetters(std::string_view t) {
+  Text result(t);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
+std::vector<std::string_view> SplitPath(std::string_view path, std::string_view separators) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  while (start < path.size()) {
+    const std::size_t end = std::min(path.find_first_of(separators, start), path.size());
+    if (end > start) components.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
+}
+
 void AssignCapitals(Text& target, std::string_view source) {
   target.assign(source);
   CapitaliseInPlace(target);
 }
 
-Text Right(std::string_view t, int n, CallSite where) {
-  CheckCount(n, where);
+Text Right(std::string_view t, int n, RaiseSite site) {
+  CheckCount(n, site);
   const std::size_t count = std::min(t.size(), static_cast<std::size_t>(n));
   return Text(t.substr(t.size() - count));
 }
 
-int Find(int start, std::string_view haystack, std::string_view needle, CallSite where) {
-  if (start < 1) RaiseError(kIllegalFunctionCall, where);
+int Find(int start, std::string_view haystack, std::string_view needle, RaiseSite site) {
+  if (start < 1) RaiseError(kIllegalFunctionCall, site);
   const auto from = static_cast<std::size_t>(start - 1);
   if (haystack.empty() || from > haystack.size()) return 0;
   const std::size_t at = haystack.find(needle, from);
   return at == std::string_view::npos ? 0 : static_cast<int>(at + 1);
 }
 
-Text Join(std::initializer_list<std::string_view> pieces, CallSite where) {
+Text Join(std::initializer_list<std::string_view> pieces, RaiseSite site) {
   Text result;
-  JoinInto(result, pieces, where);
+  JoinInto(result, pieces, site);
   return result;
 }
 
-void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, CallSite where) {
+void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, RaiseSite site) {
   std::size_t length = 0;
   for (std::string_view piece : pieces) length += piece.size();
-  if (length > kMaxTextLength) RaiseError(kIllegalFunctionCall, where);
+  if (length > kMaxTextLength) RaiseError(kIllegalFunctionCall, site);
   result.clear();
   result.reserve(length);
   for (std::string_view piece : pieces) result.append(piece);

@@ -8,8 +8,9 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "dos/call_site.h"
+#include "dos/raise_site.h"
 
 namespace tarnvel {
 
@@ -18,16 +19,14 @@ using Text = std::string;
 inline constexpr std::size_t kMaxTextLength = 32767;
 
 // The last n characters (the whole text when n exceeds its length).
-Text Right(std::string_view t, int n, CallSite where = CallSite::current());
+Text Right(std::string_view t, int n, RaiseSite site);
 // Position of the first needle at or after start, or 0.
-int Find(int start, std::string_view haystack, std::string_view needle,
-         CallSite where = CallSite::current());
+int Find(int start, std::string_view haystack, std::string_view needle, RaiseSite site);
 // The pieces joined in order; one allocation for the whole result.
-Text Join(std::initializer_list<std::string_view> pieces, CallSite where = CallSite::current());
+Text Join(std::initializer_list<std::string_view> pieces, RaiseSite site);
 // The same into result, which keeps its room: a text made over and over
 // allocates nothing once it has grown to its size.
-void JoinInto(Text& result, std::initializer_list<std::string_view> pieces,
-              CallSite where = CallSite::current());
+void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, RaiseSite site);
 
 // Capitals of code page 850, then leading and trailing blanks removed.
 Text Normalise(std::string_view t);
@@ -37,5 +36,14 @@ void NormaliseInPlace(Text& t);
 void AssignCapitals(Text& target, std::string_view source);
 // The capital of one code page 850 byte; every other byte is returned as is.
 unsigned char Capital(unsigned char c);
+// a..z in capitals, every other byte as it is: how the command line and a
+// host name's DOS form are capitalised, leaving accented letters alone.
+Text AsciiCapitals(std::string_view t);
+// A..Z in small letters, every other byte as it is.
+Text AsciiSmallLetters(std::string_view t);
+
+// The components of a path between separators (any of separators); repeated
+// separators count as one, as a Linux user expects of "a//b".
+std::vector<std::string_view> SplitPath(std::string_view path, std::string_view separators);
 
 }  // namespace tarnvel

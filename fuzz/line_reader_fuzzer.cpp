@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dos/file_service.h"
-#include "dos/run_context.h"
+#include "dos/run_activity.h"
 #include "dos/run_error.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/memory_host.h"
@@ -48,22 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryHost host;
   host.AddFile("/F", file);
-  StartRun(Platform{&host, nullptr, {}});
+  RunActivity activity;
+  FileService files(host, activity);
+  constexpr RaiseSite kAt{"fuzz"};
   std::vector<std::string> lines;
   int error = 0;
   try {
-    OpenForReading("C:\\F", 1);
+    files.input.OpenForReading("C:\\F", 1, kAt);
     Text line;
-    while (!AtEndOfFile(1)) {
-      ReadLine(1, line);
+    while (!files.input.AtEndOfFile(1, kAt)) {
+      files.input.ReadLine(1, line, kAt);
       CheckLine(line);
       lines.push_back(line);
     }
-    ReadLine(1, line);  // must fail: the file is at its end
+    files.input.ReadLine(1, line, kAt);  // must fail: the file is at its end
   } catch (const RunError& raised) {
     error = raised.number;
   }
-  CloseAllFiles();
+  files.table.CloseAllFiles();
   FUZZ_CHECK(host.OpenHandleCount() == 0);
 
   // A line too long ends the reading; otherwise every line was read and the

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dos/file_service.h"
-#include "dos/run_context.h"
+#include "dos/run_activity.h"
 #include "dos/run_error.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/memory_host.h"
@@ -32,18 +32,20 @@ void Furnish(MemoryHost& host, const std::string& configuration, const std::stri
 std::optional<Text> RouteSuffixOf(const std::string& configuration) {
   MemoryHost host;
   host.AddFile("/C", configuration);
-  StartRun(Platform{&host, nullptr, {}});
+  RunActivity activity;
+  FileService files(host, activity);
+  constexpr RaiseSite kAt{"fuzz"};
   Text line;
   try {
-    OpenForReading("C:\\C", 1);
-    for (int i = 0; i < 3; ++i) ReadLine(1, line);
+    files.input.OpenForReading("C:\\C", 1, kAt);
+    for (int i = 0; i < 3; ++i) files.input.ReadLine(1, line, kAt);
     Text last;
-    ReadLine(1, last);
+    files.input.ReadLine(1, last, kAt);
   } catch (const RunError&) {
-    CloseAllFiles();
+    files.table.CloseAllFiles();
     return std::nullopt;
   }
-  CloseAllFiles();
+  files.table.CloseAllFiles();
   return Normalise(line);
 }
 

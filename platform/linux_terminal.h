@@ -43,15 +43,4 @@ class LinuxTerminal : public Terminal {
   bool owns_console_fd_ = false;
   std::string held_line_;
 };
-
-// For the whole run: SIGINT, SIGQUIT, SIGPIPE and SIGXFSZ are ignored;
-// SIGTERM and SIGHUP first put the terminal back (cursor shown below the
-// picture, colours and scrolling region reset, terminal modes restored),
-// write a failed run's held line, and then end the program as the signal
-// does; SIGTSTP puts the terminal back before the program stops, and SIGCONT
-// takes it again when the program is in the foreground. A signal that is
-// ignored when the program starts (SIGHUP under nohup) stays ignored. Called
-// once by the entry point, before the run.
-void InstallSignalHandling();
-
 }  // namespace tarnvel

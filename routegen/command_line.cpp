@@ -1,8 +1,6 @@
 #include "routegen/command_line.h"
 
-#include "dos/platform.h"
-#include "dos/run_activity.h"
-#include "routegen/state.h"
+#include "routegen/route_generator.h"
 
 namespace tarnvel {
 namespace {
@@ -45,10 +43,10 @@ constexpr std::string_view kUsageText =
 }  // namespace
 
 // Only the blank separates words: a tab stays part of the first word.
-void ReadCommandLine() {
-  NoteStep("reading the command line");
-  const Text command = Normalise(CommandLineText());
-  ConfigName = command.substr(0, command.find(' '));
+void RouteGenerator::ReadCommandLine() {
+  dos_.activity.NoteStep("reading the command line");
+  const Text command = Normalise(dos_.command_line);
+  state_.ConfigName = command.substr(0, command.find(' '));
 }
 
 std::optional<Text> OptionAnswer(const std::vector<std::string>& words) {

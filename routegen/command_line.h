@@ -9,9 +9,6 @@
 
 namespace tarnvel {
 
-// ConfigName := the first word of the command line, normalised.
-void ReadCommandLine();
-
 // How to start the program, in one line: the hint of a run started without
 // a configuration file name.
 inline constexpr std::string_view kUsageLine = "usage: tarnvel CONFIG-FILE (see tarnvel --help)";

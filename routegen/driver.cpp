@@ -1,22 +1,15 @@
 #include "routegen/driver.h"
 
-#include "dos/file_service.h"
-#include "dos/platform.h"
-#include "dos/program_end.h"
-#include "routegen/command_line.h"
-#include "routegen/configuration.h"
-#include "routegen/nodelist.h"
-#include "routegen/progress.h"
-#include "routegen/route_list.h"
-#include "routegen/state.h"
+#include "dos/run_program.h"
+#include "routegen/raise_sites.h"
+#include "routegen/route_generator.h"
 
 namespace tarnvel {
-namespace {
 
 // The run, step by step. It never goes back; the first failure of any step
 // ends it with the error report, and what the earlier steps did stays done:
 // the old route list is removed before the nodelist is even looked for.
-void MainSequence() {
+void RouteGenerator::MainSequence() {
   ReadCommandLine();
   ReadConfiguration();
   RemoveOldRouteList();
@@ -25,16 +18,14 @@ void MainSequence() {
   OpenNodelist();
   ShowHeader();
   ScanNodelist();
-  CloseFile(InputFileNumber);
+  dos_.files.table.CloseFile(state_.InputFileNumber, site::kCloseNodelist);
   ShowCompletion();
-  EndProgram();
+  EndProgram(dos_);
 }
 
-}  // namespace
-
 int RunTarnvel(const std::vector<std::string>& words, HostFileSystem& host, Terminal& terminal) {
-  ResetState();
-  return RunProgram(Platform{&host, &terminal, words}, MainSequence);
+  return RunProgram(host, terminal, words,
+                    [](RunTime& dos) { RouteGenerator(dos).MainSequence(); });
 }
 
 }  // namespace tarnvel

@@ -1,8 +1,5 @@
-#include "routegen/progress.h"
-
-#include "dos/console.h"
-#include "dos/run_activity.h"
-#include "routegen/state.h"
+#include "routegen/raise_sites.h"
+#include "routegen/route_generator.h"
 
 namespace tarnvel {
 namespace {
@@ -24,53 +21,59 @@ constexpr std::string_view kHostField = "                        ";
 
 }  // namespace
 
-void StartProgressScreen() {
-  NoteStep("clearing the screen");
-  ScreenUpdate update;
-  ClearScreen();
-  SetForeground(kHeaderColour);
+void RouteGenerator::StartProgressScreen() {
+  dos_.activity.NoteStep("clearing the screen");
+  Console& console = dos_.console;
+  ScreenUpdate update(console);
+  console.ClearScreen();
+  console.SetForeground(kHeaderColour, site::kHeaderColour);
 }
 
-void ShowHeader() {
-  NoteStep("showing the header");
-  ScreenUpdate update;
-  PrintLine(Join({"Processing ", NetworkName, " Nodelist File..."}));
-  PrintLine("");
-  SetForeground(kLabelColour);
+void RouteGenerator::ShowHeader() {
+  dos_.activity.NoteStep("showing the header");
+  Console& console = dos_.console;
+  ScreenUpdate update(console);
+  console.PrintLine(
+      Join({"Processing ", state_.NetworkName, " Nodelist File..."}, site::kHeaderText));
+  console.PrintLine("");
+  console.SetForeground(kLabelColour, site::kLabelColour);
 }
 
 // The zone value is not blanked first: a shorter zone leaves the tail of a
 // longer one standing.
-void ShowZone() {
-  NoteStep("showing the zone");
-  ScreenUpdate update;
-  SetForeground(kLabelColour);
-  PlaceCursor(kZoneRow, 1);
-  PrintLine("Found Zone : ");
-  PlaceCursor(kZoneRow, kValueColumn);
-  SetForeground(kValueColour);
-  PrintLine(Join({CurrentZone, ":"}));
+void RouteGenerator::ShowZone() {
+  dos_.activity.NoteStep("showing the zone");
+  Console& console = dos_.console;
+  ScreenUpdate update(console);
+  console.SetForeground(kLabelColour, site::kZoneLabelColour);
+  console.PlaceCursor(kZoneRow, 1, site::kZoneLabelPlace);
+  console.PrintLine("Found Zone : ");
+  console.PlaceCursor(kZoneRow, kValueColumn, site::kZoneValuePlace);
+  console.SetForeground(kValueColour, site::kZoneValueColour);
+  console.PrintLine(Join({state_.CurrentZone, ":"}, site::kZoneText));
 }
 
-void ShowHost() {
-  NoteStep("showing the host");
-  ScreenUpdate update;
-  PlaceCursor(kHostRow, 1);
-  SetForeground(kLabelColour);
-  PrintLine("Found Host : ");
-  PlaceCursor(kHostRow, kValueColumn);
-  SetForeground(kValueColour);
-  PrintLine(kHostField);
-  PlaceCursor(kHostRow, kValueColumn);
-  PrintLine(Join({CurrentZone, ":", CurrentNet, "\\"}));
+void RouteGenerator::ShowHost() {
+  dos_.activity.NoteStep("showing the host");
+  Console& console = dos_.console;
+  ScreenUpdate update(console);
+  console.PlaceCursor(kHostRow, 1, site::kHostLabelPlace);
+  console.SetForeground(kLabelColour, site::kHostLabelColour);
+  console.PrintLine("Found Host : ");
+  console.PlaceCursor(kHostRow, kValueColumn, site::kHostFieldPlace);
+  console.SetForeground(kValueColour, site::kHostValueColour);
+  console.PrintLine(kHostField);
+  console.PlaceCursor(kHostRow, kValueColumn, site::kHostValuePlace);
+  console.PrintLine(Join({state_.CurrentZone, ":", state_.CurrentNet, "\\"}, site::kHostText));
 }
 
-void ShowCompletion() {
-  NoteStep("showing the completion message");
-  ScreenUpdate update;
-  SetForeground(kCompletionColour);
-  PlaceCursor(kCompletionRow, 1);
-  PrintLine("Processing Completed!");
+void RouteGenerator::ShowCompletion() {
+  dos_.activity.NoteStep("showing the completion message");
+  Console& console = dos_.console;
+  ScreenUpdate update(console);
+  console.SetForeground(kCompletionColour, site::kCompletionColour);
+  console.PlaceCursor(kCompletionRow, 1, site::kCompletionPlace);
+  console.PrintLine("Processing Completed!");
 }
 
 }  // namespace tarnvel

@@ -1,51 +1,43 @@
-#include "routegen/route_list.h"
-
-#include "dos/file_service.h"
-#include "dos/run_activity.h"
-#include "routegen/state.h"
+#include "routegen/raise_sites.h"
+#include "routegen/route_generator.h"
 
 namespace tarnvel {
 
-void RemoveOldRouteList() {
-  const Text name = Normalise(RouteListPath);
-  NoteStep("searching for the old route list");
-  if (SearchDirectoryForWriting(name).empty()) return;
-  NoteStep("deleting the old route list");
-  DeleteFile(name);
+const Text& RouteGenerator::Normalised::Of(const Text& text) {
+  if (text != source) {
+    source = text;
+    result = Normalise(text);
+  }
+  return result;
 }
 
-namespace {
-
-// The texts of an append are made afresh for every line, in buffers that
-// keep their room from line to line, so that an append allocates nothing.
-Text name_buffer;
-Text suffix_buffer;
-Text line_buffer;
-
-const Text& NormalisedInto(Text& buffer, const Text& text) {
-  buffer = text;
-  NormaliseInPlace(buffer);
-  return buffer;
+void RouteGenerator::RemoveOldRouteList() {
+  const Text name = Normalise(state_.RouteListPath);
+  dos_.activity.NoteStep("searching for the old route list");
+  if (dos_.files.table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty()) return;
+  dos_.activity.NoteStep("deleting the old route list");
+  dos_.files.table.DeleteFile(name, site::kDeleteOldRouteList);
 }
-
-}  // namespace
 
 // The first open finds where the line goes (over a trailing end-of-data
 // mark, if there is one); the second writes it there.
-void AppendRouteLine() {
-  NoteStep("appending a route line");
-  const Text& name = NormalisedInto(name_buffer, RouteListPath);
-  int number = NextFileNumber();
-  OpenForAppending(name, number);
-  const std::int32_t position = NextPosition(number);
-  CloseFile(number);
-  number = NextFileNumber();
-  OpenForByteAccess(name, number);
-  SetPosition(number, position);
-  const Text& suffix = NormalisedInto(suffix_buffer, RouteSuffix);
-  JoinInto(line_buffer, {"#", CurrentZone, ":", CurrentNet, "/", suffix, "\r\n"});
-  WriteBytes(number, line_buffer);
-  CloseFile(number);
+void RouteGenerator::AppendRouteLine() {
+  FileTable& table = dos_.files.table;
+  FileOutput& output = dos_.files.output;
+  dos_.activity.NoteStep("appending a route line");
+  const Text& name = route_list_name_.Of(state_.RouteListPath);
+  int number = table.NextFileNumber();
+  output.OpenForAppending(name, number, site::kOpenForAppending);
+  const std::int32_t position = output.NextPosition(number, site::kAppendPosition);
+  table.CloseFile(number, site::kCloseAfterAppendOpen);
+  number = table.NextFileNumber();
+  output.OpenForByteAccess(name, number, site::kOpenForByteAccess);
+  output.SetPosition(number, position, site::kSetPosition);
+  const Text& suffix = route_suffix_.Of(state_.RouteSuffix);
+  JoinInto(line_buffer_, {"#", state_.CurrentZone, ":", state_.CurrentNet, "/", suffix, "\r\n"},
+           site::kRouteLineText);
+  output.WriteBytes(number, line_buffer_, site::kWriteRouteLine);
+  table.CloseFile(number, site::kCloseRouteList);
 }
 
 }  // namespace tarnvel

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dos/run_context.h"
-#include "routegen/state.h"
+#include "platform/memory_host.h"
+#include "routegen/route_generator.h"
+#include "tests/null_terminal.h"
 
 namespace tarnvel {
 namespace {
@@ -26,11 +27,13 @@ TEST(CommandLine, ConfigNameIsTheFirstBlankSeparatedWordInCapitals) {
       {{"a.cfg\rtail"}, "A.CFG"},        // the text ends at a CR
       {{"d:\\net\\nodes.cfg", "x"}, "D:\\NET\\NODES.CFG"},
   };
+  MemoryHost host;
+  testing::NullTerminal terminal;
   for (const auto& c : cases) {
-    StartRun(Platform{nullptr, nullptr, c.words});
-    ResetState();
-    ReadCommandLine();
-    EXPECT_EQ(ConfigName, c.config_name);
+    RunTime run(host, terminal, c.words);
+    RouteGenerator steps(run);
+    steps.ReadCommandLine();
+    EXPECT_EQ(steps.state().ConfigName, c.config_name);
   }
 }
 

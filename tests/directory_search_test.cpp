@@ -12,6 +12,7 @@ namespace tarnvel {
 namespace {
 
 using testing::ErrorOf;
+using testing::kAt;
 
 class DirectorySearch : public testing::MemoryPlatformTest {
  protected:
@@ -21,18 +22,18 @@ class DirectorySearch : public testing::MemoryPlatformTest {
 TEST_F(DirectorySearch, ShortNamesAreListedAndHiddenEntriesAreNot) {
   host.AddFile("/work/NL/.nodelist.gz", "");
   host.AddFile("/work/NL/nodelist.359.gz", "");
-  EXPECT_EQ(SearchDirectory("d:\\nl\\nodelist.*"), "");
-  EXPECT_EQ(SearchDirectory("d:\\nl\\*.*"), "NODELI~2.GZ");
-  EXPECT_EQ(SearchDirectory("d:\\nl\\nodeli~1.*"), "");  // the hidden one's
+  EXPECT_EQ(table.SearchDirectory("d:\\nl\\nodelist.*", kAt), "");
+  EXPECT_EQ(table.SearchDirectory("d:\\nl\\*.*", kAt), "NODELI~2.GZ");
+  EXPECT_EQ(table.SearchDirectory("d:\\nl\\nodeli~1.*", kAt), "");  // the hidden one's
   // In a hidden directory, named by its short name, the files are listed.
   host.AddFile("/work/.fido/NODELIST.214", "");
-  EXPECT_EQ(SearchDirectory("d:\\fido~1\\nodelist.*"), "NODELIST.214");
+  EXPECT_EQ(table.SearchDirectory("d:\\fido~1\\nodelist.*", kAt), "NODELIST.214");
 }
 
 TEST_F(DirectorySearch, PatternsMatchWithoutRegardToCodePage850Case) {
   host.AddFile("/work/NL/caf\x82.lst", "");
-  EXPECT_EQ(SearchDirectory("D:\\NL\\CAF\x90.*"), "CAF\x82.LST");
-  EXPECT_EQ(SearchDirectory("d:\\nl\\caf\x82.*"), "CAF\x82.LST");
+  EXPECT_EQ(table.SearchDirectory("D:\\NL\\CAF\x90.*", kAt), "CAF\x82.LST");
+  EXPECT_EQ(table.SearchDirectory("d:\\nl\\caf\x82.*", kAt), "CAF\x82.LST");
 }
 
 TEST_F(DirectorySearch, AnEmptySearchTellsWhatLooksLikeWhatItSought) {
@@ -41,25 +42,25 @@ TEST_F(DirectorySearch, AnEmptySearchTellsWhatLooksLikeWhatItSought) {
   host.AddDirectory("/work/NL/nodelist.d");
   host.AddFile("/work/NL/other.txt", "");
   for (int i = 1; i <= 3; ++i) host.AddFile("/work/NL/nodelist.36" + std::to_string(i) + ".gz", "");
-  EXPECT_EQ(SearchDirectory("d:\\nl\\nodelist.*"), "");
+  EXPECT_EQ(table.SearchDirectory("d:\\nl\\nodelist.*", kAt), "");
   // Names seen as they are (nodelist.d) need no telling.
-  EXPECT_EQ(LastSearchLookAlikes(),
+  EXPECT_EQ(table.LastSearchLookAlikes(),
             "nodelist.359.gz, seen as NODELI~1.GZ, does not match NODELIST.*; "
             ".nodelist.214, seen as NODELI~1.214, is hidden (its name begins with a dot); "
             "nodelist.361.gz, seen as NODELI~2.GZ, does not match NODELIST.*; and 2 more");
   // A search that finds something, or whose pattern fixes no name, tells nothing.
-  EXPECT_EQ(SearchDirectory("d:\\nl\\*.*"), "NODELI~1.GZ");
-  EXPECT_EQ(LastSearchLookAlikes(), "");
-  EXPECT_EQ(SearchDirectory("d:\\nl\\*.zip"), "");
-  EXPECT_EQ(LastSearchLookAlikes(), "");
+  EXPECT_EQ(table.SearchDirectory("d:\\nl\\*.*", kAt), "NODELI~1.GZ");
+  EXPECT_EQ(table.LastSearchLookAlikes(), "");
+  EXPECT_EQ(table.SearchDirectory("d:\\nl\\*.zip", kAt), "");
+  EXPECT_EQ(table.LastSearchLookAlikes(), "");
 }
 
 TEST_F(DirectorySearch, AHiddenFileIsNotDeletedButAShortNamedOneIs) {
   host.AddFile("/work/OUT/.routes", "old");
   host.AddFile("/work/OUT/routes.lst.bak", "old");
-  EXPECT_EQ(ErrorOf([] { DeleteFile("d:\\out\\routes~1"); }), kFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { table.DeleteFile("d:\\out\\routes~1", kAt); }), kFileNotFound);
   EXPECT_TRUE(host.Exists("/work/OUT/.routes"));
-  DeleteFile("d:\\out\\routes~1.bak");
+  table.DeleteFile("d:\\out\\routes~1.bak", kAt);
   EXPECT_FALSE(host.Exists("/work/OUT/routes.lst.bak"));
 }
 

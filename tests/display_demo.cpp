@@ -16,14 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "dos/console.h"
-#include "dos/platform.h"
-#include "dos/program_end.h"
 #include "dos/run_error.h"
+#include "dos/run_program.h"
+#include "platform/linux_signals.h"
 #include "platform/linux_terminal.h"
-#include "platform/terminal.h"
-#include "routegen/progress.h"
-#include "routegen/state.h"
+#include "platform/memory_host.h"
+#include "routegen/route_generator.h"
 
 namespace tarnvel {
 
@@ -45,37 +43,40 @@ void HoldUntilGoOn() {
   go_on = 0;
   sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
 }
+LinuxTerminal* demo_terminal = nullptr;
 
-void Steps() {
-  if (scenario == "fail-before") RaiseError(kBadFileNameOrNumber, CallSite::current());
-  StartProgressScreen();
-  if (scenario == "fail-after-clear") RaiseError(kFileNotFound, CallSite::current());
+void Steps(RunTime& dos) {
+  RouteGenerator steps(dos);
+  RunState& state = steps.state();
+  if (scenario == "fail-before") RaiseError(kBadFileNameOrNumber, RaiseSite{"demo.before"});
+  steps.StartProgressScreen();
+  if (scenario == "fail-after-clear") RaiseError(kFileNotFound, RaiseSite{"demo.after-clear"});
   if (scenario == "scroll") {
     // More lines than the print window holds, then one on the row below it.
-    for (int line = 1; line <= 30; ++line) PrintLine("line " + std::to_string(line));
-    PlaceCursor(25, 1);
-    PrintLine("bottom");
-    EndProgram();
+    for (int line = 1; line <= 30; ++line) dos.console.PrintLine("line " + std::to_string(line));
+    dos.console.PlaceCursor(25, 1, RaiseSite{"demo.bottom"});
+    dos.console.PrintLine("bottom");
+    EndProgram(dos);
   }
-  NetworkName = "Example Net";
-  ShowHeader();
+  state.NetworkName = "Example Net";
+  steps.ShowHeader();
   for (const char* zone : {"10", "2"}) {
-    CurrentZone = zone;
-    ShowZone();
-    CurrentNet = "100";
-    ShowHost();
+    state.CurrentZone = zone;
+    steps.ShowZone();
+    state.CurrentNet = "100";
+    steps.ShowHost();
   }
-  CurrentNet = "5";
-  ShowHost();
-  if (scenario == "region") Term().WriteConsole("\x1b[3;10r");
+  state.CurrentNet = "5";
+  steps.ShowHost();
+  if (scenario == "region") demo_terminal->WriteConsole("\x1b[3;10r");
   if (scenario == "wait" || scenario == "region") {
     for (;;) pause();
   }
   if (scenario == "pause") pause();
   if (scenario == "hold") HoldUntilGoOn();
-  ShowCompletion();
+  steps.ShowCompletion();
   if (scenario == "hold") HoldUntilGoOn();
-  EndProgram();
+  EndProgram(dos);
 }
 
 }  // namespace
@@ -88,5 +89,8 @@ int main(int argc, char** argv) {
   InstallSignalHandling();
   std::signal(SIGUSR1, [](int) { go_on = 1; });
   LinuxTerminal terminal;
-  return RunProgram(Platform{nullptr, &terminal, {}}, Steps);
+  demo_terminal = &terminal;
+  // The display steps touch no file.
+  MemoryHost host;
+  return RunProgram(host, terminal, {}, Steps);
 }

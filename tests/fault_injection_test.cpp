@@ -1,8 +1,9 @@
 // Whole runs over the in-memory host in which one host call fails. A clean
 // run is traced first; then every call it made fails in turn, once for each
 // kind of host failure, on a fresh disk. Each time the run must end with the
-// error number that the host failure means in the operation it serves, leave the route
-// list with whole lines only, hold no handle and touch no other file.
+// error number that the host failure means in the operation it serves (told
+// by the step the run was in and the kind of call), leave the route list
+// with whole lines only, hold no handle and touch no other file.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,11 @@
 #include <map>
 #include <regex>
 
-#include "dos/run_context.h"
 #include "dos/run_error.h"
+#include "dos/run_program.h"
 #include "platform/memory_host.h"
-#include "routegen/driver.h"
+#include "routegen/route_generator.h"
+#include "tests/forwarding_host.h"
 #include "tests/null_terminal.h"
 
 namespace tarnvel {
@@ -23,10 +25,38 @@ namespace {
 const char kRoutes[] = "/work/out/ROUTES.LST";
 const std::string kOldRoutes = "#OLD:1/OLD\r\n";
 
+// What a host call serves in the file service.
+enum class Serves {
+  kOpenForReading,  // the directory search too
+  kRead,
+  kCloseInput,
+  kOpenForWriting,  // the open to append, its append position included
+  kOpenForByteAccess,
+  kWrite,  // the close of a written file included
+  kDelete,
+};
+
+// Told from what the run says it is doing: its step, the kind of host call,
+// and for an open in the append of route lines, whether it is the first or
+// the second of its line (in a run without failures they alternate).
+Serves Classify(std::string_view step, HostOp op, int open_in_step) {
+  if (step == "deleting the old route list") return Serves::kDelete;
+  if (step == "appending a route line") {
+    if (op == HostOp::kWrite || op == HostOp::kTruncate || op == HostOp::kClose) {
+      return Serves::kWrite;
+    }
+    if (op == HostOp::kOpen && open_in_step % 2 == 0) return Serves::kOpenForByteAccess;
+    return Serves::kOpenForWriting;
+  }
+  if (op == HostOp::kRead) return Serves::kRead;
+  if (op == HostOp::kClose) return Serves::kCloseInput;
+  return Serves::kOpenForReading;
+}
+
 // The error numbers a host failure becomes, by the kind of operation that
 // meets it: an open for reading, a create or open for writing, a write, a
 // delete.
-int ExpectedError(FileOperation operation, int error) {
+int ExpectedError(Serves operation, int error) {
   struct Row {
     int error, reading, creating, writing, deleting;
   };
@@ -38,20 +68,18 @@ int ExpectedError(FileOperation operation, int error) {
   for (const Row& row : kRows) {
     if (row.error != error) continue;
     switch (operation) {
-      case FileOperation::kOpenForReading:
-      case FileOperation::kSearch:
+      case Serves::kOpenForReading:
         return row.reading;
-      case FileOperation::kRead:
+      case Serves::kRead:
         return 75;
-      case FileOperation::kOpenForAppending:
-      case FileOperation::kOpenForByteAccess:
+      case Serves::kOpenForWriting:
+      case Serves::kOpenForByteAccess:
         return row.creating;
-      case FileOperation::kWrite:
+      case Serves::kWrite:
         return row.writing;
-      case FileOperation::kDelete:
+      case Serves::kDelete:
         return row.deleting;
-      case FileOperation::kCloseInput:
-      case FileOperation::kNone:
+      case Serves::kCloseInput:
         return 0;
     }
   }
@@ -81,64 +109,79 @@ int ReportedError(const std::string& output) {
 
 struct Call {
   HostOp op;
-  FileOperation operation;
+  std::string step;
+  Serves serves;
 };
 
 // The in-memory host with a record of the calls a run makes, each with the
-// file-service operation it serves.
-class TracingHost : public MemoryHost {
+// step of the run it was made in.
+class TracingHost : public testing::ForwardingHost {
  public:
+  TracingHost() : ForwardingHost(disk) {}
+
+  MemoryHost disk;
   std::vector<Call> calls;
+  // The record of the run under way, from which each call learns its step.
+  const RunActivity* activity = nullptr;
 
   HostStatus Stat(const std::string& path, HostInfo* info) override {
     Record(HostOp::kStat);
-    return MemoryHost::Stat(path, info);
+    return ForwardingHost::Stat(path, info);
   }
   HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override {
     Record(HostOp::kList);
-    return MemoryHost::ListDirectory(path, names);
+    return ForwardingHost::ListDirectory(path, names);
   }
   HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override {
     Record(HostOp::kOpen);
-    return MemoryHost::Open(path, access, create, handle);
+    return ForwardingHost::Open(path, access, create, handle);
   }
   HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) override {
     Record(HostOp::kRead);
-    return MemoryHost::Read(handle, buffer, count, got);
+    return ForwardingHost::Read(handle, buffer, count, got);
   }
   HostStatus ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
                     std::size_t* got) override {
     Record(HostOp::kRead);
-    return MemoryHost::ReadAt(handle, offset, buffer, count, got);
+    return ForwardingHost::ReadAt(handle, offset, buffer, count, got);
   }
   HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
                      std::size_t* written) override {
     Record(HostOp::kWrite);
-    return MemoryHost::WriteAt(handle, offset, bytes, count, written);
+    return ForwardingHost::WriteAt(handle, offset, bytes, count, written);
   }
   HostStatus Describe(int handle, HostInfo* info) override {
     Record(HostOp::kDescribe);
-    return MemoryHost::Describe(handle, info);
+    return ForwardingHost::Describe(handle, info);
   }
   HostStatus Truncate(int handle, std::int64_t length) override {
     Record(HostOp::kTruncate);
-    return MemoryHost::Truncate(handle, length);
+    return ForwardingHost::Truncate(handle, length);
   }
   HostStatus Close(int handle) override {
     Record(HostOp::kClose);
-    return MemoryHost::Close(handle);
+    return ForwardingHost::Close(handle);
   }
   HostStatus Remove(const std::string& path) override {
     Record(HostOp::kRemove);
-    return MemoryHost::Remove(path);
+    return ForwardingHost::Remove(path);
   }
   HostStatus LockDirectory(const std::string& path, LockWait wait, int* lock) override {
     Record(HostOp::kLock);
-    return MemoryHost::LockDirectory(path, wait, lock);
+    return ForwardingHost::LockDirectory(path, wait, lock);
   }
 
  private:
-  void Record(HostOp op) { calls.push_back({op, CurrentRun().file_operation}); }
+  void Record(HostOp op) {
+    const std::string step(activity->step);
+    if (step != last_step_) opens_in_step_ = 0;
+    last_step_ = step;
+    if (op == HostOp::kOpen) ++opens_in_step_;
+    calls.push_back({op, step, Classify(step, op, opens_in_step_)});
+  }
+
+  std::string last_step_;
+  int opens_in_step_ = 0;
 };
 
 // The configuration and the nodelist are found by lookups that list their
@@ -171,7 +214,7 @@ const std::string kCompleteRoutes = "#7:100/ALL\r\n#7:101/ALL\r\n#7:102/ALL\r\n#
 std::map<std::string, std::string> Snapshot(MemoryHost& host, const std::string& directory = "/") {
   std::map<std::string, std::string> entries;
   std::vector<std::string> names;
-  if (host.MemoryHost::ListDirectory(directory, &names) != 0) return entries;
+  if (host.ListDirectory(directory, &names) != 0) return entries;
   for (const std::string& name : names) {
     const std::string path = (directory == "/" ? "/" : directory + "/") + name;
     if (path == kRoutes) continue;
@@ -201,11 +244,14 @@ struct Outcome {
 Outcome RunOnce(TracingHost& host) {
   testing::NullTerminal terminal;
   Outcome outcome;
-  outcome.status = RunTarnvel({"nodes.cfg"}, host, terminal);
+  outcome.status = RunProgram(host, terminal, {"nodes.cfg"}, [&](RunTime& dos) {
+    host.activity = &dos.activity;
+    RouteGenerator(dos).MainSequence();
+  });
   outcome.error = ReportedError(terminal.stdout_bytes);
-  outcome.routes = host.Contents(kRoutes);
-  outcome.open_handles = host.OpenHandleCount();
-  outcome.others = Snapshot(host);
+  outcome.routes = host.disk.Contents(kRoutes);
+  outcome.open_handles = host.disk.OpenHandleCount();
+  outcome.others = Snapshot(host.disk);
   outcome.diagnostic = terminal.stderr_bytes;
   return outcome;
 }
@@ -218,8 +264,8 @@ const char* OpName(HostOp op) {
 
 TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
   TracingHost clean_host;
-  Furnish(clean_host);
-  const auto disk_before = Snapshot(clean_host);
+  Furnish(clean_host.disk);
+  const auto disk_before = Snapshot(clean_host.disk);
   clean_host.calls.clear();
   const Outcome clean = RunOnce(clean_host);
   ASSERT_EQ(clean.status, 0);
@@ -237,8 +283,8 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
     const bool before_removal = index <= static_cast<std::size_t>(removal - calls.begin());
     for (int error : {ENOENT, ENOTDIR, EACCES, EROFS, EMFILE, ENOSPC, EIO}) {
       TracingHost host;
-      Furnish(host);
-      host.FailOperation(call.op, occurrence, error);
+      Furnish(host.disk);
+      host.disk.FailOperation(call.op, occurrence, error);
       const Outcome outcome = RunOnce(host);
       const std::string what = std::string(OpName(call.op)) + " #" + std::to_string(occurrence) +
                                " (call " + std::to_string(index + 1) + ") fails with " +
@@ -280,7 +326,8 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
         // The host says an entry is not there: a lookup tries the next way
         // to find it, or meets a missing file or directory; a search simply
         // finds nothing, which leaves the old route list to be added to.
-        if (outcome.status == 0 && call.operation == FileOperation::kSearch && before_removal) {
+        if (outcome.status == 0 && call.step == "searching for the old route list" &&
+            before_removal) {
           EXPECT_TRUE(routes == kCompleteRoutes || routes == kOldRoutes + kCompleteRoutes)
               << what << ": " << routes;
         } else if (outcome.status == 0) {
@@ -288,8 +335,8 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
         } else {
           EXPECT_TRUE(outcome.error == 53 || outcome.error == 76) << what << ": " << outcome.error;
         }
-      } else if (call.operation == FileOperation::kCloseInput || call.op == HostOp::kLock ||
-                 (call.op == HostOp::kOpen && call.operation == FileOperation::kOpenForByteAccess &&
+      } else if (call.serves == Serves::kCloseInput || call.op == HostOp::kLock ||
+                 (call.op == HostOp::kOpen && call.serves == Serves::kOpenForByteAccess &&
                   error == EACCES)) {
         // Closing a file that was only read loses nothing; a directory that
         // cannot be locked is written unlocked; a byte-access open refused
@@ -298,7 +345,7 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
         EXPECT_EQ(routes, kCompleteRoutes) << what;
       } else {
         EXPECT_EQ(outcome.status, 255) << what;
-        EXPECT_EQ(outcome.error, ExpectedError(call.operation, error)) << what;
+        EXPECT_EQ(outcome.error, ExpectedError(call.serves, error)) << what;
       }
     }
   }
@@ -310,8 +357,8 @@ TEST(FaultInjection, AFullDiskLeavesOnlyWholeRouteLines) {
   for (std::int64_t free_bytes = 0; free_bytes < static_cast<std::int64_t>(kCompleteRoutes.size());
        ++free_bytes) {
     TracingHost host;
-    Furnish(host);
-    host.SetDiskSpace(free_bytes);
+    Furnish(host.disk);
+    host.disk.SetDiskSpace(free_bytes);
     const Outcome outcome = RunOnce(host);
     EXPECT_EQ(outcome.status, 255) << free_bytes;
     EXPECT_EQ(outcome.error, 61) << free_bytes;
@@ -327,8 +374,8 @@ TEST(FaultInjection, AFullDiskLeavesOnlyWholeRouteLines) {
 TEST(FaultInjection, NoHandleLeftGivesTooManyFiles) {
   for (int handles : {0, 1}) {
     TracingHost host;
-    Furnish(host);
-    host.SetMaxOpenHandles(handles);
+    Furnish(host.disk);
+    host.disk.SetMaxOpenHandles(handles);
     const Outcome outcome = RunOnce(host);
     EXPECT_EQ(outcome.status, 255) << handles;
     EXPECT_EQ(outcome.error, 67) << handles;

@@ -8,6 +8,7 @@ namespace tarnvel {
 namespace {
 
 using testing::ErrorOf;
+using testing::kAt;
 
 struct LineCase {
   const char* what;
@@ -15,25 +16,25 @@ struct LineCase {
   std::vector<std::string> lines;  // all of them, after which the file is at its end
 };
 
-class LineInput : public testing::MemoryPlatformTest {
+class LineInputService : public testing::MemoryPlatformTest {
  protected:
   // Reads every line the end test allows, then checks that one more read
   // fails as it must.
   std::vector<std::string> ReadAll(const std::string& name) {
-    OpenForReading(name, 1);
+    input.OpenForReading(name, 1, kAt);
     std::vector<std::string> lines;
     Text line;
-    while (!AtEndOfFile(1)) {
-      ReadLine(1, line);
+    while (!input.AtEndOfFile(1, kAt)) {
+      input.ReadLine(1, line, kAt);
       lines.push_back(line);
     }
-    EXPECT_EQ(ErrorOf([&] { ReadLine(1, line); }), kInputPastEnd);
-    CloseFile(1);
+    EXPECT_EQ(ErrorOf([&] { input.ReadLine(1, line, kAt); }), kInputPastEnd);
+    table.CloseFile(1, kAt);
     return lines;
   }
 };
 
-TEST_F(LineInput, LinesEndAtCarriageReturnsOnly) {
+TEST_F(LineInputService, LinesEndAtCarriageReturnsOnly) {
   const LineCase cases[] = {
       {"CR LF", "a\r\nb\r\n", {"a", "b"}},
       {"lone CR", "a\rb", {"a", "b"}},
@@ -68,22 +69,22 @@ TEST_F(LineInput, LinesEndAtCarriageReturnsOnly) {
   }
 }
 
-TEST_F(LineInput, ALineTooLongForATextIsAnIllegalFunctionCall) {
+TEST_F(LineInputService, ALineTooLongForATextIsAnIllegalFunctionCall) {
   host.AddFile("/work/LONG.TXT", std::string(32767, 'x'));
-  OpenForReading("LONG.TXT", 1);
+  input.OpenForReading("LONG.TXT", 1, kAt);
   Text line;
-  EXPECT_EQ(ErrorOf([&] { ReadLine(1, line); }), kIllegalFunctionCall);
+  EXPECT_EQ(ErrorOf([&] { input.ReadLine(1, line, kAt); }), kIllegalFunctionCall);
 }
 
-TEST_F(LineInput, AReadFindsTheEndWithoutAnEndTest) {
+TEST_F(LineInputService, AReadFindsTheEndWithoutAnEndTest) {
   host.AddFile("/work/THREE.CFG", "1\r\n2\r\n3\r\n");
-  OpenForReading("THREE.CFG", 1);
+  input.OpenForReading("THREE.CFG", 1, kAt);
   Text line;
-  for (int i = 0; i < 3; ++i) ReadLine(1, line);
-  EXPECT_EQ(ErrorOf([&] { ReadLine(1, line); }), kInputPastEnd);
+  for (int i = 0; i < 3; ++i) input.ReadLine(1, line, kAt);
+  EXPECT_EQ(ErrorOf([&] { input.ReadLine(1, line, kAt); }), kInputPastEnd);
 }
 
-TEST_F(LineInput, AFifoIsReadWithTheMarkAsData) {
+TEST_F(LineInputService, AFifoIsReadWithTheMarkAsData) {
   host.AddFifo("/work/PIPE.IN",
                "a\x1A"
                "b\r\n");
@@ -91,7 +92,7 @@ TEST_F(LineInput, AFifoIsReadWithTheMarkAsData) {
                                                           "b"}));
 }
 
-TEST_F(LineInput, OpenChecksComeInTheirOrder) {
+TEST_F(LineInputService, OpenChecksComeInTheirOrder) {
   host.AddFile("/work/NODES.CFG", "x\r\n");
   host.AddDirectory("/work/SUB");
   struct OpenCase {
@@ -117,27 +118,27 @@ TEST_F(LineInput, OpenChecksComeInTheirOrder) {
       {" nodes.cfg", 1, kBadFileName},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ErrorOf([&] { OpenForReading(c.name, c.number); }), c.error) << c.name;
-    CloseAllFiles();
+    EXPECT_EQ(ErrorOf([&] { input.OpenForReading(c.name, c.number, kAt); }), c.error) << c.name;
+    table.CloseAllFiles();
   }
 }
 
-TEST_F(LineInput, FileNumbersAndTheFilesTheyName) {
+TEST_F(LineInputService, FileNumbersAndTheFilesTheyName) {
   host.AddFile("/work/A.TXT", "a");
-  EXPECT_EQ(NextFileNumber(), 1);
-  OpenForReading("A.TXT", 1);
-  EXPECT_EQ(NextFileNumber(), 2);
-  EXPECT_EQ(ErrorOf([] { OpenForReading("A.TXT", 1); }), kFileAlreadyOpen);
-  EXPECT_EQ(ErrorOf([] { OpenForReading("A.TXT", 2); }), 0);  // reading twice is fine
+  EXPECT_EQ(table.NextFileNumber(), 1);
+  input.OpenForReading("A.TXT", 1, kAt);
+  EXPECT_EQ(table.NextFileNumber(), 2);
+  EXPECT_EQ(ErrorOf([&] { input.OpenForReading("A.TXT", 1, kAt); }), kFileAlreadyOpen);
+  EXPECT_EQ(ErrorOf([&] { input.OpenForReading("A.TXT", 2, kAt); }), 0);  // reading twice is fine
   Text line;
-  EXPECT_EQ(ErrorOf([&] { ReadLine(3, line); }), kBadFileNameOrNumber);
-  EXPECT_EQ(ErrorOf([] { AtEndOfFile(3); }), kBadFileNameOrNumber);
-  CloseFile(7);  // not open: nothing happens
-  CloseFile(1);
-  EXPECT_EQ(NextFileNumber(), 1);
+  EXPECT_EQ(ErrorOf([&] { input.ReadLine(3, line, kAt); }), kBadFileNameOrNumber);
+  EXPECT_EQ(ErrorOf([&] { input.AtEndOfFile(3, kAt); }), kBadFileNameOrNumber);
+  table.CloseFile(7, kAt);  // not open: nothing happens
+  table.CloseFile(1, kAt);
+  EXPECT_EQ(table.NextFileNumber(), 1);
 }
 
-TEST_F(LineInput, HostFailuresBecomeTheirErrorNumbers) {
+TEST_F(LineInputService, HostFailuresBecomeTheirErrorNumbers) {
   host.AddFile("/work/A.TXT", "a\r\n");
   struct FailureCase {
     HostOp op;
@@ -153,13 +154,13 @@ TEST_F(LineInput, HostFailuresBecomeTheirErrorNumbers) {
   };
   for (const auto& c : cases) {
     host.FailOperation(c.op, 1, c.host_error);
-    EXPECT_EQ(ErrorOf([] {
-                OpenForReading("A.TXT", 1);
-                AtEndOfFile(1);
+    EXPECT_EQ(ErrorOf([&] {
+                input.OpenForReading("A.TXT", 1, kAt);
+                input.AtEndOfFile(1, kAt);
               }),
               c.error)
         << c.host_error;
-    CloseAllFiles();
+    table.CloseAllFiles();
   }
 }
 
@@ -176,11 +177,12 @@ TEST(RunContext, ASecondRunOnAnotherHostReadsItsOwnFiles) {
   second.MapDrive('D', "/b");
   const std::pair<MemoryHost*, std::string> runs[] = {{&first, "from /a"}, {&second, "from /b"}};
   for (const auto& [host, expected] : runs) {
-    StartRun(Platform{host, nullptr, {}});
+    testing::NullTerminal fresh_terminal;
+    RunTime fresh_run(*host, fresh_terminal, {});
     Text line;
-    OpenForReading("D:\\OUT\\X.TXT", 1);
-    ReadLine(1, line);
-    CloseFile(1);
+    fresh_run.files.input.OpenForReading("D:\\OUT\\X.TXT", 1, kAt);
+    fresh_run.files.input.ReadLine(1, line, kAt);
+    fresh_run.files.table.CloseFile(1, kAt);
     EXPECT_EQ(line, expected);
   }
 }

@@ -1,29 +1,36 @@
 #pragma once
 
-// A run's platform in memory, for tests of the services and steps: an
-// in-memory host with a working directory of C:\WORK, and no terminal.
+// A run's run-time over an in-memory host, for tests of the services and
+// steps: a working directory of C:\WORK, and no console.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "dos/file_service.h"
-#include "dos/run_context.h"
 #include "dos/run_error.h"
+#include "dos/run_time.h"
 #include "platform/memory_host.h"
+#include "tests/null_terminal.h"
 
 namespace tarnvel::testing {
+
+// The site that the operations a test asks for are raised at.
+inline constexpr RaiseSite kAt{"test"};
 
 class MemoryPlatformTest : public ::testing::Test {
  protected:
   MemoryPlatformTest() {
     host.AddDirectory("/work");
     host.SetWorkingDirectory("/work");
-    StartRun(Platform{&host, nullptr, {}});
   }
-  ~MemoryPlatformTest() override { CloseAllFiles(); }
+  ~MemoryPlatformTest() override { run.files.table.CloseAllFiles(); }
 
   MemoryHost host;
+  NullTerminal terminal;
+  RunTime run{host, terminal, {}};
+  FileTable& table = run.files.table;
+  LineInput& input = run.files.input;
+  FileOutput& output = run.files.output;
 };
 
 // The error number that operation raises, or 0 when it raises none.

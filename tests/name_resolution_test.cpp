@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "dos/host_lookup.h"
+#include "dos/run_activity.h"
 #include "dos/run_error.h"
 #include "platform/memory_host.h"
 
@@ -13,10 +14,13 @@ namespace {
 
 using namespace std::string_view_literals;
 
+constexpr RaiseSite kAt{"test"};
+
 // The error number a resolution raises, or 0 when it resolves.
 int ErrorOf(MemoryHost& host, std::string_view name, Wildcards wildcards = Wildcards::kRefused) {
   try {
-    ResolveName(host, name, wildcards);
+    RunActivity activity;
+    ResolveName(host, activity, name, wildcards, nullptr, kAt);
     return 0;
   } catch (const RunError& e) {
     return e.number;
@@ -33,10 +37,11 @@ class NameResolution : public ::testing::Test {
   }
 
   Text Resolve(std::string_view name, Wildcards wildcards = Wildcards::kRefused) {
-    return ResolveName(host, name, wildcards);
+    return ResolveName(host, activity, name, wildcards, nullptr, kAt);
   }
 
   MemoryHost host;
+  RunActivity activity;
 };
 
 struct ResolveCase {
@@ -95,8 +100,10 @@ TEST_F(NameResolution, WorkingDirectoryIsListedOnceARun) {
   host.AddDirectory("/home/sysop/my.node.d");
   host.SetWorkingDirectory("/home/sysop/my.node.d");
   ShortNameMemo memo;
-  EXPECT_EQ(ResolveName(host, "a", Wildcards::kRefused, &memo), "C:\\HOME\\SYSOP\\MYNODE~1.D\\A");
-  EXPECT_EQ(ResolveName(host, "b", Wildcards::kRefused, &memo), "C:\\HOME\\SYSOP\\MYNODE~1.D\\B");
+  EXPECT_EQ(ResolveName(host, activity, "a", Wildcards::kRefused, &memo, kAt),
+            "C:\\HOME\\SYSOP\\MYNODE~1.D\\A");
+  EXPECT_EQ(ResolveName(host, activity, "b", Wildcards::kRefused, &memo, kAt),
+            "C:\\HOME\\SYSOP\\MYNODE~1.D\\B");
   EXPECT_EQ(host.OperationCount(HostOp::kList), 1);
 }
 

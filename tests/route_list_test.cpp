@@ -1,5 +1,3 @@
-#include "routegen/route_list.h"
-
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,7 +14,7 @@
 
 #include "platform/linux_host.h"
 #include "routegen/driver.h"
-#include "routegen/state.h"
+#include "routegen/route_generator.h"
 #include "tests/memory_platform.h"
 #include "tests/null_terminal.h"
 #include "tests/run_support.h"
@@ -25,22 +23,38 @@ namespace tarnvel {
 namespace {
 
 using testing::ErrorOf;
+using testing::kAt;
+
+// The steps over a run-time of their own on host, as a run has them.
+struct StepsOver {
+  explicit StepsOver(HostFileSystem& host) : run(host, terminal, {}), steps(run) {}
+  ~StepsOver() { run.files.table.CloseAllFiles(); }
+
+  testing::NullTerminal terminal;
+  RunTime run;
+  RouteGenerator steps;
+  RunState& state = steps.state();
+};
 
 class RouteList : public testing::MemoryPlatformTest {
  protected:
   RouteList() {
-    ResetState();
     host.AddDirectory("/work/OUT");
-    RouteListPath = " d:\\out\\routes.lst ";
-    RouteSuffix = " all";
+    state.RouteListPath = " d:\\out\\routes.lst ";
+    state.RouteSuffix = " all";
     host.MapDrive('D', "/work");
   }
 
-  void Append(const Text& zone, const Text& net) {
-    CurrentZone = zone;
-    CurrentNet = net;
-    AppendRouteLine();
+  void Append(const Text& zone, const Text& net) { AppendOn(steps, zone, net); }
+
+  static void AppendOn(RouteGenerator& on, const Text& zone, const Text& net) {
+    on.state().CurrentZone = zone;
+    on.state().CurrentNet = net;
+    on.AppendRouteLine();
   }
+
+  RouteGenerator steps{run};
+  RunState& state = steps.state();
 
   std::string Routes() { return host.Contents("/work/OUT/ROUTES.LST").value_or("<missing>"); }
 };
@@ -87,7 +101,7 @@ TEST_F(RouteList, AnEndOfDataMarkInTheLast128BytesIsWrittenOver) {
 }
 
 TEST_F(RouteList, LineIsBuiltFromTheStateAsItIs) {
-  RouteSuffix = "   ";
+  state.RouteSuffix = "   ";
   Append("", "100");  // a host line before any zone line
   EXPECT_EQ(Routes(), "#:100/\r\n");
 }
@@ -115,11 +129,10 @@ TEST_F(RouteList, AppendFailuresLeaveTheFileAsItWas) {
     fresh.MapDrive('D', "/work");
     fresh.SetWorkingDirectory("/work");
     c.arrange(fresh);
-    StartRun(Platform{&fresh, nullptr, {}});
-    RouteListPath = c.path;
-    EXPECT_EQ(ErrorOf([&] { Append("7", "100"); }), c.error) << c.what;
+    StepsOver fresh_run(fresh);
+    fresh_run.state.RouteListPath = c.path;
+    EXPECT_EQ(ErrorOf([&] { AppendOn(fresh_run.steps, "7", "100"); }), c.error) << c.what;
     EXPECT_EQ(fresh.OpenHandleCount(), 0) << c.what;
-    CloseAllFiles();
   }
 }
 
@@ -157,13 +170,15 @@ TEST_F(RouteList, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
       fresh.AddDirectory("/work/OUT");
       fresh.MapDrive('D', "/work");
       fresh.SetWorkingDirectory("/work");
-      StartRun(Platform{&fresh, nullptr, {}});
-      if (after_a_line) Append("7", "100");
+      StepsOver fresh_run(fresh);
+      fresh_run.state.RouteListPath = state.RouteListPath;
+      fresh_run.state.RouteSuffix = state.RouteSuffix;
+      if (after_a_line) AppendOn(fresh_run.steps, "7", "100");
       fresh.Discard(routes);
       c.replace(fresh);
-      EXPECT_EQ(ErrorOf([&] { Append("7", "101"); }), c.error) << c.what << ", " << after_a_line;
+      EXPECT_EQ(ErrorOf([&] { AppendOn(fresh_run.steps, "7", "101"); }), c.error)
+          << c.what << ", " << after_a_line;
       EXPECT_EQ(fresh.OpenHandleCount(), 0) << c.what;
-      CloseAllFiles();
     }
   }
 }
@@ -192,7 +207,7 @@ TEST_F(RouteList, WriteFailuresBecomeTheirErrorNumbers) {
     host.FailOperation(HostOp::kWrite, 1, c.host_error);
     EXPECT_EQ(ErrorOf([&] { Append("7", "100"); }), c.error) << c.host_error;
     EXPECT_EQ(Routes(), "#1:1/ALL\r\n");
-    CloseAllFiles();
+    table.CloseAllFiles();
   }
 }
 
@@ -211,19 +226,17 @@ TEST(RouteListOnLinux, PositionsPastTwoGibibytesEndTheRunBeforeAnyWrite) {
   const off_t largest = std::numeric_limits<std::int32_t>::max();
   for (const BigCase c : {BigCase{largest - 1, 0}, BigCase{largest, kBadRecordNumber},
                           BigCase{off_t{1} << 32, kBadRecordNumber}}) {
-    StartRun(Platform{&host, nullptr, {}});
-    ResetState();
-    RouteListPath = path;
-    RouteSuffix = "ALL";
-    CurrentZone = "2";
-    CurrentNet = "250";
+    StepsOver run(host);
+    run.state.RouteListPath = path;
+    run.state.RouteSuffix = "ALL";
+    run.state.CurrentZone = "2";
+    run.state.CurrentNet = "250";
     ASSERT_EQ(truncate(path.c_str(), 0) == 0 || errno == ENOENT, true);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, c.length), 0);  // sparse: no blocks behind it
     close(fd);
-    EXPECT_EQ(ErrorOf([] { AppendRouteLine(); }), c.error) << c.length;
-    CloseAllFiles();
+    EXPECT_EQ(ErrorOf([&] { run.steps.AppendRouteLine(); }), c.error) << c.length;
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, c.error == 0 ? c.length + 12 : c.length) << c.length;
@@ -271,18 +284,18 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
   LinuxHost host;
   for (const auto& c : cases) {
     for (const bool after_a_line : {false, true}) {
-      StartRun(Platform{&host, nullptr, {}});
-      ResetState();
-      RouteListPath = path;
-      CurrentZone = "2";
-      CurrentNet = "250";
-      if (after_a_line) AppendRouteLine();
+      StepsOver run(host);
+      run.state.RouteListPath = path;
+      run.state.CurrentZone = "2";
+      run.state.CurrentNet = "250";
+      if (after_a_line) run.steps.AppendRouteLine();
       unlink(path.c_str());
       unlink((path + ".gone").c_str());
       rmdir(path.c_str());
       c.make();
-      EXPECT_EQ(ErrorOf([] { AppendRouteLine(); }), c.error) << c.what << ", " << after_a_line;
-      CloseAllFiles();
+      EXPECT_EQ(ErrorOf([&] { run.steps.AppendRouteLine(); }), c.error)
+          << c.what << ", " << after_a_line;
+      run.run.files.table.CloseAllFiles();
       unlink(path.c_str());
       unlink((path + ".gone").c_str());
       rmdir(path.c_str());
@@ -295,19 +308,19 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
 // opens of an append: the line goes at the end of the file as the second
 // open finds it (over an end-of-data mark there), never after a hole of NUL
 // bytes as long as the file was.
+// Each line opens the route list twice, to find its end and to write: the
+// fourth open is the one that writes the second line.
 class CuttingHost : public LinuxHost {
  public:
   explicit CuttingHost(std::function<void()> cut) : cut_(std::move(cut)) {}
   HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override {
-    if (CurrentRun().file_operation == FileOperation::kOpenForByteAccess && ++byte_opens_ == 2) {
-      cut_();
-    }
+    if (path.ends_with("/ROUTES.LST") && ++route_list_opens_ == 4) cut_();
     return LinuxHost::Open(path, access, create, handle);
   }
 
  private:
   std::function<void()> cut_;
-  int byte_opens_ = 0;
+  int route_list_opens_ = 0;
 };
 
 TEST(RouteListOnLinux, AListCutBetweenTheTwoOpensGetsTheLineAtItsEnd) {
@@ -343,34 +356,34 @@ class RemoveRouteList : public RouteList {};
 TEST_F(RemoveRouteList, DeletesOnlyTheOneRouteListFile) {
   host.AddFile("/work/OUT/ROUTES.LST", "old");
   host.AddFile("/work/OUT/OTHER.LST", "keep");
-  RemoveOldRouteList();
+  steps.RemoveOldRouteList();
   EXPECT_FALSE(host.Exists("/work/OUT/ROUTES.LST"));
   EXPECT_TRUE(host.Exists("/work/OUT/OTHER.LST"));
-  RemoveOldRouteList();  // none there: nothing happens
+  steps.RemoveOldRouteList();  // none there: nothing happens
 }
 
 TEST_F(RemoveRouteList, RefusalsLeaveEverythingInPlace) {
   host.AddFile("/work/OUT/ROUTES.LST", "old", false);
-  EXPECT_EQ(ErrorOf([] { RemoveOldRouteList(); }), kPathFileAccessError);
+  EXPECT_EQ(ErrorOf([&] { steps.RemoveOldRouteList(); }), kPathFileAccessError);
   EXPECT_EQ(Routes(), "old");
 
   host.AddFile("/work/OUT/A.LST", "keep");
-  RouteListPath = "d:\\out\\*.lst";
-  EXPECT_EQ(ErrorOf([] { RemoveOldRouteList(); }), kBadFileName);
+  state.RouteListPath = "d:\\out\\*.lst";
+  EXPECT_EQ(ErrorOf([&] { steps.RemoveOldRouteList(); }), kBadFileName);
   EXPECT_TRUE(host.Exists("/work/OUT/A.LST"));
 }
 
 TEST_F(RemoveRouteList, AnEmptyPathFindsTheCurrentDirectoryButDeletesNothing) {
   host.AddFile("/work/ANY.TXT", "keep");
-  RouteListPath = "";
-  EXPECT_EQ(ErrorOf([] { RemoveOldRouteList(); }), kFileNotFound);
+  state.RouteListPath = "";
+  EXPECT_EQ(ErrorOf([&] { steps.RemoveOldRouteList(); }), kFileNotFound);
   EXPECT_TRUE(host.Exists("/work/ANY.TXT"));
 }
 
 TEST_F(RemoveRouteList, AFileTheProgramHasOpenIsNotDeleted) {
   host.AddFile("/work/OUT/ROUTES.LST", "old");
-  OpenForReading("d:\\out\\routes.lst", 1);
-  EXPECT_EQ(ErrorOf([] { RemoveOldRouteList(); }), kFileAlreadyOpen);
+  input.OpenForReading("d:\\out\\routes.lst", 1, kAt);
+  EXPECT_EQ(ErrorOf([&] { steps.RemoveOldRouteList(); }), kFileAlreadyOpen);
 }
 
 // Whole runs on the in-memory host, with the route list's directory locked

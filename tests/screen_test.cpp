@@ -8,12 +8,11 @@
 #include <string>
 
 #include "dos/console.h"
-#include "dos/program_end.h"
-#include "dos/run_context.h"
 #include "dos/run_error.h"
+#include "dos/run_program.h"
+#include "platform/memory_host.h"
 #include "platform/memory_terminal.h"
-#include "routegen/progress.h"
-#include "routegen/state.h"
+#include "routegen/route_generator.h"
 
 namespace tarnvel {
 namespace {
@@ -27,7 +26,7 @@ std::string TrimmedRow(const Screen& screen, int row) {
   return text;
 }
 
-const Screen& RunScreen() { return CurrentRun().console.screen; }
+constexpr RaiseSite kAt{"test"};
 
 // Every row not listed must be blank.
 void ExpectRows(const Screen& screen, const std::map<int, std::string>& rows) {
@@ -209,14 +208,20 @@ class ConsoleTest : public testing::Test {
  protected:
   void Start(ScreenSize size = {}) {
     terminal.size = size;
-    StartRun(Platform{nullptr, &terminal, {}});
-    SetUpConsole();
-    NetworkName = "Example Net";
-    CurrentZone.clear();
-    CurrentNet.clear();
+    steps_.reset();
+    run = std::make_unique<RunTime>(host, terminal, std::vector<std::string>{});
+    steps_ = std::make_unique<RouteGenerator>(*run);
+    state().NetworkName = "Example Net";
   }
 
+  Console& console() { return run->console; }
+  const Screen& RunScreen() { return run->console.screen(); }
+  RunState& state() { return steps_->state(); }
+
+  MemoryHost host;
   MemoryTerminal terminal;
+  std::unique_ptr<RunTime> run;
+  std::unique_ptr<RouteGenerator> steps_;
 };
 
 int RaisedNumber(const std::function<void()>& operation) {
@@ -230,29 +235,30 @@ int RaisedNumber(const std::function<void()>& operation) {
 
 TEST_F(ConsoleTest, OutOfRangeColourAndPlaceRaiseIllegalFunctionCall) {
   Start();
-  EXPECT_EQ(RaisedNumber([] { SetForeground(32); }), kIllegalFunctionCall);
-  EXPECT_EQ(RaisedNumber([] { SetForeground(-1); }), kIllegalFunctionCall);
-  EXPECT_EQ(RaisedNumber([] { SetForeground(31); }), 0);
+  EXPECT_EQ(RaisedNumber([&] { console().SetForeground(32, kAt); }), kIllegalFunctionCall);
+  EXPECT_EQ(RaisedNumber([&] { console().SetForeground(-1, kAt); }), kIllegalFunctionCall);
+  EXPECT_EQ(RaisedNumber([&] { console().SetForeground(31, kAt); }), 0);
   for (const auto& place : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
-    EXPECT_EQ(RaisedNumber([=] { PlaceCursor(place.first, place.second); }), kIllegalFunctionCall)
+    EXPECT_EQ(RaisedNumber([&] { console().PlaceCursor(place.first, place.second, kAt); }),
+              kIllegalFunctionCall)
         << place.first << "," << place.second;
   }
-  EXPECT_EQ(RaisedNumber([] { PlaceCursor(25, 80); }), 0);
+  EXPECT_EQ(RaisedNumber([&] { console().PlaceCursor(25, 80, kAt); }), 0);
 }
 
 TEST_F(ConsoleTest, ProgressPictureOfARun) {
   Start();
-  StartProgressScreen();
-  ShowHeader();
-  CurrentZone = "10";
-  ShowZone();
-  CurrentNet = "100";
-  ShowHost();
-  CurrentZone = "2";
-  ShowZone();
-  CurrentNet = "5";
-  ShowHost();
-  ShowCompletion();
+  steps_->StartProgressScreen();
+  steps_->ShowHeader();
+  state().CurrentZone = "10";
+  steps_->ShowZone();
+  state().CurrentNet = "100";
+  steps_->ShowHost();
+  state().CurrentZone = "2";
+  steps_->ShowZone();
+  state().CurrentNet = "5";
+  steps_->ShowHost();
+  steps_->ShowCompletion();
 
   const Screen& screen = RunScreen();
   ExpectRows(screen, {{1, "Processing Example Net Nodelist File..."},
@@ -272,9 +278,9 @@ TEST_F(ConsoleTest, ProgressPictureOfARun) {
 
 TEST_F(ConsoleTest, LongValuesAndHeader) {
   Start();
-  NetworkName = std::string(75, 'N');
-  StartProgressScreen();
-  ShowHeader();
+  state().NetworkName = std::string(75, 'N');
+  steps_->StartProgressScreen();
+  steps_->ShowHeader();
   const Screen& screen = RunScreen();
   EXPECT_EQ(TrimmedRow(screen, 2), "NNNNNN Nodelist File...");
   EXPECT_EQ(TrimmedRow(screen, 3), "");
@@ -282,36 +288,37 @@ TEST_F(ConsoleTest, LongValuesAndHeader) {
 
   // A host value longer than the 24-column field runs on; a shorter one
   // leaves that tail standing.
-  CurrentZone = "1";
-  CurrentNet = std::string(30, '9');
-  ShowHost();
-  CurrentNet = "2";
-  ShowHost();
+  state().CurrentZone = "1";
+  state().CurrentNet = std::string(30, '9');
+  steps_->ShowHost();
+  state().CurrentNet = "2";
+  steps_->ShowHost();
   EXPECT_EQ(TrimmedRow(screen, 4), "Found Host :  1:2\\" + std::string(20, ' ') + "99999999\\");
 
   // A zone value that does not fit after column 14 starts in column 1 of the
   // row below; so does a host value of that length.
-  CurrentZone = std::string(66, '3');
-  ShowZone();
+  state().CurrentZone = std::string(66, '3');
+  steps_->ShowZone();
   EXPECT_EQ(TrimmedRow(screen, 3), "Found Zone :");
-  EXPECT_EQ(TrimmedRow(screen, 4), CurrentZone + ":");
-  ShowHost();
-  EXPECT_EQ(TrimmedRow(screen, 5), CurrentZone + ":2\\");
+  EXPECT_EQ(TrimmedRow(screen, 4), state().CurrentZone + ":");
+  steps_->ShowHost();
+  EXPECT_EQ(TrimmedRow(screen, 5), state().CurrentZone + ":2\\");
 }
 
 // The display steps of a run with a long header; what reached standard
 // output.
-std::string TranscriptOfARun() {
-  NetworkName = " Example  Net " + std::string(80, '.');
-  StartProgressScreen();
-  ShowHeader();
-  CurrentZone = "7";
-  ShowZone();
-  CurrentNet = "100";
-  ShowHost();
-  ShowCompletion();
-  WritePlain("\r\nreport\r\n");
-  return "Processing " + NetworkName +
+std::string TranscriptOfARun(RouteGenerator& steps, Console& console) {
+  RunState& state = steps.state();
+  state.NetworkName = " Example  Net " + std::string(80, '.');
+  steps.StartProgressScreen();
+  steps.ShowHeader();
+  state.CurrentZone = "7";
+  steps.ShowZone();
+  state.CurrentNet = "100";
+  steps.ShowHost();
+  steps.ShowCompletion();
+  console.WritePlain("\r\nreport\r\n");
+  return "Processing " + state.NetworkName +
          " Nodelist File...\r\n"
          "\r\n"
          "Found Zone : \r\n"
@@ -326,7 +333,7 @@ std::string TranscriptOfARun() {
 TEST_F(ConsoleTest, RedirectedTranscript) {
   terminal.stdout_is_console = false;
   Start();
-  EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun());
+  EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun(*steps_, console()));
   // The console is still cleared, and shows no text.
   ExpectRows(RunScreen(), {});
   EXPECT_NE(terminal.console_bytes.find("\x1b[2J"), std::string::npos);
@@ -340,8 +347,8 @@ TEST_F(ConsoleTest, DumbConsoleShowsTheTranscript) {
     terminal.addresses_cursor = false;
     terminal.stdout_is_console = stdout_is_console;
     Start();
-    EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun());
-    RestoreConsole();
+    EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun(*steps_, console()));
+    console().Restore();
     EXPECT_EQ(terminal.console_bytes, "");
   }
 }
@@ -351,7 +358,7 @@ TEST_F(ConsoleTest, DumbConsoleShowsTheTranscript) {
 TEST_F(ConsoleTest, DumbConsoleShowsEveryByteAsAGlyph) {
   terminal.addresses_cursor = false;
   Start();
-  PrintLine(std::string("a\x1b]0;x\a\x01\x82\0b\tc\rd", 15));
+  console().PrintLine(std::string("a\x1b]0;x\a\x01\x82\0b\tc\rd", 15));
   EXPECT_EQ(terminal.stdout_bytes, "a←]0;x\a☺é b○c\r\nd\r\n");
   EXPECT_EQ(terminal.console_bytes, "");
 }
@@ -360,14 +367,14 @@ TEST_F(ConsoleTest, RedirectedLineEndsInsideTextAndOtherBytesUnchanged) {
   terminal.stdout_is_console = false;
   terminal.has_console = false;
   Start();
-  PrintLine(std::string("a\rb\nc\r\n\x1b\a\0", 10));
+  console().PrintLine(std::string("a\rb\nc\r\n\x1b\a\0", 10));
   EXPECT_EQ(terminal.stdout_bytes, std::string("a\r\nb\r\nc\r\n\r\n\x1b\a\0\r\n", 16));
   EXPECT_EQ(terminal.console_bytes, "");
 }
 
 TEST_F(ConsoleTest, ShownTextNeverReachesTerminalRaw) {
   Start();
-  PrintLine("\x1b[2J\x1b]0;owned\a");
+  console().PrintLine("\x1b[2J\x1b]0;owned\a");
   EXPECT_EQ(terminal.console_bytes.find("\x1b[2J"), std::string::npos);
   EXPECT_EQ(terminal.console_bytes.find("\x1b]"), std::string::npos);
   EXPECT_NE(terminal.console_bytes.find("←[2J←]0;owned"), std::string::npos);
@@ -377,18 +384,18 @@ TEST_F(ConsoleTest, ShownTextNeverReachesTerminalRaw) {
 
 TEST_F(ConsoleTest, CodePage850ShownAsUnicode) {
   Start();
-  PrintLine(std::string("\x80\x9b\xdb\xf0\xff\x01\x18\x7f\0|", 10));
+  console().PrintLine(std::string("\x80\x9b\xdb\xf0\xff\x01\x18\x7f\0|", 10));
   EXPECT_NE(terminal.console_bytes.find("Çø█\u00ad\u00a0☺↑⌂ |"), std::string::npos);
 }
 
 TEST_F(ConsoleTest, ColoursAsAnsiAndCursorBack) {
   Start();
-  ClearScreen();
-  SetForeground(22);  // brown, blinking
-  PrintLine("x");
-  SetForeground(9);
-  PrintLine("y");
-  RestoreConsole();
+  console().ClearScreen();
+  console().SetForeground(22, kAt);  // brown, blinking
+  console().PrintLine("x");
+  console().SetForeground(9, kAt);
+  console().PrintLine("y");
+  console().Restore();
   const std::string& bytes = terminal.console_bytes;
   EXPECT_EQ(bytes.rfind("\x1b[?25l", 0), 0u);
   EXPECT_NE(bytes.find("\x1b[0;37;40m\x1b[2J"), std::string::npos);
@@ -399,30 +406,30 @@ TEST_F(ConsoleTest, ColoursAsAnsiAndCursorBack) {
 
 TEST_F(ConsoleTest, NothingTakenOverNothingRestored) {
   Start();
-  WritePlain("\r\nFile not found\r\n");
-  RestoreConsole();
+  console().WritePlain("\r\nFile not found\r\n");
+  console().Restore();
   EXPECT_EQ(terminal.stdout_bytes, "\r\nFile not found\r\n");
   EXPECT_EQ(terminal.console_bytes, "");
 }
 
 TEST_F(ConsoleTest, ReportAfterClearStandsOnRowTwo) {
   Start();
-  StartProgressScreen();
-  WritePlain("\r\nFile not found\r\n");
-  WritePlain("\r\nPress any key to return to system");
+  steps_->StartProgressScreen();
+  console().WritePlain("\r\nFile not found\r\n");
+  console().WritePlain("\r\nPress any key to return to system");
   ExpectRows(RunScreen(), {{2, "File not found"}, {4, "Press any key to return to system"}});
   EXPECT_EQ(terminal.stdout_bytes, "");
 }
 
 TEST_F(ConsoleTest, StepReachesTerminalInOneWriteWithOnlyTheChange) {
   Start();
-  StartProgressScreen();
-  CurrentZone = "2";
-  CurrentNet = "100";
-  ShowHost();
+  steps_->StartProgressScreen();
+  state().CurrentZone = "2";
+  state().CurrentNet = "100";
+  steps_->ShowHost();
   const std::size_t before = terminal.console_bytes.size();
-  CurrentNet = "101";
-  ShowHost();
+  state().CurrentNet = "101";
+  steps_->ShowHost();
   EXPECT_EQ(terminal.console_bytes.substr(before), "\x1b[4;19H1");
 }
 
@@ -442,19 +449,19 @@ TEST_F(ConsoleTest, ImpossibleConsoleSizeIsTakenAs80By25) {
 // The repaint after a stop gives the very bytes that a first paint of the
 // same picture gives: the same clear, so the same colours on every blank.
 TEST_F(ConsoleTest, ContinuedProgramPaintsTheWholeScreenAfresh) {
-  const auto steps = [] {
-    StartProgressScreen();
-    ShowHeader();
-    CurrentZone = "2";
-    ShowZone();
-    CurrentNet = "100";
-    ShowHost();
+  const auto steps = [&] {
+    steps_->StartProgressScreen();
+    steps_->ShowHeader();
+    state().CurrentZone = "2";
+    steps_->ShowZone();
+    state().CurrentNet = "100";
+    steps_->ShowHost();
   };
   Start();
   {
-    ScreenUpdate once;
+    ScreenUpdate once(console());
     steps();
-    ShowCompletion();
+    steps_->ShowCompletion();
   }
   const std::string first_paint = terminal.console_bytes;
 
@@ -463,7 +470,7 @@ TEST_F(ConsoleTest, ContinuedProgramPaintsTheWholeScreenAfresh) {
   steps();
   const std::size_t before = terminal.console_bytes.size();
   terminal.continued = true;
-  ShowCompletion();
+  steps_->ShowCompletion();
   EXPECT_EQ(terminal.console_bytes.substr(before), first_paint);
 }
 
@@ -472,21 +479,21 @@ TEST_F(ConsoleTest, ContinuedProgramPaintsTheWholeScreenAfresh) {
 // below the last row, the screen moves up one.
 TEST_F(ConsoleTest, SignalLeavesTheCursorBelowThePicture) {
   Start();
-  StartProgressScreen();
+  steps_->StartProgressScreen();
   EXPECT_EQ(terminal.signal_end, "\x1b[1;1H");
-  ShowHeader();
-  CurrentZone = "2";
-  ShowZone();
+  steps_->ShowHeader();
+  state().CurrentZone = "2";
+  steps_->ShowZone();
   EXPECT_EQ(terminal.signal_end, "\x1b[4;1H");
-  ShowHost();
-  ShowZone();
+  steps_->ShowHost();
+  steps_->ShowZone();
   EXPECT_EQ(terminal.signal_end, "\x1b[5;1H");
-  ShowCompletion();
+  steps_->ShowCompletion();
   EXPECT_EQ(terminal.signal_end, "\x1b[9;1H");
-  PlaceCursor(25, 1);
-  PrintLine("bottom");
+  console().PlaceCursor(25, 1, kAt);
+  console().PrintLine("bottom");
   EXPECT_EQ(terminal.signal_end, "\x1b[25;1H\r\n");
-  RestoreConsole();
+  console().Restore();
   EXPECT_EQ(terminal.signal_end, "");
 }
 
@@ -495,36 +502,36 @@ TEST_F(ConsoleTest, SignalLeavesTheCursorBelowThePicture) {
 TEST_F(ConsoleTest, EveryEndPutsTheTerminalBack) {
   struct EndCase {
     const char* name;
-    void (*sequence)();
+    void (*sequence)(RunTime&);
     int status;
     const char* stderr_text;
   };
   const EndCase cases[] = {
       {"normal end",
-       [] {
-         ClearScreen();
-         EndProgram();
+       [](RunTime& dos) {
+         dos.console.ClearScreen();
+         EndProgram(dos);
        },
        0, ""},
       {"run error",
-       [] {
-         ClearScreen();
-         RaiseError(kFileNotFound, CallSite::current());
+       [](RunTime& dos) {
+         dos.console.ClearScreen();
+         RaiseError(kFileNotFound, kAt);
        },
        255, "tarnvel: File not found\n"},
       {"unforeseen failure",
-       [] {
-         ClearScreen();
+       [](RunTime& dos) {
+         dos.console.ClearScreen();
          throw std::length_error("vector");
        },
        255, "tarnvel: unexpected failure: vector\n"},
-      {"failure before the screen", [] { throw 7; }, 255,
+      {"failure before the screen", [](RunTime&) { throw 7; }, 255,
        "tarnvel: unexpected failure: unknown exception\n"},
   };
   for (const EndCase& end : cases) {
     terminal = MemoryTerminal{};
     terminal.stdout_is_console = false;
-    EXPECT_EQ(RunProgram(Platform{nullptr, &terminal, {}}, end.sequence), end.status) << end.name;
+    EXPECT_EQ(RunProgram(host, terminal, {}, end.sequence), end.status) << end.name;
     EXPECT_TRUE(terminal.keys_were_silenced) << end.name;
     EXPECT_FALSE(terminal.keys_silenced) << end.name;
     EXPECT_EQ(terminal.stderr_bytes, end.stderr_text) << end.name;

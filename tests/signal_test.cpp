@@ -19,6 +19,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/linux_signals.h"
 #include "platform/linux_terminal.h"
 #include "tests/run_support.h"
 

@@ -9,6 +9,8 @@
 namespace tarnvel {
 namespace {
 
+constexpr RaiseSite kAt{"test"};
+
 int ErrorOf(const std::function<void()>& operation) {
   try {
     operation();
@@ -19,27 +21,27 @@ int ErrorOf(const std::function<void()>& operation) {
 }
 
 TEST(Text, PartsFollowTheirBounds) {
-  EXPECT_EQ(Right("NODELIST.214", 3), "214");
-  EXPECT_EQ(Right("AB", 3), "AB");
-  EXPECT_EQ(Right("", 3), "");
-  EXPECT_EQ(Find(1, ";ZONE,3", "ZONE,"), 2);
-  EXPECT_EQ(Find(3, ";ZONE,3", "ZONE,"), 0);
-  EXPECT_EQ(Find(1, "", "ZONE,"), 0);
-  EXPECT_EQ(Find(1, "zone,", "ZONE,"), 0);  // exact bytes, so case counts
-  EXPECT_EQ(Join({"#", "2", ":", "250", "/", "HOST", "\r\n"}), "#2:250/HOST\r\n");
+  EXPECT_EQ(Right("NODELIST.214", 3, kAt), "214");
+  EXPECT_EQ(Right("AB", 3, kAt), "AB");
+  EXPECT_EQ(Right("", 3, kAt), "");
+  EXPECT_EQ(Find(1, ";ZONE,3", "ZONE,", kAt), 2);
+  EXPECT_EQ(Find(3, ";ZONE,3", "ZONE,", kAt), 0);
+  EXPECT_EQ(Find(1, "", "ZONE,", kAt), 0);
+  EXPECT_EQ(Find(1, "zone,", "ZONE,", kAt), 0);  // exact bytes, so case counts
+  EXPECT_EQ(Join({"#", "2", ":", "250", "/", "HOST", "\r\n"}, kAt), "#2:250/HOST\r\n");
 }
 
 TEST(Text, ArgumentsOutOfRangeAreIllegalFunctionCalls) {
   const Text longest(kMaxTextLength, 'x');
   const std::function<void()> cases[] = {
-      [] { Right("A", -1); },
-      [] { Find(0, "A", "A"); },
+      [] { Right("A", -1, kAt); },
+      [] { Find(0, "A", "A", kAt); },
       [&] {
-        Join({longest, "y"});
+        Join({longest, "y"}, kAt);
       },
   };
   for (const auto& operation : cases) EXPECT_EQ(ErrorOf(operation), kIllegalFunctionCall);
-  EXPECT_EQ(ErrorOf([&] { Join({longest}); }), 0);
+  EXPECT_EQ(ErrorOf([&] { Join({longest}, kAt); }), 0);
 }
 
 TEST(Text, NormaliseCapitalisesCodePage850AndTrimsOnlyBlanks) {

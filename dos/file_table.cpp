@@ -1,0 +1,324 @@
+#include "dos/file_table.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "dos/name_resolution.h"
+#include "dos/run_error.h"
+#include "platform/terminal.h"
+
+namespace tarnvel {
+
+namespace {
+
+constexpr int kHighestFileNumber = 255;
+
+std::string_view WhyRefusedForWriting(const HostInfo& info) {
+  switch (info.kind) {
+    case HostKind::kRegular:
+      return "the file is read-only (owner write bit clear)";
+    case HostKind::kDirectory:
+      return "it is a directory";
+    case HostKind::kCharDevice:
+      return "it is a character device, not a regular file";
+    case HostKind::kBlockDevice:
+      return "it is a block device, not a regular file";
+    case HostKind::kFifo:
+      return "it is a FIFO (named pipe), not a regular file";
+    case HostKind::kSocket:
+      return "it is a socket, not a regular file";
+    case HostKind::kOther:
+      break;
+  }
+  return "it is not a regular file";
+}
+
+// An entry whose name begins with a dot plays the part of a hidden file: it
+// can be named, but no search lists it and no delete removes it.
+bool IsHidden(std::string_view host_path) {
+  return host_path.substr(host_path.rfind('/') + 1).starts_with('.');
+}
+
+// Whether a host name begins, without regard to case and leading dots, with
+// what the pattern fixes before its first wildcard or dot: such an entry
+// looks like what the search was after.
+bool LooksLike(std::string_view host_name, std::string_view pattern) {
+  const std::string_view head = pattern.substr(0, pattern.find_first_of("*?."));
+  host_name.remove_prefix(std::min(host_name.find_first_not_of('.'), host_name.size()));
+  return !head.empty() && SameDosName(host_name.substr(0, head.size()), head);
+}
+
+}  // namespace
+
+// The caller has noted the name, so that a failure before the resolution
+// names it too.
+const Text& FileTable::Resolve(std::string_view name, Wildcards wildcards, RaiseSite site) {
+  RememberedName& memo = remembered_name_;
+  if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
+    memo.valid = false;
+    memo.resolved = ResolveName(host_, activity_, name, wildcards, &short_names_, site);
+    memo.name = name;
+    memo.wildcards = wildcards;
+    memo.valid = true;
+  }
+  activity_.NoteResolved(memo.resolved);
+  return memo.resolved;
+}
+
+bool RefusedForWriting(const HostInfo& info) {
+  return info.kind != HostKind::kRegular || !info.owner_writable;
+}
+
+OpenFile* FileTable::Find(int number) {
+  for (auto& file : open_files_) {
+    if (file->number == number) return file.get();
+  }
+  return nullptr;
+}
+
+void FileTable::RaiseHostFailure(std::string_view host_path, HostStatus status, HostAction action,
+                                 RaiseSite site) {
+  activity_.NoteHostPath(host_path);
+  activity_.NoteHostError(status);
+  RaiseError(ErrorForHostFailure(status, action), site);
+}
+
+void FileTable::RaiseLookUpFailure(const HostLookup& found, HostAction action, RaiseSite site) {
+  RaiseHostFailure(found.status == ENOENT ? found.host_path : std::string(), found.status, action,
+                   site);
+}
+
+void FileTable::RaiseAlreadyOpen(RaiseSite site) {
+  activity_.NoteHint(kFileAlreadyOpen, {"this run has the file open already"});
+  RaiseError(kFileAlreadyOpen, site);
+}
+
+void RefuseWriting(RunActivity& activity, const HostInfo& info, RaiseSite site) {
+  activity.NoteHint(kPathFileAccessError, {WhyRefusedForWriting(info)});
+  RaiseError(kPathFileAccessError, site);
+}
+
+bool FileTable::IsOpenInMode(const Text& resolved, std::initializer_list<FileMode> modes) const {
+  return std::any_of(open_files_.begin(), open_files_.end(), [&](const auto& file) {
+    return file->resolved == resolved &&
+           std::find(modes.begin(), modes.end(), file->mode) != modes.end();
+  });
+}
+
+// Device words name devices rather than files; this host has none of them,
+// and PIPE: was taken away long ago.
+void FileTable::RefuseDeviceName(std::string_view name, RaiseSite site) {
+  if (name.size() < 5 || name[4] != ':') return;
+  Text word;
+  for (char c : name.substr(0, 4))
+    word += static_cast<char>(Capital(static_cast<unsigned char>(c)));
+  if (word == "PIPE") RaiseError(kFeatureRemoved, site);
+  for (std::string_view device : {"KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3"}) {
+    if (word != device) continue;
+    activity_.NoteHint(kDeviceUnavailable,
+                       {word, ": is a DOS device, which this host does not have"});
+    RaiseError(kDeviceUnavailable, site);
+  }
+}
+
+// A name that ends in a separator ("ROUTES.LST\") names a directory, and a
+// file is never opened under it: otherwise the search for the old route list
+// would look inside the file and find nothing, and this run's lines would be
+// added to the old ones. Such a directory named as a file is refused like
+// any other; a file where the directory should be is a missing directory.
+void FileTable::RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site) {
+  const std::size_t last = name.find_last_not_of(std::string_view(" \0", 2));
+  if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
+  const HostLookup found = LookUpHostPath(host_, resolved, nullptr, &short_names_);
+  const bool directory = found.status == 0 && found.info.kind == HostKind::kDirectory;
+  if (found.status == 0) activity_.NoteHostPath(found.host_path);
+  const int number = directory ? kPathFileAccessError : kPathNotFound;
+  activity_.NoteHint(number, {"the name ends in a separator, so it names a directory, not a file"});
+  RaiseError(number, site);
+}
+
+Text FileTable::CheckOpen(std::string_view name, int number, RaiseSite site) {
+  activity_.NoteName(name);
+  if (number < 0 || number > kHighestFileNumber) RaiseError(kBadFileNameOrNumber, site);
+  if (name.empty()) RaiseError(kBadFileNameOrNumber, site);
+  RefuseDeviceName(name, site);
+  Text resolved = Resolve(name, Wildcards::kRefused, site);
+  if (number == 0) RaiseError(kBadFileNameOrNumber, site);
+  if (Find(number)) RaiseError(kFileAlreadyOpen, site);
+  RefuseDirectoryName(name, resolved, site);
+  return resolved;
+}
+
+OpenFile& FileTable::Add(std::unique_ptr<OpenFile> file) {
+  open_files_.push_back(std::move(file));
+  return *open_files_.back();
+}
+
+void FileTable::Remove(const OpenFile& file) {
+  std::erase_if(open_files_, [&](const auto& entry) { return entry.get() == &file; });
+}
+
+HostLookup FileTable::LookUp(const Text& resolved) {
+  return LookUpHostPath(host_, resolved, &directory_memo_, &short_names_);
+}
+
+int FileTable::NextFileNumber() const {
+  int candidate = 1;
+  const auto used = [&](int number) {
+    return std::any_of(open_files_.begin(), open_files_.end(),
+                       [&](const auto& file) { return file->number == number; });
+  };
+  while (used(candidate)) ++candidate;
+  return candidate;
+}
+
+void FileTable::CloseFile(int number, RaiseSite site) {
+  OpenFile* file = Find(number);
+  if (!file) return;
+  const bool written = file->mode != FileMode::kInput;
+  const HostStatus status = host_.Close(file->handle);
+  Remove(*file);
+  // A written file whose close fails may not hold what was written.
+  if (status != 0 && written) {
+    activity_.NoteHostError(status);
+    RaiseError(ErrorForHostFailure(status, HostAction::kWrite), site);
+  }
+}
+
+void FileTable::CloseAllFiles() {
+  for (auto& file : open_files_) host_.Close(file->handle);
+  open_files_.clear();
+  if (directory_lock_ >= 0) host_.Unlock(directory_lock_);
+  directory_lock_ = -1;
+}
+
+Text FileTable::SearchDirectory(std::string_view pattern, RaiseSite site) {
+  return Search(pattern, false, site);
+}
+
+Text FileTable::SearchDirectoryForWriting(std::string_view pattern, RaiseSite site) {
+  return Search(pattern, true, site);
+}
+
+// Runs that write in one directory take turns: the run that comes first
+// holds the lock from before its search for the old file to its end, so
+// that no other run deletes or appends there in between; a run that has to
+// wait says so once. A run takes the lock once. A directory that cannot be
+// locked (not readable, or on a file system without locks) is written
+// unlocked, as it always was: what keeps it from being read is told by the
+// search that follows, in its own words.
+void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved) {
+  if (directory_lock_ >= 0) return;
+  int lock = -1;
+  HostStatus status = host_.LockDirectory(host_directory, LockWait::kASecond, &lock);
+  if (status == EWOULDBLOCK) {
+    const HostLookup file = LookUpHostPath(host_, resolved, nullptr, &short_names_);
+    const bool placed = file.status == 0 || file.status == ENOENT;
+    terminal_.WriteStderr(NoticeLine("waiting for another run writing", resolved,
+                                     placed ? file.host_path : host_directory) +
+                          "\n");
+    status = host_.LockDirectory(host_directory, LockWait::kUntilFree, &lock);
+  }
+  if (status == 0) directory_lock_ = lock;
+}
+
+// The bare DOS name of the first ordinary file that matches pattern; for a
+// search before writing, inside the directory's lock.
+Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite site) {
+  search_look_alikes_.clear();
+  Text completed(pattern);
+  if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
+    completed += "*.*";
+  }
+  activity_.NoteName(completed);
+  const Text resolved = Resolve(completed, Wildcards::kAllowed, site);
+  const std::size_t last_separator = resolved.find_last_of('\\');
+  const std::string_view wanted = std::string_view(resolved).substr(last_separator + 1);
+  // The root keeps its separator: "C:\" rather than "C:".
+  const bool in_root = resolved.find('\\') == last_separator && resolved[1] == ':';
+  const Text directory = resolved.substr(0, in_root ? last_separator + 1 : last_separator);
+
+  const HostLookup found = LookUpHostDirectory(host_, directory, &short_names_);
+  if (found.status == 0 && for_writing) LockDirectoryForTheRun(found.host_path, resolved);
+  std::vector<std::string> names;
+  HostStatus status = found.status;
+  if (status == 0) status = host_.ListDirectory(found.host_path, &names);
+  // A directory that is not there simply holds no match.
+  if (status == ENOENT || status == ENOTDIR) return Text();
+  if (status != 0) {
+    RaiseHostFailure(found.status == 0 ? found.host_path : std::string(), status,
+                     HostAction::kOpenForReading, site);
+  }
+
+  for (const std::string& name : names) {
+    if (IsHidden(name)) continue;
+    std::optional<Text> dos = DosFormOfHostName(name);
+    if (!dos) dos = DosFormOfHostName(name, &ShortNamesOf(found.host_path, names, short_names_));
+    if (!dos || !MatchesPattern(*dos, wanted)) continue;
+    HostInfo info;
+    const std::string entry_path = found.host_path + "/" + name;
+    const HostStatus entry = host_.Stat(entry_path, &info);
+    // An entry that has gone, or a link that leads nowhere, is no file. Any
+    // other failure leaves the search unanswered: taking it as "no match"
+    // would keep an old route list and add this run's lines to it.
+    if (entry == ENOENT || entry == ENOTDIR || entry == ELOOP) continue;
+    if (entry != 0) RaiseHostFailure(entry_path, entry, HostAction::kOpenForReading, site);
+    if (info.kind == HostKind::kRegular) return *dos;
+  }
+  search_look_alikes_ = DescribeLookAlikes(found.host_path, names, wanted);
+  return Text();
+}
+
+// What a search that found nothing passed over under a short name that
+// looks like what it was after, for the sysop: a long name's short name
+// rarely matches ("nodelist.359.gz, seen as NODELI~1.GZ, does not match
+// NODELIST.*"). Names the program sees as they are need no telling.
+Text FileTable::DescribeLookAlikes(const std::string& directory,
+                                   const std::vector<std::string>& names,
+                                   std::string_view pattern) {
+  constexpr int kShown = 3;
+  Text described;
+  int count = 0;
+  for (const std::string& name : names) {
+    if (!LooksLike(name, pattern) || DosFormOfHostName(name)) continue;
+    const std::optional<Text> dos =
+        DosFormOfHostName(name, &ShortNamesOf(directory, names, short_names_));
+    const bool hidden = IsHidden(name);
+    if (!dos || (!hidden && MatchesPattern(*dos, pattern)) || ++count > kShown) continue;
+    if (!described.empty()) described += "; ";
+    described += name + ", seen as " + *dos;
+    described +=
+        hidden ? ", is hidden (its name begins with a dot)" : ", does not match " + Text(pattern);
+  }
+  if (count > kShown) described += "; and " + std::to_string(count - kShown) + " more";
+  return described;
+}
+
+void FileTable::DeleteFile(std::string_view name, RaiseSite site) {
+  activity_.NoteName(name);
+  // The empty name names no file at all.
+  if (name.empty()) RaiseError(kFileNotFound, site);
+  // Wildcards are refused: a deletion takes only ever the one file named.
+  const Text resolved = Resolve(name, Wildcards::kRefused, site);
+  if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
+    RaiseAlreadyOpen(site);
+  }
+  const HostLookup found = LookUp(resolved);
+  if (found.status != 0) RaiseLookUpFailure(found, HostAction::kDelete, site);
+  activity_.NoteHostPath(found.host_path);
+  // A hidden file can be named, but DOS deletes none.
+  if (IsHidden(found.host_path)) {
+    activity_.NoteHint(kFileNotFound, {"it is hidden (its name begins with a dot)"});
+    RaiseError(kFileNotFound, site);
+  }
+  if (found.info.kind != HostKind::kDirectory && found.info.kind != HostKind::kRegular) {
+    activity_.NoteHint(kFileNotFound, {"it is not an ordinary file"});
+    RaiseError(kFileNotFound, site);
+  }
+  if (RefusedForWriting(found.info)) RefuseWriting(activity_, found.info, site);
+  const HostStatus status = host_.Remove(found.host_path);
+  if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kDelete, site);
+}
+
+}  // namespace tarnvel

@@ -1,0 +1,140 @@
+#pragma once
+
+// The table of open files under numbers 1 to 255, over the host file system,
+// with what every kind of open shares: the checks made before the host is
+// asked, the resolution of names with the last one remembered, and the ways
+// a host failure is told. The directory search and the deletion, which work
+// on names rather than open files, live here too.
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/dos_names.h"
+#include "dos/host_errors.h"
+#include "dos/host_lookup.h"
+#include "dos/raise_site.h"
+#include "dos/run_activity.h"
+#include "dos/text.h"
+#include "platform/host_fs.h"
+#include "platform/terminal.h"
+
+namespace tarnvel {
+
+enum class FileMode { kInput, kAppend, kByteAccess };
+
+// The end-of-data mark: it ends the data of a file read line by line, and an
+// append near the end of a file goes over it.
+inline constexpr char kEndOfData = 0x1A;
+
+// One open file. The line input and the output keep what else they need in
+// forms derived from it.
+struct OpenFile {
+  OpenFile(int number, FileMode mode, Text resolved, int handle)
+      : number(number), mode(mode), resolved(std::move(resolved)), handle(handle) {}
+  virtual ~OpenFile() = default;
+
+  int number;
+  FileMode mode;
+  Text resolved;
+  int handle;
+  // Where it is on the host, for telling the sysop.
+  std::string host_path;
+};
+
+class FileTable {
+ public:
+  // The terminal tells the sysop at once when a run has to wait for
+  // another.
+  FileTable(HostFileSystem& host, Terminal& terminal, RunActivity& activity)
+      : host_(host), terminal_(terminal), activity_(activity) {}
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  HostFileSystem& host() { return host_; }
+  RunActivity& activity() { return activity_; }
+
+  // The smallest file number that no open file uses.
+  int NextFileNumber() const;
+  // A number that names no open file is ignored.
+  void CloseFile(int number, RaiseSite site);
+  // At either end of a run.
+  void CloseAllFiles();
+
+  // The bare DOS name of the first ordinary file that matches pattern, or
+  // the empty text.
+  Text SearchDirectory(std::string_view pattern, RaiseSite site);
+  // The same search in a directory the run goes on to write in: first the
+  // directory is locked against the other runs of the program that write
+  // there (waiting, with a line on standard error, for one that holds it),
+  // until the run ends.
+  Text SearchDirectoryForWriting(std::string_view pattern, RaiseSite site);
+  // After a search that found nothing: the entries of its directory that
+  // look like what it was after but are seen under a short name or hidden,
+  // each with that name and why it was passed over; empty when there were
+  // none.
+  const Text& LastSearchLookAlikes() const { return search_look_alikes_; }
+  void DeleteFile(std::string_view name, RaiseSite site);
+
+  // For the line input and the output.
+  //
+  // The checks that every open makes before it asks the host, in their
+  // order; gives the resolved name.
+  Text CheckOpen(std::string_view name, int number, RaiseSite site);
+  bool IsOpenInMode(const Text& resolved, std::initializer_list<FileMode> modes) const;
+  OpenFile* Find(int number);
+  OpenFile& Add(std::unique_ptr<OpenFile> file);
+  void Remove(const OpenFile& file);
+  // The host entry of resolved, its directory remembered from the last
+  // look-up: a run names the same few files over and over.
+  HostLookup LookUp(const Text& resolved);
+
+  [[noreturn]] void RaiseHostFailure(std::string_view host_path, HostStatus status,
+                                     HostAction action, RaiseSite site);
+  // A failed look-up names a host path only where it knows one: the place
+  // of a missing last component.
+  [[noreturn]] void RaiseLookUpFailure(const HostLookup& found, HostAction action, RaiseSite site);
+  [[noreturn]] void RaiseAlreadyOpen(RaiseSite site);
+
+ private:
+  // A run names its route list twice for every line, and its drive map and
+  // working directory do not change: the last resolution is remembered.
+  struct RememberedName {
+    bool valid = false;
+    Text name;
+    Wildcards wildcards = Wildcards::kRefused;
+    Text resolved;
+  };
+
+  const Text& Resolve(std::string_view name, Wildcards wildcards, RaiseSite site);
+  Text Search(std::string_view pattern, bool for_writing, RaiseSite site);
+  void LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved);
+  Text DescribeLookAlikes(const std::string& directory, const std::vector<std::string>& names,
+                          std::string_view pattern);
+  void RefuseDeviceName(std::string_view name, RaiseSite site);
+  void RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site);
+
+  HostFileSystem& host_;
+  Terminal& terminal_;
+  RunActivity& activity_;
+  // Each open file stays where it is while others come and go.
+  std::vector<std::unique_ptr<OpenFile>> open_files_;
+  // The lock of the directory the run writes in, -1 for none.
+  int directory_lock_ = -1;
+  DirectoryMemo directory_memo_;
+  ShortNameMemo short_names_;
+  RememberedName remembered_name_;
+  Text search_look_alikes_;
+};
+
+// Only a regular file takes what the program writes: a FIFO would take a
+// route line to whoever reads it, and a device would swallow it. The program
+// keeps to the owner's write bit itself, so that a read-only route list is
+// refused even for root.
+bool RefusedForWriting(const HostInfo& info);
+// The reason the program refuses to write a file, for the sysop.
+[[noreturn]] void RefuseWriting(RunActivity& activity, const HostInfo& info, RaiseSite site);
+
+}  // namespace tarnvel

@@ -1,0 +1,112 @@
+#include "dos/run_program.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "dos/run_error.h"
+#include "platform/terminal.h"
+
+namespace tarnvel {
+namespace {
+
+// Thrown by EndProgram so that the normal end, too, leaves through the entry
+// point and nothing after it runs.
+struct NormalEnd {};
+
+constexpr int kErrorExitStatus = 255;
+
+Text HexGroup(unsigned value) {
+  char digits[5];
+  std::snprintf(digits, sizeof digits, "%04X", value & 0xFFFFu);
+  return digits;
+}
+
+void WriteErrorReport(Console& console, const RunError& error) {
+  const Text segment = HexGroup(ReportSegment());
+  const Text offset = HexGroup(ReportOffset(error.site));
+  Text report = "\r\n";
+  report += ErrorMessage(error.number);
+  report += " in module TARNVEL  at address ";
+  report += segment + ":" + offset + "\r\n";
+  console.WritePlain(report);
+}
+
+void KeyPrompt(Console& console, Terminal& terminal) {
+  if (!terminal.StdinIsConsole() || !terminal.StdoutIsConsole()) return;
+  console.WritePlain("\r\nPress any key to return to system");
+  console.WaitForKeyPress();
+  console.WritePlain("\r\n");
+}
+
+// Files and lock go first, so that no byte of the report reaches a file and no
+// lock is held at the key prompt. The report stays the program's own; the
+// sysop's line on standard error comes last, after the key prompt and the
+// restore. It is held from the start, so that a signal that ends the program
+// at the key prompt still leaves it.
+int EndWithReport(RunTime& run, Terminal& terminal, const RunError& error,
+                  const RunActivity& activity) {
+  terminal.HoldStderrLine(DiagnosticLine(error.number, activity) + "\n");
+  run.files.table.CloseAllFiles();
+  WriteErrorReport(run.console, error);
+  KeyPrompt(run.console, terminal);
+  run.console.Restore();
+  terminal.WriteHeldStderrLine();
+  return kErrorExitStatus;
+}
+
+// A failure the program has no error number for: the terminal is put back
+// and the sysop told what happened.
+int EndUnexpectedly(RunTime& run, Terminal& terminal, std::string_view what) {
+  run.files.table.CloseAllFiles();
+  run.console.Restore();
+  terminal.WriteStderr("tarnvel: unexpected failure: " + std::string(what) + "\n");
+  return kErrorExitStatus;
+}
+
+int RunToEnd(RunTime& run, Terminal& terminal, const MainSequence& main_sequence) {
+  try {
+    main_sequence(run);
+  } catch (const NormalEnd&) {
+    return 0;
+  } catch (const RunError& error) {
+    return EndWithReport(run, terminal, error, run.activity);
+  } catch (const std::bad_alloc&) {
+    // Only the step is known: what was noted for its operation may be
+    // half-made.
+    RunActivity step_only;
+    step_only.step = run.activity.step;
+    return EndWithReport(run, terminal, RunError{kOutOfStringSpace, kOutOfStringSpaceSite},
+                         step_only);
+  }
+  // The driver always ends through EndProgram; a sequence that returns ends
+  // the same way.
+  run.files.table.CloseAllFiles();
+  run.console.Restore();
+  return 0;
+}
+
+}  // namespace
+
+void EndProgram(RunTime& run) {
+  run.files.table.CloseAllFiles();
+  run.console.Restore();
+  throw NormalEnd{};
+}
+
+int RunProgram(HostFileSystem& host, Terminal& terminal, const std::vector<std::string>& words,
+               const MainSequence& main_sequence) {
+  RunTime run(host, terminal, words);
+  // Also a failure while a report is written ends here.
+  try {
+    return RunToEnd(run, terminal, main_sequence);
+  } catch (const std::exception& failure) {
+    return EndUnexpectedly(run, terminal, failure.what());
+  } catch (...) {
+    return EndUnexpectedly(run, terminal, "unknown exception");
+  }
+}
+
+}  // namespace tarnvel

@@ -1,0 +1,32 @@
+#pragma once
+
+// What the steps of a run are written against: the file service over the
+// host file system, the console over the terminal, the record of what the
+// run is doing, and the command line. RunProgram makes one afresh for every
+// run, so that nothing of an earlier run, above all nothing remembered of an
+// earlier host, carries over into it.
+
+#include <string>
+#include <vector>
+
+#include "dos/command_line_text.h"
+#include "dos/console.h"
+#include "dos/file_service.h"
+#include "dos/run_activity.h"
+#include "dos/text.h"
+
+namespace tarnvel {
+
+struct RunTime {
+  RunTime(HostFileSystem& host, Terminal& terminal, const std::vector<std::string>& words)
+      : files(host, terminal, activity), console(terminal), command_line(CommandLineText(words)) {}
+  RunTime(const RunTime&) = delete;
+  RunTime& operator=(const RunTime&) = delete;
+
+  RunActivity activity;
+  FileService files;
+  Console console;
+  const Text command_line;
+};
+
+}  // namespace tarnvel

@@ -1,0 +1,81 @@
+#pragma once
+
+// The program's own steps, as one object over the run-time of a run: it
+// owns the state the steps share, and reaches the files, the console and
+// the record of what the run is doing through the run-time it is given.
+// MainSequence is the run, step by step; the steps are public for tests
+// that run one of them on a state they set up.
+
+#include "dos/run_time.h"
+#include "routegen/run_state.h"
+
+namespace tarnvel {
+
+class RouteGenerator {
+ public:
+  explicit RouteGenerator(RunTime& dos) : dos_(dos) {}
+  RouteGenerator(const RouteGenerator&) = delete;
+  RouteGenerator& operator=(const RouteGenerator&) = delete;
+
+  RunState& state() { return state_; }
+
+  // The run, from the command line to the normal end.
+  [[noreturn]] void MainSequence();
+
+  // ConfigName := the first word of the command line, normalised.
+  void ReadCommandLine();
+  // The four lines of the configuration file into NetworkName,
+  // NodelistBase, RouteSuffix and RouteListPath, each exactly as written.
+  void ReadConfiguration();
+  // Deletes the route list file of an earlier run, if the search finds one.
+  // From the search on, the run holds the lock of the route list's
+  // directory, so that two runs writing the same route list (a cron run and
+  // one by hand) take turns rather than mix their lines.
+  void RemoveOldRouteList();
+  // NodelistName := the first file that NodelistBase + ".*" finds,
+  // normalised.
+  void FindNodelist();
+  // Before the nodelist is opened: a cleared screen, the header colour set.
+  void StartProgressScreen();
+  // Opens NodelistBase + "." + the last three characters of NodelistName.
+  void OpenNodelist();
+  // Row 1: "Processing <network> Nodelist File...", then an empty row.
+  void ShowHeader();
+  // Reads the nodelist to its end; every host line is shown and appended.
+  void ScanNodelist();
+  // Row 3: the zone of the zone line just read.
+  void ShowZone();
+  // Row 4: zone and net of the host line just read.
+  void ShowHost();
+  // Appends "#" zone ":" net "/" suffix CR LF for the current host line.
+  // The file is opened and closed twice and never held open between lines,
+  // so all lines written so far are on disk at any moment.
+  void AppendRouteLine();
+  // Row 8: "Processing Completed!".
+  void ShowCompletion();
+
+ private:
+  void ExtractField(Text& target);
+  void TakeLineHead();
+
+  RunTime& dos_;
+  RunState state_;
+  // A configuration text as normalised for its use. The route list's name
+  // and the suffix are normalised at every append and do not change during
+  // a run, so the result is made again only for a text that differs from
+  // the last one.
+  struct Normalised {
+    const Text& Of(const Text& text);
+
+    Text source;
+    Text result;  // Normalise(source); both start empty, as Normalise("") is
+  };
+
+  Normalised route_list_name_;
+  Normalised route_suffix_;
+  // The route line is made afresh for every line, in a buffer that keeps its
+  // room, so that an append allocates nothing.
+  Text line_buffer_;
+};
+
+}  // namespace tarnvel
