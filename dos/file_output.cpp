@@ -191,6 +191,7 @@ void FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite s
   OutputFile& file = *added;
   files_.Add(std::move(added));
   file.length_at_open = opened.info.size;
+  ForgetWritesPast(file.resolved, file.length_at_open);
   file.offset = AppendPosition(file, site);
 }
 
@@ -213,6 +214,7 @@ void FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite 
   file->readable = opened.readable;
   file->writable = opened.writable;
   file->length_at_open = opened.info.size;
+  ForgetWritesPast(file->resolved, file->length_at_open);
   files_.Add(std::move(file));
 }
 
@@ -245,7 +247,20 @@ void FileOutput::WriteBytes(int number, std::string_view bytes, RaiseSite site) 
     FailWrite(file, written, ErrorForHostFailure(status, HostAction::kWrite), status, site);
   }
   if (written < bytes.size()) FailWrite(file, written, kDiskFull, 0, site);
+  RecordWrite(file, file.offset + static_cast<std::int64_t>(written));
   file.offset += static_cast<std::int64_t>(written);
+}
+
+void FileOutput::ForgetWritesPast(const Text& resolved, std::int64_t offset) {
+  if (writes_.resolved != resolved) return;
+  while (!writes_.ends.empty() && writes_.ends.back() > offset) writes_.ends.pop_back();
+}
+
+void FileOutput::RecordWrite(const OutputFile& file, std::int64_t end) {
+  if (writes_.resolved != file.resolved) writes_ = Writes{file.resolved, 0, {}};
+  ForgetWritesPast(file.resolved, file.offset);
+  writes_.ends.push_back(end);
+  ++writes_.made;
 }
 
 // A file open for reading has no position to write at.

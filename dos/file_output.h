@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/file_table.h"
 #include "dos/raise_site.h"
@@ -45,6 +46,13 @@ class FileOutput {
   void SetPosition(int number, std::int32_t position, RaiseSite site);
   void WriteBytes(int number, std::string_view bytes, RaiseSite site);
 
+  // Of the writes this run made to the file it wrote last, how many went
+  // through and how many are still in it as far as its opens could see:
+  // another program may remove, cut or replace a file between two writes.
+  const Text& WrittenFile() const { return writes_.resolved; }
+  long WritesMade() const { return writes_.made; }
+  long WritesKept() const { return static_cast<long>(writes_.ends.size()); }
+
  private:
   // What an open with write access got from the host.
   struct HostOpen {
@@ -69,7 +77,19 @@ class FileOutput {
     std::size_t size = 0;
   };
 
+  // The writes of this run to one file, each by the offset where it ended.
+  // A file shorter at its next open than the end of a write has lost that
+  // write, and a write that starts before the end of another goes over it;
+  // the ends still in the file stay in order.
+  struct Writes {
+    Text resolved;
+    long made = 0;
+    std::vector<std::int64_t> ends;
+  };
+
   OutputFile& Numbered(int number, RaiseSite site);
+  void ForgetWritesPast(const Text& resolved, std::int64_t offset);
+  void RecordWrite(const OutputFile& file, std::int64_t end);
   HostOpen OpenForOutput(const Text& resolved, std::span<const HostAccess> accesses,
                          RaiseSite site);
   HostStatus OpenWithAccess(const std::string& path, std::span<const HostAccess> accesses,
@@ -86,6 +106,7 @@ class FileOutput {
   FileTable& files_;
   RememberedEntry remembered_entry_;
   AppendTail append_tail_;
+  Writes writes_;
 };
 
 }  // namespace tarnvel

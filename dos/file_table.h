@@ -76,6 +76,16 @@ class FileTable {
   // each with that name and why it was passed over; empty when there were
   // none.
   const Text& LastSearchLookAlikes() const { return search_look_alikes_; }
+  // After a search for a file to read that found one: the host directory,
+  // the host name of the file found and those of the other ordinary files
+  // that match, in the order the directory lists them. Only the first is
+  // ever read, and it need not be the newest.
+  struct Matches {
+    std::string directory;
+    std::string taken;
+    std::vector<std::string> others;
+  };
+  const Matches& LastSearchMatches() const { return search_matches_; }
   void DeleteFile(std::string_view name, RaiseSite site);
 
   // For the line input and the output.
@@ -110,6 +120,7 @@ class FileTable {
 
   const Text& Resolve(std::string_view name, Wildcards wildcards, RaiseSite site);
   Text Search(std::string_view pattern, bool for_writing, RaiseSite site);
+  bool IsOrdinaryFile(const std::string& path);
   void LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved);
   Text DescribeLookAlikes(const std::string& directory, const std::vector<std::string>& names,
                           std::string_view pattern);
@@ -127,6 +138,7 @@ class FileTable {
   ShortNameMemo short_names_;
   RememberedName remembered_name_;
   Text search_look_alikes_;
+  Matches search_matches_;
 };
 
 // Only a regular file takes what the program writes: a FIFO would take a
