@@ -191,7 +191,6 @@ void FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite s
   OutputFile& file = *added;
   files_.Add(std::move(added));
   file.length_at_open = opened.info.size;
-  ForgetWritesPast(file.resolved, file.length_at_open);
   file.offset = AppendPosition(file, site);
 }
 
@@ -214,7 +213,6 @@ void FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite 
   file->readable = opened.readable;
   file->writable = opened.writable;
   file->length_at_open = opened.info.size;
-  ForgetWritesPast(file->resolved, file->length_at_open);
   files_.Add(std::move(file));
 }
 
@@ -251,14 +249,12 @@ void FileOutput::WriteBytes(int number, std::string_view bytes, RaiseSite site) 
   file.offset += static_cast<std::int64_t>(written);
 }
 
-void FileOutput::ForgetWritesPast(const Text& resolved, std::int64_t offset) {
-  if (writes_.resolved != resolved) return;
-  while (!writes_.ends.empty() && writes_.ends.back() > offset) writes_.ends.pop_back();
-}
-
+// A write goes where the file as its opens found it ends (see SetPosition),
+// so one that starts before the end of an earlier write shows that the file
+// lost that write, to a removal, a cut or a shorter file in its place.
 void FileOutput::RecordWrite(const OutputFile& file, std::int64_t end) {
   if (writes_.resolved != file.resolved) writes_ = Writes{file.resolved, 0, {}};
-  ForgetWritesPast(file.resolved, file.offset);
+  while (!writes_.ends.empty() && writes_.ends.back() > file.offset) writes_.ends.pop_back();
   writes_.ends.push_back(end);
   ++writes_.made;
 }

@@ -46,9 +46,10 @@ class FileOutput {
   void SetPosition(int number, std::int32_t position, RaiseSite site);
   void WriteBytes(int number, std::string_view bytes, RaiseSite site);
 
-  // Of the writes this run made to the file it wrote last, how many went
-  // through and how many are still in it as far as its opens could see:
-  // another program may remove, cut or replace a file between two writes.
+  // The file this run wrote last; of its writes, how many went through and
+  // how many are still in it as far as the later writes could tell: another
+  // program may remove, cut or replace a file between two writes. What
+  // happens after the last write is not seen.
   const Text& WrittenFile() const { return writes_.resolved; }
   long WritesMade() const { return writes_.made; }
   long WritesKept() const { return static_cast<long>(writes_.ends.size()); }
@@ -77,10 +78,8 @@ class FileOutput {
     std::size_t size = 0;
   };
 
-  // The writes of this run to one file, each by the offset where it ended.
-  // A file shorter at its next open than the end of a write has lost that
-  // write, and a write that starts before the end of another goes over it;
-  // the ends still in the file stay in order.
+  // The writes of this run to one file, each by the offset where it ended,
+  // as far as they are still in the file; the ends stay in order.
   struct Writes {
     Text resolved;
     long made = 0;
@@ -88,7 +87,6 @@ class FileOutput {
   };
 
   OutputFile& Numbered(int number, RaiseSite site);
-  void ForgetWritesPast(const Text& resolved, std::int64_t offset);
   void RecordWrite(const OutputFile& file, std::int64_t end);
   HostOpen OpenForOutput(const Text& resolved, std::span<const HostAccess> accesses,
                          RaiseSite site);
