@@ -112,7 +112,8 @@ void RouteGenerator::WarnOfNoHostLine(const ScanTally& tally) {
   if (const std::string_view kind =
           ArchiveKind(dos_.files.input.FirstBytes(state_.InputFileNumber));
       !kind.empty()) {
-    hint = "it is a " + Text(kind) + " archive: unpack it, and keep archives out of its way";
+    hint = "it is an archive (" + Text(kind) +
+           " by its first bytes): unpack it, and keep archives away from the nodelist's base name";
   } else if (tally.lines == 0) {
     hint = "the file is empty";
   } else if (state_.CurrentLine.find('\n') != Text::npos) {

@@ -52,15 +52,18 @@ TEST_F(Warnings, NoHostLineNamesTheLikelyReason) {
     std::string nodelist;
     const char* hint;
   };
-  const char* const unpack = " archive: unpack it, and keep archives out of its way";
+  const char* const unpack =
+      " by its first bytes): unpack it, and keep archives away from the nodelist's base name";
   const NoHostCase cases[] = {
-      {"ZIP", std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + "Host,1", "it is a ZIP"},
-      {"ARC, which reads as empty", std::string("\x1A\x08NODELIST.214\x00", 15), "it is a ARC"},
-      {"ARJ", "\x60\xEA\x2A\x00\x22\x0B", "it is a ARJ"},
-      {"LHA", "\x25\xA3-lh5-\x10\x20", "it is a LHA"},
-      {"RAR", std::string("Rar!\x1A\x07\x00\xCF", 8), "it is a RAR"},
-      {"7z", "7z\xBC\xAF\x27\x1C\x00\x04", "it is a 7z"},
-      {"gzip", std::string("\x1F\x8B\x08\x08\x00\x00\x00\x00", 8), "it is a gzip"},
+      {"ZIP", std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + "Host,1",
+       "it is an archive (ZIP"},
+      {"ARC, which reads as empty", std::string("\x1A\x08NODELIST.214\x00", 15),
+       "it is an archive (ARC"},
+      {"ARJ", "\x60\xEA\x2A\x00\x22\x0B", "it is an archive (ARJ"},
+      {"LHA", "\x25\xA3-lh5-\x10\x20", "it is an archive (LHA"},
+      {"RAR", std::string("Rar!\x1A\x07\x00\xCF", 8), "it is an archive (RAR"},
+      {"7z", "7z\xBC\xAF\x27\x1C\x00\x04", "it is an archive (7z"},
+      {"gzip", std::string("\x1F\x8B\x08\x08\x00\x00\x00\x00", 8), "it is an archive (gzip"},
       {"empty", "", "the file is empty"},
       {"LF line ends", "Zone,2,z\nHost,5,x\n", "it has LF line ends, so it was read as 1 line"},
       {"LF after a first CR LF line", ";A header\r\nZone,2,z\nHost,5,x\n",
@@ -75,7 +78,7 @@ TEST_F(Warnings, NoHostLineNamesTheLikelyReason) {
     EXPECT_EQ(result.status, 0) << c.what;
     EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "<missing>") << c.what;
     std::string hint = c.hint;
-    if (hint.starts_with("it is a ") && !hint.starts_with("it is a pointlist")) hint += unpack;
+    if (hint.starts_with("it is an archive")) hint += unpack;
     if (hint.starts_with("it has LF")) hint += ": convert it with unix2dos";
     EXPECT_EQ(result.errors, NoHostLine(hint)) << c.what;
   }
