@@ -140,6 +140,10 @@ std::vector<WholeRunCase> WholeRunCases() {
        "<missing>", Header("Example Net") + ZoneLines("2") + kCompleted, 0},
       {"no host lines leave no route list", kTypicalConfig, "Zone,2,z\r\n,1,node\r\n", "<missing>",
        Header("Example Net") + ZoneLines("2") + kCompleted, 0},
+      {"the longest route line, 32,767 bytes with its CR LF",
+       Config("N", "d:\\net\\nodelist", std::string(32758, 'x'), "d:\\out\\routes.lst"),
+       "Zone,7,z\r\nHost,100,a\r\n", "#7:100/" + std::string(32758, 'X') + "\r\n",
+       Header("N") + ZoneLines("7") + HostLines("7", "100") + kCompleted, 0},
   };
 }
 
@@ -284,6 +288,11 @@ TEST_F(Run, EveryFailureTellsTheSysopOnStandardError) {
   dir.MakeDirectory("LONG");
   dir.Write("LONG/NODELIST.123", "Host," + std::string(32767, '1') + "\r\n");
   dir.Write("TAB.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\routes.lst\t"));
+  // A route line of 32,768 bytes with its CR LF, one more than a text holds.
+  dir.Write("WIDE.CFG",
+            Config("N", "d:\\wide\\nodelist", std::string(32758, 'x'), "d:\\routes.lst"));
+  dir.MakeDirectory("WIDE");
+  dir.Write("WIDE/NODELIST.123", "Zone,7,z\r\nHost,1000,a\r\n");
   dir.Write("UNMAPPED.CFG", Config("N", "e:\\nl\\nodelist", "x", "routes.lst"));
   dir.Write("GZ.CFG", Config("N", "d:\\gz\\nodelist", "x", "d:\\routes.lst"));
   dir.MakeDirectory("GZ");
@@ -346,6 +355,9 @@ TEST_F(Run, EveryFailureTellsTheSysopOnStandardError) {
        "reading the nodelist: D:\\LONG\\NODELIST.123 (" + host +
            "/LONG/NODELIST.123) line 1: Illegal function call; the line is longer than 32,766 "
            "characters (LF line ends? convert with unix2dos)"},
+      {{"wide.cfg"},
+       "Illegal function call",
+       "appending a route line: D:\\ROUTES.LST (" + host + "/ROUTES.LST): Illegal function call"},
       {{"tab.cfg"},
        "Bad file name",
        "searching for the old route list: D:\\ROUTES.LST\\x09: Bad file name; "
@@ -414,7 +426,7 @@ TEST_F(Run, TheExampleRunsInAReleaseFolder) {
   const std::string examples = dir / "tarnvel-1.0.0/examples";
   std::filesystem::create_directories(examples);
   for (const char* file : {"nodes.cfg", "NODELIST.214", "EXPECTED.LST"}) {
-    std::filesystem::copy_file(std::string(TARNVEL_EXAMPLES) + "/" + file, examples + "/" + file);
+    std::filesystem::copy_file(std::string(TARNVEL_SOURCE_DIR) + "/examples/" + file, examples + "/" + file);
   }
   const auto result = RunTarnvelProgram({"nodes.cfg"}, examples);
   EXPECT_EQ(result.status, 0) << result.output;
