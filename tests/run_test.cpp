@@ -426,7 +426,8 @@ TEST_F(Run, TheExampleRunsInAReleaseFolder) {
   const std::string examples = dir / "tarnvel-1.0.0/examples";
   std::filesystem::create_directories(examples);
   for (const char* file : {"nodes.cfg", "NODELIST.214", "EXPECTED.LST"}) {
-    std::filesystem::copy_file(std::string(TARNVEL_SOURCE_DIR) + "/examples/" + file, examples + "/" + file);
+    std::filesystem::copy_file(std::string(TARNVEL_SOURCE_DIR) + "/examples/" + file,
+                               examples + "/" + file);
   }
   const auto result = RunTarnvelProgram({"nodes.cfg"}, examples);
   EXPECT_EQ(result.status, 0) << result.output;
