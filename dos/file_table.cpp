@@ -85,6 +85,16 @@ void FileTable::RaiseHostFailure(std::string_view host_path, HostStatus status, 
 }
 
 void FileTable::RaiseLookUpFailure(const HostLookup& found, HostAction action, RaiseSite site) {
+  // A missing folder is told with the place where the path stops.
+  if (found.status == ENOTDIR && !found.missing.empty()) {
+    const Text folder = activity_.Shown(found.missing);
+    if (found.missing_is_file) {
+      activity_.NoteHint(kPathNotFound,
+                         {folder, " in ", found.host_path, " is a file, not a folder"});
+    } else {
+      activity_.NoteHint(kPathNotFound, {"there is no folder ", folder, " in ", found.host_path});
+    }
+  }
   RaiseHostFailure(found.status == ENOENT ? found.host_path : std::string(), found.status, action,
                    site);
 }
@@ -215,7 +225,7 @@ void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const 
   if (status == EWOULDBLOCK) {
     const HostLookup file = LookUpHostPath(host_, resolved, nullptr, &short_names_);
     const bool placed = file.status == 0 || file.status == ENOENT;
-    terminal_.WriteStderr(NoticeLine("waiting for another run writing", resolved,
+    terminal_.WriteStderr(NoticeLine(activity_, "waiting for another run writing", resolved,
                                      placed ? file.host_path : host_directory) +
                           "\n");
     status = host_.LockDirectory(host_directory, LockWait::kUntilFree, &lock);
@@ -227,7 +237,7 @@ void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const 
 // search before writing, inside the directory's lock. A search for a file to
 // read walks the rest of the listing too, for the other matches.
 Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite site) {
-  search_look_alikes_.clear();
+  empty_search_.clear();
   search_matches_ = Matches();
   Text completed(pattern);
   if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
@@ -235,6 +245,7 @@ Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite sit
   }
   activity_.NoteName(completed);
   const Text resolved = Resolve(completed, Wildcards::kAllowed, site);
+  searched_ = resolved;
   const std::size_t last_separator = resolved.find_last_of('\\');
   const std::string_view wanted = std::string_view(resolved).substr(last_separator + 1);
   // The root keeps its separator: "C:\" rather than "C:".
@@ -277,7 +288,7 @@ Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite sit
     search_matches_.directory = found.host_path;
     search_matches_.taken = name;
   }
-  if (first.empty()) search_look_alikes_ = DescribeLookAlikes(found.host_path, names, wanted);
+  if (first.empty()) empty_search_ = DescribeEmptySearch(directory, found.host_path, names, wanted);
   return first;
 }
 
@@ -288,29 +299,47 @@ bool FileTable::IsOrdinaryFile(const std::string& path) {
   return host_.Stat(path, &info) == 0 && info.kind == HostKind::kRegular;
 }
 
-// What a search that found nothing passed over under a short name that
-// looks like what it was after, for the sysop: a long name's short name
-// rarely matches ("nodelist.359.gz, seen as NODELI~1.GZ, does not match
-// NODELIST.*"). Names the program sees as they are need no telling.
-Text FileTable::DescribeLookAlikes(const std::string& directory,
-                                   const std::vector<std::string>& names,
-                                   std::string_view pattern) {
+// What a search that found nothing saw, for the sysop: a long name's short
+// name rarely matches ("nodelist.359.gz, seen as NODELI~1.GZ, does not match
+// NODELIST.*"), and a name that nearly matches shows a slip in the pattern.
+Text FileTable::DescribeEmptySearch(const Text& directory, const std::string& host_directory,
+                                    const std::vector<std::string>& names,
+                                    std::string_view pattern) {
   constexpr int kShown = 3;
   Text described;
   int count = 0;
   for (const std::string& name : names) {
-    if (!LooksLike(name, pattern) || DosFormOfHostName(name)) continue;
-    const std::optional<Text> dos =
-        DosFormOfHostName(name, &ShortNamesOf(directory, names, short_names_));
-    const bool hidden = IsHidden(name);
-    if (!dos || (!hidden && MatchesPattern(*dos, pattern)) || ++count > kShown) continue;
+    if (!LooksLike(name, pattern)) continue;
+    std::optional<Text> dos = DosFormOfHostName(name);
+    if (!dos) dos = DosFormOfHostName(name, &ShortNamesOf(host_directory, names, short_names_));
+    if (!dos || ++count > kShown) continue;
     if (!described.empty()) described += "; ";
-    described += name + ", seen as " + *dos;
-    described +=
-        hidden ? ", is hidden (its name begins with a dot)" : ", does not match " + Text(pattern);
+    described += name;
+    if (name != *dos) described += ", seen as " + activity_.Shown(*dos) + ",";
+    if (IsHidden(name)) {
+      described += " is hidden (its name begins with a dot)";
+    } else if (MatchesPattern(*dos, pattern)) {
+      described += " is not an ordinary file";
+    } else {
+      described += " does not match " + activity_.Shown(pattern);
+    }
   }
   if (count > kShown) described += "; and " + std::to_string(count - kShown) + " more";
-  return described;
+  const std::string_view head = pattern.substr(0, pattern.find_first_of("*?."));
+  if (described.empty() && !head.empty()) {
+    described = "no name in it begins with " + activity_.Shown(head);
+  }
+  Text line = "the search for " + activity_.Shown(pattern) + " in " + activity_.Shown(directory) +
+              " (" + host_directory + ") found nothing";
+  if (!described.empty()) line += "; " + described;
+  return line;
+}
+
+bool FileTable::LastSearchWouldFind(std::string_view resolved) const {
+  const std::size_t split = searched_.find_last_of('\\');
+  return split != Text::npos && resolved.find_last_of('\\') == split &&
+         resolved.substr(0, split) == std::string_view(searched_).substr(0, split) &&
+         MatchesPattern(resolved.substr(split + 1), std::string_view(searched_).substr(split + 1));
 }
 
 void FileTable::DeleteFile(std::string_view name, RaiseSite site) {

@@ -71,11 +71,13 @@ class FileTable {
   // there (waiting, with a line on standard error, for one that holds it),
   // until the run ends.
   Text SearchDirectoryForWriting(std::string_view pattern, RaiseSite site);
-  // After a search that found nothing: the entries of its directory that
-  // look like what it was after but are seen under a short name or hidden,
-  // each with that name and why it was passed over; empty when there were
-  // none.
-  const Text& LastSearchLookAlikes() const { return search_look_alikes_; }
+  // After a search that found nothing in a directory it could list: what
+  // it looked for and where, and the entries there that look like it, each
+  // with the name the search saw and why it was passed over. Empty after a
+  // search that found a file or could not list its directory.
+  const Text& LastSearchFoundNothing() const { return empty_search_; }
+  // Whether the last search would have found the file of this resolved name.
+  bool LastSearchWouldFind(std::string_view resolved) const;
   // After a search for a file to read that found one: the host directory,
   // the host name of the file found and those of the other ordinary files
   // that match, in the order the directory lists them. Only the first is
@@ -122,8 +124,8 @@ class FileTable {
   Text Search(std::string_view pattern, bool for_writing, RaiseSite site);
   bool IsOrdinaryFile(const std::string& path);
   void LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved);
-  Text DescribeLookAlikes(const std::string& directory, const std::vector<std::string>& names,
-                          std::string_view pattern);
+  Text DescribeEmptySearch(const Text& directory, const std::string& host_directory,
+                           const std::vector<std::string>& names, std::string_view pattern);
   void RefuseDeviceName(std::string_view name, RaiseSite site);
   void RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site);
 
@@ -137,7 +139,8 @@ class FileTable {
   DirectoryMemo directory_memo_;
   ShortNameMemo short_names_;
   RememberedName remembered_name_;
-  Text search_look_alikes_;
+  Text searched_;  // the resolved pattern of the last search
+  Text empty_search_;
   Matches search_matches_;
 };
 

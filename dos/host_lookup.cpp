@@ -88,6 +88,8 @@ HostLookup LookUpFromRoot(HostFileSystem& host, std::string_view resolved,
     }
     if (status == ENOENT || (status == 0 && !last && info.kind != HostKind::kDirectory)) {
       lookup.status = ENOTDIR;
+      lookup.missing = components[i];
+      lookup.missing_is_file = status == 0;
       return lookup;
     }
     if (status != 0) {

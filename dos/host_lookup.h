@@ -23,11 +23,16 @@ struct HostLookup {
   // 0: found, host_path names the entry and info describes it.
   // ENOENT: the last component is missing; host_path is where a new file of
   //   that name is created (the DOS form in the matched directory).
-  // ENOTDIR: an earlier component is missing or is not a directory.
+  // ENOTDIR: an earlier component is missing or is not a directory;
+  //   host_path is the last directory that is there, missing the component
+  //   that it does not hold as a directory (empty for a drive that has no
+  //   host directory), and missing_is_file whether it holds it as a file.
   // Any other errno: the host failed while the path was looked up.
   HostStatus status = 0;
   std::string host_path;
   HostInfo info;
+  Text missing;
+  bool missing_is_file = false;
 };
 
 // The host directory behind the directory part of the last path looked up.

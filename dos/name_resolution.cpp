@@ -1,7 +1,9 @@
 #include "dos/name_resolution.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,40 @@ Text CurrentDirectory(HostFileSystem& host, RunActivity& activity, std::string_v
   return directory;
 }
 
+// Why a drive letter names no drive: the sysop's mapping of it, if any, and
+// what is wrong with it. A mapping that is set is never called missing.
+void NoteMissingDrive(HostFileSystem& host, RunActivity& activity, char drive) {
+  const std::string_view letter(&drive, 1);
+  const std::string variable = "TARNVEL_DRIVE_" + std::string(letter);
+  const std::optional<std::string> mapping = host.DriveMapping(drive);
+  if (!mapping) {
+    activity.NoteHint(kDeviceUnavailable,
+                      {"drive ", letter, ": is not mapped, set ", variable, " to a directory"});
+    return;
+  }
+  if (mapping->empty()) {
+    activity.NoteHint(
+        kDeviceUnavailable,
+        {variable, " is set but empty; set it to the directory of drive ", letter, ":"});
+    return;
+  }
+  HostInfo info;
+  const HostStatus status = host.Stat(*mapping, &info);
+  std::string why;
+  if (status == ENOENT || status == ENOTDIR) {
+    why = "does not exist";
+    // The shell leaves a tilde in quotes as it is.
+    if (mapping->starts_with('~')) why += " (a ~ in quotes is not your home: write the full path)";
+  } else if (status != 0) {
+    why = std::string("cannot be reached: ") + std::strerror(status);
+  } else if (info.kind != HostKind::kDirectory) {
+    why = "is not a directory";
+  } else {
+    why = "cannot be reached";
+  }
+  activity.NoteHint(kDeviceUnavailable, {variable, "=", *mapping, ", but ", *mapping, " ", why});
+}
+
 // "." and ".." go away in the text of the name, before anything is looked
 // up; the first keep components (a network name's server) stay.
 std::vector<std::string_view> ResolveDots(RunActivity& activity,
@@ -98,13 +134,11 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
     const bool letter = drive >= 'A' && drive <= 'Z';
     const std::string root = letter ? host.DriveRoot(drive) : std::string();
     if (root.empty()) {
-      const std::string_view letter_text(&drive, 1);
       if (letter) {
-        activity.NoteHint(kDeviceUnavailable,
-                          {"drive ", letter_text, ": is not mapped, set TARNVEL_DRIVE_",
-                           letter_text, " to a directory"});
+        NoteMissingDrive(host, activity, drive);
       } else {
-        activity.NoteHint(kDeviceUnavailable, {letter_text, ": is not a drive letter"});
+        activity.NoteHint(kDeviceUnavailable,
+                          {std::string_view(&drive, 1), ": is not a drive letter"});
       }
       RaiseError(kDeviceUnavailable, site);
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dos/code_page_850.h"
 #include "dos/run_error.h"
 
 namespace tarnvel {
@@ -22,6 +23,13 @@ void AppendShown(Text& line, std::string_view bytes) {
       line += c;
     }
   }
+}
+
+// Errors that a wrong name causes: with them the sysop is told which
+// configuration line the name came from.
+bool IsNameError(int number) {
+  return number == kBadFileNameOrNumber || number == kFileNotFound || number == kBadFileName ||
+         number == kDeviceUnavailable || number == kPathNotFound;
 }
 
 // The hint the failing operation left for this error; else the host's own
@@ -43,6 +51,9 @@ void RunActivity::NoteStep(std::string_view new_step) {
   line = 0;
   hint_for = 0;
   hint.clear();
+  cause.clear();
+  origin_line = 0;
+  origin_file.clear();
 }
 
 void RunActivity::NoteName(std::string_view new_name) {
@@ -67,6 +78,30 @@ void RunActivity::NoteHint(int number, std::initializer_list<std::string_view> p
   for (std::string_view piece : pieces) hint += piece;
 }
 
+void RunActivity::NoteCause(std::initializer_list<std::string_view> pieces) {
+  cause.clear();
+  for (std::string_view piece : pieces) cause += piece;
+}
+
+Text RunActivity::Shown(std::string_view dos_name) const {
+  Text shown;
+  for (char c : dos_name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && names_in_utf8) {
+      AppendShownCharacter(shown, byte);
+    } else {
+      AppendShown(shown, std::string_view(&c, 1));
+    }
+  }
+  return shown;
+}
+
+Text ShownHostPath(std::string_view host_path) {
+  Text shown;
+  AppendShown(shown, host_path);
+  return shown;
+}
+
 Text DiagnosticLine(int number, const RunActivity& done) {
   Text line = "tarnvel: ";
   if (!done.step.empty()) {
@@ -74,12 +109,19 @@ Text DiagnosticLine(int number, const RunActivity& done) {
     line += ": ";
   }
   const std::string_view name = done.resolved.empty() ? done.name : done.resolved;
-  if (!name.empty()) {
-    AppendShown(line, name);
+  const bool name_error = IsNameError(number);
+  const bool origin = done.origin_line > 0 && name_error;
+  if (!name.empty() || origin) {
+    // An empty name is shown as such when a configuration line gave it.
+    line += name.empty() ? Text("\"\"") : done.Shown(name);
     if (!done.host_path.empty()) {
       line += " (";
       AppendShown(line, done.host_path);
       line += ')';
+    }
+    if (origin) {
+      line += " from line " + std::to_string(done.origin_line) + " of ";
+      line += done.Shown(done.origin_file);
     }
     if (done.line > 0) line += " line " + std::to_string(done.line);
     line += ": ";
@@ -89,14 +131,19 @@ Text DiagnosticLine(int number, const RunActivity& done) {
     line += "; ";
     AppendShown(line, hint);
   }
+  if (name_error && !done.cause.empty()) {
+    line += "; ";
+    AppendShown(line, done.cause);
+  }
   return line;
 }
 
-Text NoticeLine(std::string_view doing, std::string_view name, std::string_view host_path) {
+Text NoticeLine(const RunActivity& activity, std::string_view doing, std::string_view name,
+                std::string_view host_path) {
   Text line = "tarnvel: ";
   line += doing;
   line += ' ';
-  AppendShown(line, name);
+  line += activity.Shown(name);
   line += " (";
   AppendShown(line, host_path);
   line += ')';

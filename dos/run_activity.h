@@ -22,6 +22,17 @@ struct RunActivity {
   long line = 0;          // the line being read, counted from 1; 0 for none
   int hint_for = 0;       // the error number that the hint explains
   Text hint;
+  // What the step knows of the cause of an error that a name causes, said
+  // after the hint: the step sees the configuration line behind a name, the
+  // operation only the name.
+  Text cause;
+  // The configuration line a name came from, told with the errors a name
+  // causes so that the sysop knows which line to fix; 0 for none.
+  long origin_line = 0;
+  Text origin_file;
+  // Whether the locale's character set is UTF-8: names are code page 850
+  // bytes and are then written as the screen shows them. Set once a run.
+  bool names_in_utf8 = false;
 
   // A new step of the run: everything noted for the one before is forgotten.
   void NoteStep(std::string_view new_step);
@@ -36,16 +47,32 @@ struct RunActivity {
   // What to tell the sysop should the run end with error number: the pieces
   // joined.
   void NoteHint(int number, std::initializer_list<std::string_view> pieces);
+  // What the step knows of why its name would be wrong.
+  void NoteCause(std::initializer_list<std::string_view> pieces);
+  // The name the step works on is line line of configuration file file.
+  void NoteOrigin(long line, std::string_view file) {
+    origin_line = line;
+    origin_file.assign(file);
+  }
+  // A DOS name as the line shows it: in the locale's character set, control
+  // bytes as \xNN.
+  Text Shown(std::string_view dos_name) const;
 };
 
+// A host path as the line shows it: as the host has it, control bytes as
+// \xNN.
+Text ShownHostPath(std::string_view host_path);
+
 // The line for standard error, without its line end:
-// "tarnvel: <step>: <DOS name> (<host path>) line <n>: <message>; <hint>",
-// each part only where it is known. Control bytes are shown as \xNN.
+// "tarnvel: <step>: <DOS name> (<host path>) from line <n> of <file> line
+// <n>: <message>; <hint>; <cause>", each part only where it is known.
+// Control bytes are shown as \xNN.
 Text DiagnosticLine(int number, const RunActivity& activity);
 
 // A line for standard error that tells what a run that goes on is doing,
 // shown as the diagnostic line shows names, without its line end:
 // "tarnvel: <doing> <DOS name> (<host path>)".
-Text NoticeLine(std::string_view doing, std::string_view name, std::string_view host_path);
+Text NoticeLine(const RunActivity& activity, std::string_view doing, std::string_view name,
+                std::string_view host_path);
 
 }  // namespace tarnvel

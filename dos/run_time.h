@@ -21,7 +21,9 @@ namespace tarnvel {
 
 struct RunTime {
   RunTime(HostFileSystem& host, Terminal& terminal, const std::vector<std::string>& words)
-      : files(host, terminal, activity), console(terminal), command_line(CommandLineText(words)) {}
+      : files(host, terminal, activity), console(terminal), command_line(CommandLineText(words)) {
+    activity.names_in_utf8 = terminal.LocaleIsUtf8();
+  }
   RunTime(const RunTime&) = delete;
   RunTime& operator=(const RunTime&) = delete;
 

@@ -18,8 +18,8 @@ namespace tarnvel {
 
 class RunWarnings {
  public:
-  // One line: "tarnvel: warning: <what>; <hint>". The parts are shown as
-  // they are: what holds names is made with the Append functions below.
+  // One line: "tarnvel: warning: <what>; <hint>". The parts are written as
+  // they are: names in them are shown as the diagnostic line shows them.
   void Note(std::string_view what, std::string_view hint);
   // Each line with its line end, in the order noted.
   const std::vector<Text>& Lines() const { return lines_; }
@@ -27,12 +27,5 @@ class RunWarnings {
  private:
   std::vector<Text> lines_;
 };
-
-// Bytes of the run (names, nodelist text: code page 850) shown as the
-// screen shows them, and control bytes as \xNN, so that no byte acts on a
-// terminal.
-void AppendShownDosText(Text& line, std::string_view bytes);
-// A host path as the host has it, control bytes as \xNN.
-void AppendShownHostPath(Text& line, std::string_view path);
 
 }  // namespace tarnvel

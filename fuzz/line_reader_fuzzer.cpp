@@ -12,6 +12,7 @@
 #include "dos/run_error.h"
 #include "fuzz/fuzz_check.h"
 #include "platform/memory_host.h"
+#include "tests/null_terminal.h"
 
 namespace tarnvel {
 namespace {
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryHost host;
   host.AddFile("/F", file);
   RunActivity activity;
-  FileService files(host, activity);
+  testing::NullTerminal terminal;
+  FileService files(host, terminal, activity);
   constexpr RaiseSite kAt{"fuzz"};
   std::vector<std::string> lines;
   int error = 0;

@@ -33,7 +33,8 @@ std::optional<Text> RouteSuffixOf(const std::string& configuration) {
   MemoryHost host;
   host.AddFile("/C", configuration);
   RunActivity activity;
-  FileService files(host, activity);
+  testing::NullTerminal terminal;
+  FileService files(host, terminal, activity);
   constexpr RaiseSite kAt{"fuzz"};
   Text line;
   try {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ class HostFileSystem {
   // The host directory that a drive letter (A..Z) maps to, or the empty
   // string when the letter names no drive.
   virtual std::string DriveRoot(char letter) = 0;
+  // The drive map's own text for a letter (A..Z), as the sysop set it, or
+  // none when it is not set: why DriveRoot gives no directory is told from
+  // it.
+  virtual std::optional<std::string> DriveMapping(char letter) = 0;
   // The process's working directory, as an absolute host path.
   virtual std::string WorkingDirectory() = 0;
 

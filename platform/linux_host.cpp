@@ -109,6 +109,13 @@ std::string LinuxHost::DriveRoot(char letter) {
   return *root;
 }
 
+std::optional<std::string> LinuxHost::DriveMapping(char letter) {
+  const std::string variable = std::string("TARNVEL_DRIVE_") + letter;
+  const char* mapping = std::getenv(variable.c_str());
+  if (mapping == nullptr) return std::nullopt;
+  return mapping;
+}
+
 std::string LinuxHost::WorkingDirectory() {
   if (!working_directory_.empty()) return working_directory_;
   std::string buffer(PATH_MAX, '\0');

@@ -17,6 +17,7 @@ namespace tarnvel {
 class LinuxHost : public HostFileSystem {
  public:
   std::string DriveRoot(char letter) override;
+  std::optional<std::string> DriveMapping(char letter) override;
   std::string WorkingDirectory() override;
   HostStatus Stat(const std::string& path, HostInfo* info) override;
   HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "platform/linux_signals.h"
@@ -87,6 +88,25 @@ bool LinuxTerminal::StdoutIsConsole() { return stdout_is_console_; }
 void LinuxTerminal::WriteStdout(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
 void LinuxTerminal::WriteStderr(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
+
+// The character set is the part of the locale's name after the dot, from the
+// first variable that is set and not empty, as the C library picks it; the
+// program never calls setlocale, so it reads the names itself.
+bool LinuxTerminal::LocaleIsUtf8() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string_view locale(value);
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return false;
+    std::string charset;
+    for (char c : locale.substr(dot + 1, locale.find('@') - dot - 1)) {
+      if (c != '-') charset += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return charset == "utf8";
+  }
+  return false;
+}
 
 bool LinuxTerminal::HasConsole() { return console_fd_ >= 0; }
 

@@ -22,6 +22,7 @@ class LinuxTerminal : public Terminal {
   bool StdoutIsConsole() override;
   void WriteStdout(std::string_view bytes) override;
   void WriteStderr(std::string_view bytes) override;
+  bool LocaleIsUtf8() override;
   bool HasConsole() override;
   bool AddressesCursor() override;
   ScreenSize ConsoleSize() override;

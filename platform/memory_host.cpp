@@ -186,6 +186,12 @@ std::string MemoryHost::DriveRoot(char letter) {
   return root;
 }
 
+std::optional<std::string> MemoryHost::DriveMapping(char letter) {
+  const auto drive = drives_.find(letter);
+  if (drive == drives_.end()) return std::nullopt;
+  return drive->second;
+}
+
 std::string MemoryHost::WorkingDirectory() { return working_directory_; }
 
 void MemoryHost::DescribeNode(const Node& node, HostInfo* info) {

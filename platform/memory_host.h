@@ -63,7 +63,8 @@ class MemoryHost : public HostFileSystem {
   bool Exists(const std::string& path) const;
 
   // C maps to "/" until mapped otherwise. A root that is not a directory
-  // (when DriveRoot is asked) makes the drive absent; "" unmaps it.
+  // (when DriveRoot is asked) makes the drive absent, "" too, as an empty
+  // mapping does on Linux.
   void MapDrive(char letter, std::string root);
   void SetWorkingDirectory(std::string path);  // "/" until set
   int OpenHandleCount() const;
@@ -92,6 +93,7 @@ class MemoryHost : public HostFileSystem {
   bool IsLocked(const std::string& path) const;
 
   std::string DriveRoot(char letter) override;
+  std::optional<std::string> DriveMapping(char letter) override;
   std::string WorkingDirectory() override;
   HostStatus Stat(const std::string& path, HostInfo* info) override;
   HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override;

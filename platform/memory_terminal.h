@@ -16,6 +16,7 @@ class MemoryTerminal : public Terminal {
   bool stdout_is_console = true;
   bool has_console = true;
   bool addresses_cursor = true;
+  bool locale_is_utf8 = false;
   ScreenSize size;
   // Set by the test: the next question finds the program stopped and
   // continued.
@@ -38,6 +39,7 @@ class MemoryTerminal : public Terminal {
   bool StdoutIsConsole() override { return stdout_is_console; }
   void WriteStdout(std::string_view bytes) override { stdout_bytes += bytes; }
   void WriteStderr(std::string_view bytes) override { stderr_bytes += bytes; }
+  bool LocaleIsUtf8() override { return locale_is_utf8; }
   bool HasConsole() override { return has_console; }
   bool AddressesCursor() override { return addresses_cursor; }
   ScreenSize ConsoleSize() override { return size; }

@@ -23,6 +23,9 @@ class Terminal {
   virtual void WriteStdout(std::string_view bytes) = 0;
   // A diagnostic line to standard error; a failed write is ignored.
   virtual void WriteStderr(std::string_view bytes) = 0;
+  // Whether the locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8,
+  // so that text for standard error is written in it.
+  virtual bool LocaleIsUtf8() = 0;
 
   // Whether there is a visible console to draw the screen on.
   virtual bool HasConsole() = 0;

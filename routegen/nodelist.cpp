@@ -11,10 +11,14 @@ namespace {
 constexpr std::size_t kHeadLength = 9;
 constexpr std::size_t kFieldColumn = 6;
 
+constexpr long kNodelistBaseLine = 2;
+constexpr std::size_t kExtensionLength = 3;
+
 }  // namespace
 
 void RouteGenerator::FindNodelist() {
   dos_.activity.NoteStep("searching for the nodelist");
+  NoteConfigurationLine(kNodelistBaseLine, state_.NodelistBase);
   const Text pattern = Join({state_.NodelistBase, ".*"}, site::kNodelistPattern);
   state_.NodelistName = Normalise(dos_.files.table.SearchDirectory(pattern, site::kSearchNodelist));
   WarnOfSeveralNodelists(pattern);
@@ -22,16 +26,38 @@ void RouteGenerator::FindNodelist() {
 
 void RouteGenerator::OpenNodelist() {
   dos_.activity.NoteStep("opening the nodelist");
-  // After an empty search the name opened has no extension and is rarely
-  // there; what the search passed over tells the sysop why.
-  if (state_.NodelistName.empty()) {
-    dos_.activity.NoteHint(kFileNotFound, {dos_.files.table.LastSearchLookAlikes()});
-  }
+  NoteConfigurationLine(kNodelistBaseLine, state_.NodelistBase);
+  NoteWhyNoNodelist();
   state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
   state_.NodelistBase =
       Join({state_.NodelistBase, ".", Right(state_.NodelistName, 3, site::kNodelistExtension)},
            site::kNodelistName);
   dos_.files.input.OpenForReading(state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
+}
+
+// The name opened is line 2, a dot and the last three characters of the name
+// the search found, so an empty search or another length of extension gives
+// a name that is rarely there.
+void RouteGenerator::NoteWhyNoNodelist() {
+  RunActivity& activity = dos_.activity;
+  const FileTable& table = dos_.files.table;
+  const Text& found = state_.NodelistName;
+  if (found.empty()) {
+    if (!deleted_route_list_.empty() && table.LastSearchWouldFind(deleted_route_list_)) {
+      activity.NoteCause({"the route list of line 4, ", activity.Shown(deleted_route_list_),
+                          ", deleted at the start of the run, was the nodelist: give the route "
+                          "list a name of its own"});
+    } else if (!table.LastSearchFoundNothing().empty()) {
+      activity.NoteCause({table.LastSearchFoundNothing()});
+    }
+    return;
+  }
+  const std::size_t dot = found.rfind('.');
+  const std::size_t length = dot == Text::npos ? 0 : found.size() - dot - 1;
+  if (length == kExtensionLength) return;
+  activity.NoteCause({"the nodelist found, ", activity.Shown(found), ", has an extension of ",
+                      std::to_string(length), length == 1 ? " character" : " characters",
+                      " where 3 are needed"});
 }
 
 // The keyword may stand anywhere in the first 9 characters, so a comment such

@@ -1,3 +1,6 @@
+#include <string>
+
+#include "dos/run_error.h"
 #include "routegen/raise_sites.h"
 #include "routegen/route_generator.h"
 
@@ -19,7 +22,27 @@ constexpr int kValueColumn = 15;
 // nothing of a longer one within it.
 constexpr std::string_view kHostField = "                        ";
 
+constexpr int kScreenColumns = kValueColumn;
+constexpr int kScreenRows = kCompletionRow;
+
 }  // namespace
+
+// A terminal smaller than the screen (a split pane) ends the run at the
+// first place outside it; the route list is complete only when that is the
+// completion message.
+void RouteGenerator::PlaceCursor(int row, int column, RaiseSite site) {
+  Console& console = dos_.console;
+  const Screen& screen = console.screen();
+  if (row > screen.Rows() || column > screen.Columns()) {
+    dos_.activity.NoteHint(kIllegalFunctionCall,
+                           {"the terminal has ", std::to_string(screen.Columns()), " columns and ",
+                            std::to_string(screen.Rows()), " rows, and the screen needs ",
+                            std::to_string(kScreenColumns), " by ", std::to_string(kScreenRows),
+                            row == kCompletionRow ? "; the route list itself is complete"
+                                                  : "; the route list is not complete"});
+  }
+  console.PlaceCursor(row, column, site);
+}
 
 void RouteGenerator::StartProgressScreen() {
   dos_.activity.NoteStep("clearing the screen");
@@ -46,9 +69,9 @@ void RouteGenerator::ShowZone() {
   Console& console = dos_.console;
   ScreenUpdate update(console);
   console.SetForeground(kLabelColour, site::kZoneLabelColour);
-  console.PlaceCursor(kZoneRow, 1, site::kZoneLabelPlace);
+  PlaceCursor(kZoneRow, 1, site::kZoneLabelPlace);
   console.PrintLine("Found Zone : ");
-  console.PlaceCursor(kZoneRow, kValueColumn, site::kZoneValuePlace);
+  PlaceCursor(kZoneRow, kValueColumn, site::kZoneValuePlace);
   console.SetForeground(kValueColour, site::kZoneValueColour);
   console.PrintLine(Join({state_.CurrentZone, ":"}, site::kZoneText));
 }
@@ -57,13 +80,13 @@ void RouteGenerator::ShowHost() {
   dos_.activity.NoteStep("showing the host");
   Console& console = dos_.console;
   ScreenUpdate update(console);
-  console.PlaceCursor(kHostRow, 1, site::kHostLabelPlace);
+  PlaceCursor(kHostRow, 1, site::kHostLabelPlace);
   console.SetForeground(kLabelColour, site::kHostLabelColour);
   console.PrintLine("Found Host : ");
-  console.PlaceCursor(kHostRow, kValueColumn, site::kHostFieldPlace);
+  PlaceCursor(kHostRow, kValueColumn, site::kHostFieldPlace);
   console.SetForeground(kValueColour, site::kHostValueColour);
   console.PrintLine(kHostField);
-  console.PlaceCursor(kHostRow, kValueColumn, site::kHostValuePlace);
+  PlaceCursor(kHostRow, kValueColumn, site::kHostValuePlace);
   console.PrintLine(Join({state_.CurrentZone, ":", state_.CurrentNet, "\\"}, site::kHostText));
 }
 
@@ -72,7 +95,7 @@ void RouteGenerator::ShowCompletion() {
   Console& console = dos_.console;
   ScreenUpdate update(console);
   console.SetForeground(kCompletionColour, site::kCompletionColour);
-  console.PlaceCursor(kCompletionRow, 1, site::kCompletionPlace);
+  PlaceCursor(kCompletionRow, 1, site::kCompletionPlace);
   console.PrintLine("Processing Completed!");
 }
 

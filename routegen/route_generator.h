@@ -70,6 +70,14 @@ class RouteGenerator {
   void WarnAtScanEnd(const ScanTally& tally);
   void WarnOfNoHostLine(const ScanTally& tally);
   void WarnOfLostRouteLines();
+  // The step uses the name of configuration line line, whose text is text:
+  // the sysop is told which line it is and what is wrong with it.
+  void NoteConfigurationLine(long line, const Text& text);
+  void NoteConfigurationName();
+  void NoteWhyNoNodelist();
+  // The cursor is placed inside the screen, or the sysop is told the
+  // terminal's size and what the screen needs.
+  void PlaceCursor(int row, int column, RaiseSite site);
 
   RunTime& dos_;
   RunState state_;
@@ -84,6 +92,9 @@ class RouteGenerator {
     Text result;  // Normalise(source); both start empty, as Normalise("") is
   };
 
+  // The old route list deleted at the start of the run, if any: it may have
+  // been the nodelist itself.
+  Text deleted_route_list_;
   Normalised route_list_name_;
   Normalised route_suffix_;
   // The route line is made afresh for every line, in a buffer that keeps its

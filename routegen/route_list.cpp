@@ -11,12 +11,21 @@ const Text& RouteGenerator::Normalised::Of(const Text& text) {
   return result;
 }
 
+namespace {
+
+constexpr long kRouteListLine = 4;
+
+}  // namespace
+
 void RouteGenerator::RemoveOldRouteList() {
   const Text name = Normalise(state_.RouteListPath);
   dos_.activity.NoteStep("searching for the old route list");
+  NoteConfigurationLine(kRouteListLine, state_.RouteListPath);
   if (dos_.files.table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty()) return;
   dos_.activity.NoteStep("deleting the old route list");
+  NoteConfigurationLine(kRouteListLine, state_.RouteListPath);
   dos_.files.table.DeleteFile(name, site::kDeleteOldRouteList);
+  deleted_route_list_ = dos_.activity.resolved;
 }
 
 // The first open finds where the line goes (over a trailing end-of-data
@@ -25,6 +34,7 @@ void RouteGenerator::AppendRouteLine() {
   FileTable& table = dos_.files.table;
   FileOutput& output = dos_.files.output;
   dos_.activity.NoteStep("appending a route line");
+  NoteConfigurationLine(kRouteListLine, state_.RouteListPath);
   const Text& name = route_list_name_.Of(state_.RouteListPath);
   int number = table.NextFileNumber();
   output.OpenForAppending(name, number, site::kOpenForAppending);

@@ -36,20 +36,17 @@ std::string_view ArchiveKind(std::string_view first) {
   return {};
 }
 
-Text ShownLineStart(std::string_view line) {
-  Text shown = "\"";
-  AppendShownDosText(shown, line.substr(0, kLineStartShown));
+// Names and nodelist text as the diagnostic line shows names.
+Text ShownLineStart(const RunActivity& activity, std::string_view line) {
+  Text shown = "\"" + activity.Shown(line.substr(0, kLineStartShown));
   if (line.size() > kLineStartShown) shown += "...";
   return shown + "\"";
 }
 
-Text ShownFile(std::string_view dos_name, std::string_view host_path) {
-  Text shown;
-  AppendShownDosText(shown, dos_name);
+Text ShownFile(const RunActivity& activity, std::string_view dos_name, std::string_view host_path) {
+  Text shown = activity.Shown(dos_name);
   if (host_path.empty()) return shown;
-  shown += " (";
-  AppendShownHostPath(shown, host_path);
-  return shown + ")";
+  return shown + " (" + ShownHostPath(host_path) + ")";
 }
 
 }  // namespace
@@ -57,13 +54,14 @@ Text ShownFile(std::string_view dos_name, std::string_view host_path) {
 void RouteGenerator::WarnOfSeveralNodelists(const Text& pattern) {
   const FileTable::Matches& matches = dos_.files.table.LastSearchMatches();
   if (matches.others.empty()) return;
-  Text what = "several files match " + ShownFile(Normalise(pattern), matches.directory) + ": ";
-  AppendShownHostPath(what, matches.taken);
+  Text what = "several files match " +
+              ShownFile(dos_.activity, Normalise(pattern), matches.directory) + ": ";
+  what += ShownHostPath(matches.taken);
   what += " is read, not ";
   const std::size_t named = std::min(matches.others.size(), kOtherFilesNamed);
   for (std::size_t i = 0; i < named; ++i) {
     if (i > 0) what += ", ";
-    AppendShownHostPath(what, matches.others[i]);
+    what += ShownHostPath(matches.others[i]);
   }
   if (matches.others.size() > named) {
     what += " and " + std::to_string(matches.others.size() - named) + " more";
@@ -77,7 +75,7 @@ void RouteGenerator::WarnOfKeywordFurtherIn(ScanTally& tally, bool zone) {
   if (++tally.keyword_further_in > kKeywordLinesNamed) return;
   const std::string_view kind = zone ? "zone" : "host";
   Text what = "nodelist line " + std::to_string(tally.lines) + " " +
-              ShownLineStart(state_.CurrentLine) + " was taken as a " + Text(kind) +
+              ShownLineStart(dos_.activity, state_.CurrentLine) + " was taken as a " + Text(kind) +
               " line although it does not begin with " + (zone ? "Zone," : "Host,");
   dos_.warnings.Note(what,
                      "\"Zone,\" or \"Host,\" anywhere in the first 9 characters of a line makes "
@@ -105,8 +103,8 @@ void RouteGenerator::WarnAtScanEnd(const ScanTally& tally) {
 void RouteGenerator::WarnOfNoHostLine(const ScanTally& tally) {
   const OpenFile* nodelist = dos_.files.table.Find(state_.InputFileNumber);
   const Text what = "the nodelist " +
-                    (nodelist ? ShownFile(nodelist->resolved, nodelist->host_path)
-                              : ShownFile(state_.NodelistBase, {})) +
+                    (nodelist ? ShownFile(dos_.activity, nodelist->resolved, nodelist->host_path)
+                              : ShownFile(dos_.activity, state_.NodelistBase, {})) +
                     " has no host line, so no route list was written";
   Text hint;
   if (const std::string_view kind =
@@ -132,7 +130,7 @@ void RouteGenerator::WarnOfNoHostLine(const ScanTally& tally) {
 void RouteGenerator::WarnOfLostRouteLines() {
   const FileOutput& output = dos_.files.output;
   if (output.WritesKept() == output.WritesMade()) return;
-  dos_.warnings.Note("the route list " + ShownFile(output.WrittenFile(), {}) +
+  dos_.warnings.Note("the route list " + ShownFile(dos_.activity, output.WrittenFile(), {}) +
                          " lost lines during the run: it holds " +
                          std::to_string(output.WritesKept()) + " of the " +
                          std::to_string(output.WritesMade()) + " lines written",

@@ -43,16 +43,30 @@ TEST_F(DirectorySearch, AnEmptySearchTellsWhatLooksLikeWhatItSought) {
   host.AddFile("/work/NL/other.txt", "");
   for (int i = 1; i <= 3; ++i) host.AddFile("/work/NL/nodelist.36" + std::to_string(i) + ".gz", "");
   EXPECT_EQ(table.SearchDirectory("d:\\nl\\nodelist.*", kAt), "");
-  // Names seen as they are (nodelist.d) need no telling.
-  EXPECT_EQ(table.LastSearchLookAlikes(),
+  // The search is told with its directory, and each look-alike with the
+  // name the search saw and why it was passed over.
+  EXPECT_EQ(table.LastSearchFoundNothing(),
+            "the search for NODELIST.* in D:\\NL (/work/NL) found nothing; "
             "nodelist.359.gz, seen as NODELI~1.GZ, does not match NODELIST.*; "
             ".nodelist.214, seen as NODELI~1.214, is hidden (its name begins with a dot); "
-            "nodelist.361.gz, seen as NODELI~2.GZ, does not match NODELIST.*; and 2 more");
-  // A search that finds something, or whose pattern fixes no name, tells nothing.
+            "nodelist.d, seen as NODELIST.D, is not an ordinary file; and 3 more");
+  // A search that finds something tells nothing; one whose pattern fixes no
+  // name has no look-alikes.
   EXPECT_EQ(table.SearchDirectory("d:\\nl\\*.*", kAt), "NODELI~1.GZ");
-  EXPECT_EQ(table.LastSearchLookAlikes(), "");
+  EXPECT_EQ(table.LastSearchFoundNothing(), "");
   EXPECT_EQ(table.SearchDirectory("d:\\nl\\*.zip", kAt), "");
-  EXPECT_EQ(table.LastSearchLookAlikes(), "");
+  EXPECT_EQ(table.LastSearchFoundNothing(),
+            "the search for *.ZIP in D:\\NL (/work/NL) found nothing");
+  // A typo in the base shows the names that nearly match.
+  EXPECT_EQ(table.SearchDirectory("d:\\nl\\other.t*", kAt), "OTHER.TXT");
+  EXPECT_EQ(table.SearchDirectory("d:\\nl\\oth.*", kAt), "");
+  EXPECT_EQ(table.LastSearchFoundNothing(),
+            "the search for OTH.* in D:\\NL (/work/NL) found nothing; other.txt, seen as "
+            "OTHER.TXT, does not match OTH.*");
+  EXPECT_EQ(table.SearchDirectory("d:\\nl\\zzz.*", kAt), "");
+  EXPECT_EQ(
+      table.LastSearchFoundNothing(),
+      "the search for ZZZ.* in D:\\NL (/work/NL) found nothing; no name in it begins with ZZZ");
 }
 
 TEST_F(DirectorySearch, AHiddenFileIsNotDeletedButAShortNamedOneIs) {

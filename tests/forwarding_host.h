@@ -12,6 +12,9 @@ class ForwardingHost : public HostFileSystem {
   explicit ForwardingHost(HostFileSystem& target) : target_(target) {}
 
   std::string DriveRoot(char letter) override { return target_.DriveRoot(letter); }
+  std::optional<std::string> DriveMapping(char letter) override {
+    return target_.DriveMapping(letter);
+  }
   std::string WorkingDirectory() override { return target_.WorkingDirectory(); }
   HostStatus Stat(const std::string& path, HostInfo* info) override {
     return target_.Stat(path, info);

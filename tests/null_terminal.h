@@ -16,6 +16,7 @@ class NullTerminal : public Terminal {
   bool StdoutIsConsole() override { return false; }
   void WriteStdout(std::string_view bytes) override { stdout_bytes.append(bytes); }
   void WriteStderr(std::string_view bytes) override { stderr_bytes.append(bytes); }
+  bool LocaleIsUtf8() override { return false; }
   bool HasConsole() override { return false; }
   bool AddressesCursor() override { return false; }
   ScreenSize ConsoleSize() override { return {}; }

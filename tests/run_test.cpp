@@ -1,7 +1,10 @@
 // Whole runs of the real program on real files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <regex>
@@ -141,6 +144,10 @@ std::vector<WholeRunCase> WholeRunCases() {
        "<missing>", Header("Example Net") + ZoneLines("2") + kCompleted, 0, "LF line ends"},
       {"no host lines leave no route list", kTypicalConfig, "Zone,2,z\r\n,1,node\r\n", "<missing>",
        Header("Example Net") + ZoneLines("2") + kCompleted, 0, "has no host line"},
+      {"the longest route line, 32,767 bytes with its CR LF",
+       Config("N", "d:\\net\\nodelist", std::string(32758, 'x'), "d:\\out\\routes.lst"),
+       "Zone,7,z\r\nHost,100,a\r\n", "#7:100/" + std::string(32758, 'X') + "\r\n",
+       Header("N") + ZoneLines("7") + HostLines("7", "100") + kCompleted, 0},
   };
 }
 
@@ -290,6 +297,11 @@ TEST_F(Run, EveryFailureTellsTheSysopOnStandardError) {
   dir.MakeDirectory("LONG");
   dir.Write("LONG/NODELIST.123", "Host," + std::string(32767, '1') + "\r\n");
   dir.Write("TAB.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\routes.lst\t"));
+  // A route line of 32,768 bytes with its CR LF, one more than a text holds.
+  dir.Write("WIDE.CFG",
+            Config("N", "d:\\wide\\nodelist", std::string(32758, 'x'), "d:\\routes.lst"));
+  dir.MakeDirectory("WIDE");
+  dir.Write("WIDE/NODELIST.123", "Zone,7,z\r\nHost,1000,a\r\n");
   dir.Write("UNMAPPED.CFG", Config("N", "e:\\nl\\nodelist", "x", "routes.lst"));
   dir.Write("GZ.CFG", Config("N", "d:\\gz\\nodelist", "x", "d:\\routes.lst"));
   dir.MakeDirectory("GZ");
@@ -321,7 +333,8 @@ TEST_F(Run, EveryFailureTellsTheSysopOnStandardError) {
            "/LF.CFG) line 2: Input past end of file" + kLfHint},
       {{"nosuch\\nodes.cfg"},
        "Path not found",
-       "opening the configuration file: " + c + "\\NOSUCH\\NODES.CFG: Path not found"},
+       "opening the configuration file: " + c +
+           "\\NOSUCH\\NODES.CFG: Path not found; there is no folder NOSUCH in " + host},
       {{"no+des.cfg"},
        "Bad file name",
        "opening the configuration file: NO+DES.CFG: Bad file name; NO+DES.CFG holds one of \" + , "
@@ -341,32 +354,44 @@ TEST_F(Run, EveryFailureTellsTheSysopOnStandardError) {
            "clear)"},
       {{"nolist.cfg"},
        "File not found",
-       "opening the nodelist: D:\\NET\\NODELIST (" + host + "/NET/NODELIST): File not found"},
+       "opening the nodelist: D:\\NET\\NODELIST (" + host +
+           "/NET/NODELIST) from line 2 of NOLIST.CFG: File not found; the search for NODELIST.* "
+           "in D:\\NET (" +
+           host + "/NET) found nothing; no name in it begins with NODELIST"},
       {{"gz.cfg"},
        "File not found",
        "opening the nodelist: D:\\GZ\\NODELIST (" + host +
-           "/GZ/NODELIST): File not found; nodelist.359.gz, seen as NODELI~1.GZ, does not match "
+           "/GZ/NODELIST) from line 2 of GZ.CFG: File not found; the search for NODELIST.* in "
+           "D:\\GZ (" +
+           host +
+           "/GZ) found nothing; nodelist.359.gz, seen as NODELI~1.GZ, does not match "
            "NODELIST.*"},
       {{"long.cfg"},
        "Illegal function call",
        "reading the nodelist: D:\\LONG\\NODELIST.123 (" + host +
            "/LONG/NODELIST.123) line 1: Illegal function call; the line is longer than 32,766 "
            "characters (LF line ends? convert with unix2dos)"},
+      {{"wide.cfg"},
+       "Illegal function call",
+       "appending a route line: D:\\ROUTES.LST (" + host + "/ROUTES.LST): Illegal function call"},
       {{"tab.cfg"},
        "Bad file name",
-       "searching for the old route list: D:\\ROUTES.LST\\x09: Bad file name; "
-       "ROUTES.LST\\x09 holds a control character"},
+       "searching for the old route list: D:\\ROUTES.LST\\x09 from line 4 of TAB.CFG: Bad file "
+       "name; ROUTES.LST\\x09 holds a control character; the line ends with a tab, which is "
+       "taken as part of the name"},
       {{"unmapped.cfg"},
        "Device unavailable",
-       "searching for the nodelist: e:\\nl\\nodelist.*: Device unavailable; drive E: is not "
-       "mapped, set TARNVEL_DRIVE_E to a directory"},
+       "searching for the nodelist: e:\\nl\\nodelist.* from line 2 of UNMAPPED.CFG: Device "
+       "unavailable; drive E: is not mapped, set TARNVEL_DRIVE_E to a directory"},
       {{"com1:"},
        "Device unavailable",
        "opening the configuration file: COM1:: Device unavailable; COM1: is a DOS device, which "
        "this host does not have"},
       {{"--help", "extra"},
        "File not found",
-       "opening the configuration file: " + c + "\\--HELP (" + host + "/--HELP): File not found"},
+       "opening the configuration file: " + c + "\\--HELP (" + host +
+           "/--HELP): File not found; --HELP is taken as a configuration file: the options are "
+           "-V, --version, -h and --help, each alone; a file of that name is given as ./--HELP"},
   };
   for (const auto& k : cases) {
     const auto result = Tarnvel(k.words);
@@ -377,6 +402,160 @@ TEST_F(Run, EveryFailureTellsTheSysopOnStandardError) {
         << what << ": " << result.output;
     EXPECT_EQ(result.errors, "tarnvel: " + k.line + "\n") << what;
   }
+}
+
+// The mistakes a new user makes most, each on a run of its own: the line on
+// standard error names what to fix, while the report stays as it was.
+TEST_F(Run, EachCommonMistakeIsNamedByItsCause) {
+  const std::string& host = dir.path();
+  const std::string nodelist = "Host,101,Mainz\r\n";
+  dir.Write("NET/NODELIST.214", nodelist);
+  dir.MakeDirectory("ONE");
+  dir.Write("ONE/nodelist.1", nodelist);
+  dir.Write("A.FILE", "");
+  dir.Write("NODES.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\out\\routes.lst"));
+  dir.Write("MISSING.CFG", Config("N", "d:\\nodediff\\nodelist", "x", "d:\\out\\routes.lst"));
+  dir.Write("TYPO.CFG", Config("N", "d:\\net\\nodelis", "x", "d:\\out\\routes.lst"));
+  dir.Write("BLANK.CFG", Config("N", "d:\\net\\nodelist ", "x", "d:\\out\\routes.lst"));
+  dir.Write("EMPTY.CFG", Config("N", "d:\\net\\nodelist", "x", ""));
+  dir.Write("BADNAME.CFG", Config("N", "d:\\net\\no+list", "x", "d:\\out\\routes.lst"));
+  dir.Write("NL.TXT", "a\r\nb\r\nc\r\nHost,101,Mainz,Mainz_Hub,Sysop\r\n");
+  dir.Write("SELF.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\net\\nodelist.214"));
+  dir.Write("SHORT.CFG", Config("N", "d:\\one\\nodelist", "x", "d:\\out\\routes.lst"));
+  dir.Write("FIFO.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\out\\fifo"));
+  ASSERT_EQ(mkfifo((dir / "OUT/FIFO").c_str(), 0644), 0);
+  const std::string drive = "TARNVEL_DRIVE_D=" + host;
+  struct Mistake {
+    std::vector<std::string> words;
+    std::string mapping;  // TARNVEL_DRIVE_D=...
+    const char* message;  // the report's message, unchanged
+    std::string line;     // what standard error must hold
+  };
+  const std::string routes =
+      "searching for the old route list: D:\\OUT\\ROUTES.LST from line 4 "
+      "of NODES.CFG: Device unavailable; TARNVEL_DRIVE_D=";
+  const Mistake mistakes[] = {
+      {{"nodes.cfg"},
+       drive + "/fidoo",
+       "Device unavailable",
+       routes + host + "/fidoo, but " + host + "/fidoo does not exist"},
+      {{"nodes.cfg"},
+       "TARNVEL_DRIVE_D=~/fido",
+       "Device unavailable",
+       routes + "~/fido, but ~/fido does not exist (a ~ in quotes is not your home: write the "
+                "full path)"},
+      {{"nodes.cfg"},
+       drive + "/A.FILE",
+       "Device unavailable",
+       routes + host + "/A.FILE, but " + host + "/A.FILE is not a directory"},
+      {{"nodes.cfg"},
+       "TARNVEL_DRIVE_D=",
+       "Device unavailable",
+       "searching for the old route list: D:\\OUT\\ROUTES.LST from line 4 of NODES.CFG: Device "
+       "unavailable; TARNVEL_DRIVE_D is set but empty; set it to the directory of drive D:"},
+      {{"missing.cfg"},
+       drive,
+       "Path not found",
+       "opening the nodelist: D:\\NODEDIFF\\NODELIST from line 2 of MISSING.CFG: Path not "
+       "found; there is no folder NODEDIFF in " +
+           host},
+      {{"typo.cfg"},
+       drive,
+       "File not found",
+       "opening the nodelist: D:\\NET\\NODELIS (" + host +
+           "/NET/NODELIS) from line 2 of "
+           "TYPO.CFG: File not found; the search for NODELIS.* in D:\\NET (" +
+           host + "/NET) found nothing; NODELIST.214 does not match NODELIS.*"},
+      {{"blank.cfg"},
+       drive,
+       "Bad file name",
+       "searching for the nodelist: d:\\net\\nodelist .* from line 2 of BLANK.CFG: Bad file "
+       "name; NODELIST .* has two dots once its base is cut to 8 characters; the line ends with "
+       "a blank, which is taken as part of the name"},
+      {{"empty.cfg"},
+       drive,
+       "File not found",
+       "deleting the old route list: \"\" from line 4 of EMPTY.CFG: File not found; the line is "
+       "empty"},
+      {{"badname.cfg"},
+       drive,
+       "Bad file name",
+       "searching for the nodelist: d:\\net\\no+list.* from line 2 of BADNAME.CFG: Bad file "
+       "name; NO+LIST.* holds one of \" + , : ; < = > [ ] | \\ /"},
+      {{"nl.txt"},
+       drive,
+       "Bad file name",
+       "searching for the old route list: HOST,101,MAINZ,MAINZ_HUB,SYSOP from line 4 of NL.TXT: "
+       "Bad file name; HOST,101,MAINZ,MAINZ_HUB,SYSOP holds one of \" + , : ; < = > [ ] | \\ /; "
+       "line 4 is \"Host,101,Mainz,Mainz_Hub,Sysop\", a nodelist line: NL.TXT is probably a "
+       "nodelist, not a configuration file"},
+      {{"self.cfg"},
+       drive,
+       "File not found",
+       "opening the nodelist: D:\\NET\\NODELIST (" + host +
+           "/NET/NODELIST) from line 2 of "
+           "SELF.CFG: File not found; the route list of line 4, D:\\NET\\NODELIST.214, deleted at "
+           "the start of the run, was the nodelist: give the route list a name of its own"},
+      {{"-v"},
+       drive,
+       "File not found",
+       "opening the configuration file: " + DosPath(host) + "\\-V (" + host +
+           "/-V): File not "
+           "found; -V is taken as a configuration file: the options are -V, --version, -h and "
+           "--help, each alone; a file of that name is given as ./-V"},
+      {{"short.cfg"},
+       drive,
+       "Bad file name",
+       "opening the nodelist: d:\\one\\nodelist.T.1 from line 2 of SHORT.CFG: Bad file name; "
+       "NODELIST.T.1 has two dots; the nodelist found, NODELIST.1, has an extension of 1 "
+       "character where 3 are needed"},
+      {{"fido net.cfg"},
+       drive,
+       "File not found",
+       "opening the configuration file: " + DosPath(host) + "\\FIDO (" + host +
+           "/FIDO): File "
+           "not found; the name ends at the first blank; the rest of the command line is ignored"},
+      {{"fifo.cfg"},
+       drive,
+       "Path/File access error",
+       "appending a route line: D:\\OUT\\FIFO (" + host +
+           "/OUT/FIFO): Path/File access error; "
+           "it is a FIFO (named pipe), not a regular file"},
+  };
+  for (const Mistake& k : mistakes) {
+    const auto result = RunTarnvelProgram(k.words, host, {k.mapping});
+    EXPECT_EQ(result.status, 255) << k.words[0];
+    EXPECT_TRUE(std::regex_search(result.output, std::regex(ReportPattern(k.message) + "$")))
+        << k.words[0] << ": " << result.output;
+    EXPECT_EQ(result.errors, "tarnvel: " + k.line + "\n") << k.words[0];
+    dir.Write("NET/NODELIST.214", nodelist);
+  }
+  // ./-v is a file name still.
+  dir.Write("-v", Config("N", "d:\\net\\nodelist", "x", "d:\\out\\routes.lst"));
+  EXPECT_EQ(RunTarnvelProgram({"./-v"}, host, {drive}).status, 0);
+}
+
+// A terminal smaller than the screen, such as a split pane, ends a run after
+// the route list is complete; the line says so, with both sizes.
+TEST_F(Run, ATerminalSmallerThanTheScreenIsNamedWithItsSize) {
+  dir.Write("NET/NODELIST.214", "Host,101,Mainz\r\n");
+  dir.Write("NODES.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\out\\routes.lst"));
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const winsize size{6, 40, 0, 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+  const auto result =
+      testing::RunTarnvelProgramOn("/dev/null", ptsname(master), {"nodes.cfg"}, dir.path(),
+                                   {"TARNVEL_DRIVE_D=" + dir.path(), "TERM=xterm"});
+  close(master);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "#:101/X\r\n");
+  EXPECT_EQ(result.errors,
+            "tarnvel: showing the completion message: Illegal function call; the terminal has 40 "
+            "columns and 6 rows, and the screen needs 15 by 8; the route list itself is "
+            "complete\n");
 }
 
 TEST_F(Run, AWorkingDirectoryThatCannotBeWrittenIsNamedWithItsReason) {
@@ -420,7 +599,8 @@ TEST_F(Run, TheExampleRunsInAReleaseFolder) {
   const std::string examples = dir / "tarnvel-1.0.0/examples";
   std::filesystem::create_directories(examples);
   for (const char* file : {"nodes.cfg", "NODELIST.214", "EXPECTED.LST"}) {
-    std::filesystem::copy_file(std::string(TARNVEL_EXAMPLES) + "/" + file, examples + "/" + file);
+    std::filesystem::copy_file(std::string(TARNVEL_SOURCE_DIR) + "/examples/" + file,
+                               examples + "/" + file);
   }
   const auto result = RunTarnvelProgram({"nodes.cfg"}, examples);
   EXPECT_EQ(result.status, 0) << result.output;

@@ -27,7 +27,7 @@ const std::string kKeywordHint =
     "number is taken from column 6\n";
 
 // Runs of the real program over NET/NODELIST.123 in a scratch directory
-// mapped as drive D:.
+// mapped as drive D:, in a UTF-8 locale.
 class Warnings : public ::testing::Test {
  protected:
   Warnings() {
@@ -37,7 +37,9 @@ class Warnings : public ::testing::Test {
   }
   testing::RunResult RunOver(const std::string& nodelist) {
     dir.Write("NET/NODELIST.123", nodelist);
-    return RunTarnvelProgram({"nodes.cfg"}, dir.path(), {"TARNVEL_DRIVE_D=" + dir.path()});
+    // Names and lines are shown in the locale's character set.
+    return RunTarnvelProgram({"nodes.cfg"}, dir.path(),
+                             {"TARNVEL_DRIVE_D=" + dir.path(), "LC_ALL=C.UTF-8"});
   }
   std::string NoHostLine(const std::string& hint) const {
     return "tarnvel: warning: the nodelist D:\\NET\\NODELIST.123 (" + dir.path() +

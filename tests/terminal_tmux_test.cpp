@@ -440,10 +440,14 @@ TEST_F(WholeRunTerminalTest, DumbTerminalReportAndKeyPrompt) {
   EXPECT_FALSE(pane.Ended());
   pane.SendKey("x");
   EXPECT_EQ(pane.Status(), 255);
-  // The diagnostic, 96 characters, wraps once; then the shell's prompt.
-  EXPECT_TRUE(pane.Row(6).starts_with("tarnvel: opening the nodelist: ")) << pane.Row(6);
-  EXPECT_TRUE(pane.Row(7).ends_with(": File not found")) << pane.Row(7);
-  EXPECT_EQ(pane.Row(8), "#");
+  // The diagnostic wraps over a few rows; then the shell's prompt.
+  std::string diagnostic;
+  int row = 6;
+  for (; row < 12 && pane.Row(row) != "#"; ++row) diagnostic += pane.Row(row);
+  EXPECT_TRUE(diagnostic.starts_with("tarnvel: opening the nodelist: ")) << diagnostic;
+  EXPECT_NE(diagnostic.find(": File not found; the search for NODELIST.* in "), std::string::npos)
+      << diagnostic;
+  EXPECT_EQ(pane.Row(row), "#");
   EXPECT_EQ(pane.Received().find('\x1b'), std::string::npos);
   EXPECT_TRUE(pane.ModesRestored());
 }
