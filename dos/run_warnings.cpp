@@ -1,5 +1,7 @@
 #include "dos/run_warnings.h"
 
+#include <utility>
+
 namespace tarnvel {
 
 void RunWarnings::Note(std::string_view what, std::string_view hint) {

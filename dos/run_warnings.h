@@ -1,13 +1,11 @@
 #pragma once
 
-// What a run that ends normally probably did not do as the sysop meant,
-// although nothing failed: a nodelist that gave no route list, a base name
-// that several files match, lines taken as zone or host lines by a keyword
-// further in, a route list that lost lines to another program. The steps
-// and services note them as they learn them; the entry point writes them to
-// standard error at the normal end only, after the terminal is put back, so
-// that a cron job mails them and the screen, the transcript, the route list
-// and the exit status stay as they are.
+// What a run that ends normally has to tell the sysop although nothing
+// failed: the steps, which know what probably went wrong, note it as they
+// learn it; the entry point writes it to standard error at the normal end
+// only, after the terminal is put back, so that a cron job mails it and the
+// screen, the transcript, the output files and the exit status stay as they
+// are.
 
 #include <string_view>
 #include <vector>
