@@ -245,7 +245,18 @@ void FileOutput::WriteBytes(int number, std::string_view bytes, RaiseSite site) 
     FailWrite(file, written, ErrorForHostFailure(status, HostAction::kWrite), status, site);
   }
   if (written < bytes.size()) FailWrite(file, written, kDiskFull, 0, site);
+  RecordWrite(file, file.offset + static_cast<std::int64_t>(written));
   file.offset += static_cast<std::int64_t>(written);
+}
+
+// A write goes where the file as its opens found it ends (see SetPosition),
+// so one that starts before the end of an earlier write shows that the file
+// lost that write, to a removal, a cut or a shorter file in its place.
+void FileOutput::RecordWrite(const OutputFile& file, std::int64_t end) {
+  if (writes_.resolved != file.resolved) writes_ = Writes{file.resolved, 0, {}};
+  while (!writes_.ends.empty() && writes_.ends.back() > file.offset) writes_.ends.pop_back();
+  writes_.ends.push_back(end);
+  ++writes_.made;
 }
 
 // A file open for reading has no position to write at.

@@ -234,9 +234,11 @@ void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const 
 }
 
 // The bare DOS name of the first ordinary file that matches pattern; for a
-// search before writing, inside the directory's lock.
+// search before writing, inside the directory's lock. A search for a file to
+// read walks the rest of the listing too, for the other matches.
 Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite site) {
   empty_search_.clear();
+  search_matches_ = Matches();
   Text completed(pattern);
   if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
     completed += "*.*";
@@ -262,23 +264,39 @@ Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite sit
                      HostAction::kOpenForReading, site);
   }
 
+  Text first;
   for (const std::string& name : names) {
     if (IsHidden(name)) continue;
     std::optional<Text> dos = DosFormOfHostName(name);
     if (!dos) dos = DosFormOfHostName(name, &ShortNamesOf(found.host_path, names, short_names_));
     if (!dos || !MatchesPattern(*dos, wanted)) continue;
-    HostInfo info;
     const std::string entry_path = found.host_path + "/" + name;
+    if (!first.empty()) {
+      if (IsOrdinaryFile(entry_path)) search_matches_.others.push_back(name);
+      continue;
+    }
+    HostInfo info;
     const HostStatus entry = host_.Stat(entry_path, &info);
     // An entry that has gone, or a link that leads nowhere, is no file. Any
     // other failure leaves the search unanswered: taking it as "no match"
     // would keep an old route list and add this run's lines to it.
     if (entry == ENOENT || entry == ENOTDIR || entry == ELOOP) continue;
     if (entry != 0) RaiseHostFailure(entry_path, entry, HostAction::kOpenForReading, site);
-    if (info.kind == HostKind::kRegular) return *dos;
+    if (info.kind != HostKind::kRegular) continue;
+    if (for_writing) return *dos;
+    first = *dos;
+    search_matches_.directory = found.host_path;
+    search_matches_.taken = name;
   }
-  empty_search_ = DescribeEmptySearch(directory, found.host_path, names, wanted);
-  return Text();
+  if (first.empty()) empty_search_ = DescribeEmptySearch(directory, found.host_path, names, wanted);
+  return first;
+}
+
+// A match after the first is only told about, never used: an entry that
+// cannot be looked at is passed over rather than failing the search.
+bool FileTable::IsOrdinaryFile(const std::string& path) {
+  HostInfo info;
+  return host_.Stat(path, &info) == 0 && info.kind == HostKind::kRegular;
 }
 
 // What a search that found nothing saw, for the sysop: a long name's short

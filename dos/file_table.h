@@ -78,6 +78,16 @@ class FileTable {
   const Text& LastSearchFoundNothing() const { return empty_search_; }
   // Whether the last search would have found the file of this resolved name.
   bool LastSearchWouldFind(std::string_view resolved) const;
+  // After a search for a file to read that found one: the host directory,
+  // the host name of the file found and those of the other ordinary files
+  // that match, in the order the directory lists them. Only the first is
+  // ever read, and it need not be the newest.
+  struct Matches {
+    std::string directory;
+    std::string taken;
+    std::vector<std::string> others;
+  };
+  const Matches& LastSearchMatches() const { return search_matches_; }
   void DeleteFile(std::string_view name, RaiseSite site);
 
   // For the line input and the output.
@@ -112,6 +122,7 @@ class FileTable {
 
   const Text& Resolve(std::string_view name, Wildcards wildcards, RaiseSite site);
   Text Search(std::string_view pattern, bool for_writing, RaiseSite site);
+  bool IsOrdinaryFile(const std::string& path);
   void LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved);
   Text DescribeEmptySearch(const Text& directory, const std::string& host_directory,
                            const std::vector<std::string>& names, std::string_view pattern);
@@ -130,6 +141,7 @@ class FileTable {
   RememberedName remembered_name_;
   Text searched_;  // the resolved pattern of the last search
   Text empty_search_;
+  Matches search_matches_;
 };
 
 // Only a regular file takes what the program writes: a FIFO would take a

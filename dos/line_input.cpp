@@ -1,5 +1,6 @@
 #include "dos/line_input.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -110,6 +111,7 @@ int LineInput::PeekByte(InputFile& file, RaiseSite site) {
       file.at_end = true;
       return -1;
     }
+    KeepFirstBytes(file);
   }
   const char c = file.block[file.block_used];
   if (c == kEndOfData && !file.byte_stream) {
@@ -117,6 +119,22 @@ int LineInput::PeekByte(InputFile& file, RaiseSite site) {
     return -1;
   }
   return static_cast<unsigned char>(c);
+}
+
+// A file read a byte at a time gets its first bytes over several reads.
+void LineInput::KeepFirstBytes(InputFile& file) {
+  const std::size_t room = file.first_bytes.size() - file.first_bytes_size;
+  if (room == 0) return;
+  const std::size_t taken = std::min(room, file.block_length);
+  std::memcpy(file.first_bytes.data() + file.first_bytes_size, file.block.data(), taken);
+  file.first_bytes_size += taken;
+}
+
+std::string_view LineInput::FirstBytes(int number) {
+  const OpenFile* file = files_.Find(number);
+  if (!file || file->mode != FileMode::kInput) return {};
+  const auto& input = static_cast<const InputFile&>(*file);
+  return {input.first_bytes.data(), input.first_bytes_size};
 }
 
 // Takes the plain bytes from the current one up to the next special byte in

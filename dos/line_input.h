@@ -31,6 +31,10 @@ struct InputFile : OpenFile {
   bool at_end = false;
   // For telling the sysop where a read failed.
   long lines_read = 0;
+  // The first bytes of the file as they came, whatever the lines made of
+  // them: enough to know an archive by its signature.
+  std::array<char, 8> first_bytes{};
+  std::size_t first_bytes_size = 0;
 };
 
 class LineInput {
@@ -42,10 +46,14 @@ class LineInput {
   void ReadLine(int number, Text& line, RaiseSite site);
   // True when the file is at its end; consumes nothing.
   bool AtEndOfFile(int number, RaiseSite site);
+  // The first bytes read from the open input file number; empty for a
+  // number that names none.
+  std::string_view FirstBytes(int number);
 
  private:
   InputFile& Numbered(int number, RaiseSite site);
   int PeekByte(InputFile& file, RaiseSite site);
+  static void KeepFirstBytes(InputFile& file);
   void TakePlainRun(InputFile& file, Text& line, RaiseSite site);
   void AppendToLine(const InputFile& file, Text& line, char c, RaiseSite site);
   [[noreturn]] void RaiseLineTooLong(const InputFile& file, RaiseSite site);

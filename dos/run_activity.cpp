@@ -96,6 +96,12 @@ Text RunActivity::Shown(std::string_view dos_name) const {
   return shown;
 }
 
+Text ShownHostPath(std::string_view host_path) {
+  Text shown;
+  AppendShown(shown, host_path);
+  return shown;
+}
+
 Text DiagnosticLine(int number, const RunActivity& done) {
   Text line = "tarnvel: ";
   if (!done.step.empty()) {

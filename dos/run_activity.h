@@ -59,6 +59,10 @@ struct RunActivity {
   Text Shown(std::string_view dos_name) const;
 };
 
+// A host path as the line shows it: as the host has it, control bytes as
+// \xNN.
+Text ShownHostPath(std::string_view host_path);
+
 // The line for standard error, without its line end:
 // "tarnvel: <step>: <DOS name> (<host path>) from line <n> of <file> line
 // <n>: <message>; <hint>; <cause>", each part only where it is known.

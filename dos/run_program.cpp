@@ -66,11 +66,18 @@ int EndUnexpectedly(RunTime& run, Terminal& terminal, std::string_view what) {
   return kErrorExitStatus;
 }
 
+// Only a run that ends normally has warnings to give: a failed one has its
+// one line, which names what went wrong.
+int EndWithWarnings(const RunTime& run, Terminal& terminal) {
+  for (const Text& line : run.warnings.Lines()) terminal.WriteStderr(line);
+  return 0;
+}
+
 int RunToEnd(RunTime& run, Terminal& terminal, const MainSequence& main_sequence) {
   try {
     main_sequence(run);
   } catch (const NormalEnd&) {
-    return 0;
+    return EndWithWarnings(run, terminal);
   } catch (const RunError& error) {
     return EndWithReport(run, terminal, error, run.activity);
   } catch (const std::bad_alloc&) {
@@ -85,7 +92,7 @@ int RunToEnd(RunTime& run, Terminal& terminal, const MainSequence& main_sequence
   // the same way.
   run.files.table.CloseAllFiles();
   run.console.Restore();
-  return 0;
+  return EndWithWarnings(run, terminal);
 }
 
 }  // namespace

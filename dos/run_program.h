@@ -18,8 +18,8 @@ inline constexpr RaiseSite kOutOfStringSpaceSite{"run-time.string-space"};
 
 using MainSequence = std::function<void(RunTime&)>;
 
-// The normal end: every file closed, the console put back, nothing written,
-// exit status 0.
+// The normal end: every file closed, the console put back, nothing written
+// but the run's warnings on standard error, exit status 0.
 [[noreturn]] void EndProgram(RunTime& run);
 
 // Makes the run-time of a run over host and terminal with the words behind

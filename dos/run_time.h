@@ -2,9 +2,10 @@
 
 // What the steps of a run are written against: the file service over the
 // host file system, the console over the terminal, the record of what the
-// run is doing, and the command line. RunProgram makes one afresh for every
-// run, so that nothing of an earlier run, above all nothing remembered of an
-// earlier host, carries over into it.
+// run is doing, the warnings of a run that goes on, and the command line.
+// RunProgram makes one afresh for every run, so that nothing of an earlier
+// run, above all nothing remembered of an earlier host, carries over into
+// it.
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "dos/console.h"
 #include "dos/file_service.h"
 #include "dos/run_activity.h"
+#include "dos/run_warnings.h"
 #include "dos/text.h"
 
 namespace tarnvel {
@@ -26,6 +28,7 @@ struct RunTime {
   RunTime& operator=(const RunTime&) = delete;
 
   RunActivity activity;
+  RunWarnings warnings;
   FileService files;
   Console console;
   const Text command_line;

@@ -21,6 +21,7 @@ void RouteGenerator::FindNodelist() {
   NoteConfigurationLine(kNodelistBaseLine, state_.NodelistBase);
   const Text pattern = Join({state_.NodelistBase, ".*"}, site::kNodelistPattern);
   state_.NodelistName = Normalise(dos_.files.table.SearchDirectory(pattern, site::kSearchNodelist));
+  WarnOfSeveralNodelists(pattern);
 }
 
 void RouteGenerator::OpenNodelist() {
@@ -64,24 +65,35 @@ void RouteGenerator::NoteWhyNoNodelist() {
 void RouteGenerator::ScanNodelist() {
   LineInput& input = dos_.files.input;
   dos_.activity.NoteStep("reading the nodelist");
+  ScanTally tally;
   while (!input.AtEndOfFile(state_.InputFileNumber, site::kNodelistEndTest)) {
     input.ReadLine(state_.InputFileNumber, state_.CurrentLine, site::kReadNodelistLine);
+    ++tally.lines;
     TakeLineHead();
     const bool zone = Find(1, state_.LineHead, "ZONE,", site::kFindZoneKeyword) > 0;
     const bool host = Find(1, state_.LineHead, "HOST,", site::kFindHostKeyword) > 0;
-    if (zone || host) NormaliseInPlace(state_.CurrentLine);
+    // A pointlist has Boss lines where a nodelist has Host lines; once a
+    // host line is seen, that no longer matters.
+    if (tally.host_lines == 0 && state_.LineHead.starts_with("BOSS,")) tally.boss_line = true;
+    if (!zone && !host) continue;
+    if (!state_.LineHead.starts_with(zone ? "ZONE," : "HOST,")) {
+      WarnOfKeywordFurtherIn(tally, zone);
+    }
+    NormaliseInPlace(state_.CurrentLine);
     if (zone) {
       ExtractField(state_.CurrentZone);
       ShowZone();
     }
     if (host) {
+      ++tally.host_lines;
       ExtractField(state_.CurrentNet);
       ShowHost();
       AppendRouteLine();
     }
     // Showing and appending are steps of their own; the scan goes on.
-    if (zone || host) dos_.activity.NoteStep("reading the nodelist");
+    dos_.activity.NoteStep("reading the nodelist");
   }
+  WarnAtScanEnd(tally);
 }
 
 // The field from column 6 up to the first comma at or after it. A comma in

@@ -55,8 +55,21 @@ class RouteGenerator {
   void ShowCompletion();
 
  private:
+  // What the scan met that a run which goes on should tell the sysop.
+  struct ScanTally {
+    long lines = 0;
+    long host_lines = 0;
+    long keyword_further_in = 0;
+    bool boss_line = false;
+  };
+
   void ExtractField(Text& target);
   void TakeLineHead();
+  void WarnOfSeveralNodelists(const Text& pattern);
+  void WarnOfKeywordFurtherIn(ScanTally& tally, bool zone);
+  void WarnAtScanEnd(const ScanTally& tally);
+  void WarnOfNoHostLine(const ScanTally& tally);
+  void WarnOfLostRouteLines();
   // The step uses the name of configuration line line, whose text is text:
   // the sysop is told which line it is and what is wrong with it.
   void NoteConfigurationLine(long line, const Text& text);

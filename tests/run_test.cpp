@@ -90,6 +90,7 @@ struct WholeRunCase {
   std::string routes;    // OUT/ROUTES.LST afterwards, "<missing>" for none
   std::string transcript;
   int status;
+  const char* warning = "";  // what standard error tells, "" for nothing
 };
 
 const std::string kWorkedExample =
@@ -121,11 +122,11 @@ std::vector<WholeRunCase> WholeRunCases() {
        "Zone,1,z\r\nHost,10,a\r\n\tHost,11,b\r\n", "#1:10/ALL\r\n#1:10/ALL\r\n",
        Header("Example Net") + ZoneLines("1") + HostLines("1", "10") + HostLines("1", "10") +
            kCompleted,
-       0},
+       0, "line 3 \"\\x09Host,11,b\" was taken as a host line"},
       {"comment holding ZONE, keeps the zone", kTypicalConfig,
        "Zone,2,z\r\n;ZONE,3,comment\r\nHost,5,x\r\n", "#2:5/ALL\r\n",
        Header("Example Net") + ZoneLines("2") + ZoneLines("2") + HostLines("2", "5") + kCompleted,
-       0},
+       0, "line 2 \";ZONE,3,comment\" was taken as a zone line"},
       {"empty net field keeps the net", kTypicalConfig, "Zone,2,z\r\nHost,5,x\r\nHost,,y\r\n",
        "#2:5/ALL\r\n#2:5/ALL\r\n",
        Header("Example Net") + ZoneLines("2") + HostLines("2", "5") + HostLines("2", "5") +
@@ -140,9 +141,9 @@ std::vector<WholeRunCase> WholeRunCases() {
        "#2:5/ALL\r\n", Header("Example Net") + ZoneLines("2") + HostLines("2", "5") + kCompleted,
        0},
       {"LF-only line ends make one line", kTypicalConfig, "Zone,2,z\nHost,5,x\nHost,6,y\n",
-       "<missing>", Header("Example Net") + ZoneLines("2") + kCompleted, 0},
+       "<missing>", Header("Example Net") + ZoneLines("2") + kCompleted, 0, "LF line ends"},
       {"no host lines leave no route list", kTypicalConfig, "Zone,2,z\r\n,1,node\r\n", "<missing>",
-       Header("Example Net") + ZoneLines("2") + kCompleted, 0},
+       Header("Example Net") + ZoneLines("2") + kCompleted, 0, "has no host line"},
       {"the longest route line, 32,767 bytes with its CR LF",
        Config("N", "d:\\net\\nodelist", std::string(32758, 'x'), "d:\\out\\routes.lst"),
        "Zone,7,z\r\nHost,100,a\r\n", "#7:100/" + std::string(32758, 'X') + "\r\n",
@@ -163,7 +164,12 @@ TEST_F(Run, WholeRunsGiveExactRouteListsAndTranscripts) {
     EXPECT_EQ(result.status, c.status) << c.what;
     EXPECT_EQ(fresh.Read("OUT/ROUTES.LST"), c.routes) << c.what;
     EXPECT_EQ(result.output, c.transcript) << c.what;
-    EXPECT_EQ(result.errors, "") << c.what;
+    if (*c.warning == '\0') {
+      EXPECT_EQ(result.errors, "") << c.what;
+    } else {
+      EXPECT_NE(result.errors.find(c.warning), std::string::npos)
+          << c.what << ": " << result.errors;
+    }
   }
 }
 

@@ -1,0 +1,16 @@
+#include "dos/run_warnings.h"
+
+#include <utility>
+
+namespace tarnvel {
+
+void RunWarnings::Note(std::string_view what, std::string_view hint) {
+  Text line = "tarnvel: warning: ";
+  line += what;
+  line += "; ";
+  line += hint;
+  line += '\n';
+  lines_.push_back(std::move(line));
+}
+
+}  // namespace tarnvel
