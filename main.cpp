@@ -21,10 +21,11 @@ constexpr int kFailureStatus = 255;
 // before any of them but the streams is set up, so that it touches neither
 // a file nor the screen.
 int main(int argc, char** argv) {
-  if (!tarnvel::OpenClosedStandardStreams()) return kFailureStatus;
+  const tarnvel::StandardStreams streams = tarnvel::OpenClosedStandardStreams();
+  if (!streams.ready) return kFailureStatus;
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (const std::optional<tarnvel::Text> answer = tarnvel::OptionAnswer(words)) {
-    return tarnvel::WriteAnswer(*answer) ? 0 : kFailureStatus;
+    return tarnvel::WriteAnswer(*answer, streams) ? 0 : kFailureStatus;
   }
   tarnvel::InstallSignalHandling();
   tarnvel::LinuxHost host;

@@ -10,10 +10,6 @@
 namespace tarnvel {
 namespace {
 
-// An answer for a standard output that was closed at start has nowhere to
-// go: it fails as a write to the closed descriptor would have.
-bool output_was_closed = false;
-
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
 // Best effort: a line that cannot be written is lost, as nothing is left to
@@ -26,10 +22,11 @@ void TellOnStandardError(const std::string& what, int error) {
 
 }  // namespace
 
-bool OpenClosedStandardStreams() {
+StandardStreams OpenClosedStandardStreams() {
+  StandardStreams streams;
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (IsOpen(fd)) continue;
-    if (fd == STDOUT_FILENO) output_was_closed = true;
+    if (fd == STDOUT_FILENO) streams.output_was_closed = true;
     // The lowest free descriptor is taken, and every one below fd is open:
     // /dev/null comes to stand in fd's place.
     int opened;
@@ -38,14 +35,17 @@ bool OpenClosedStandardStreams() {
     } while (opened < 0 && errno == EINTR);
     if (opened < 0) {
       TellOnStandardError("opening /dev/null for a closed standard stream", errno);
-      return false;
+      streams.ready = false;
+      return streams;
     }
   }
-  return true;
+  return streams;
 }
 
-bool WriteAnswer(std::string_view answer) {
-  if (output_was_closed) {
+bool WriteAnswer(std::string_view answer, const StandardStreams& streams) {
+  // An answer for a standard output that was closed at start has nowhere to
+  // go: it fails as a write to the closed descriptor would have.
+  if (streams.output_was_closed) {
     TellOnStandardError("writing the answer to standard output", EBADF);
     return false;
   }
