@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -250,15 +248,6 @@ TEST(RouteListOnLinux, PositionsPastTwoGibibytesEndTheRunBeforeAnyWrite) {
   rmdir(directory);
 }
 
-void BindSocket(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  close(fd);
-}
-
 // The same replacements on the real host, where the opens answer from the
 // descriptor: each is refused, or written to, as at the first line.
 TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
@@ -274,7 +263,7 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
       {"FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, kPathFileAccessError},
       {"character device", [&] { ASSERT_EQ(symlink("/dev/null", path.c_str()), 0); },
        kPathFileAccessError},
-      {"socket", [&] { BindSocket(path); }, kPathFileAccessError},
+      {"socket", [&] { testing::BindSocket(path); }, kPathFileAccessError},
       {"dangling link: created",
        [&] { ASSERT_EQ(symlink((path + ".gone").c_str(), path.c_str()), 0); }, 0},
       {"directory", [&] { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }, kPathFileAccessError},

@@ -5,9 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,15 +141,6 @@ TEST_F(RunEdges, ARunThatWaitsForAnotherSaysSoOnce) {
   EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "#2:5/ALL\r\n");
 }
 
-void BindSocket(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  close(fd);
-}
-
 // The first block device of /dev, or "" when there is none.
 std::string SomeBlockDevice() {
   for (const char* name : {"/dev/loop0", "/dev/sda", "/dev/vda", "/dev/nvme0n1", "/dev/ram0"}) {
@@ -175,7 +164,8 @@ TEST_F(RunEdges, ARouteListThatIsNoRegularFileIsRefusedAndNamed) {
   std::vector<KindCase> cases = {
       {"FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
        "d:\\out\\routes.lst", routes, "it is a FIFO (named pipe), not a regular file"},
-      {"socket", BindSocket, "d:\\out\\routes.lst", routes, "it is a socket, not a regular file"},
+      {"socket", testing::BindSocket, "d:\\out\\routes.lst", routes,
+       "it is a socket, not a regular file"},
       {"link to /dev/null",
        [](const std::string& path) { ASSERT_EQ(symlink("/dev/null", path.c_str()), 0); },
        "d:\\out\\routes.lst", routes, "it is a character device, not a regular file"},

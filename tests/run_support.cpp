@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,6 +178,16 @@ RunResult RunTarnvelProgramOn(const std::string& input, const std::string& outpu
                               const std::vector<std::string>& words, const std::string& cwd,
                               const std::vector<std::string>& env) {
   return FinishTarnvelProgram(StartTarnvelProgramOn(input, output, words, cwd, env));
+}
+
+void BindSocket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  if (!bound) throw std::runtime_error("bind failed: " + path);
 }
 
 int StartTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,

@@ -71,6 +71,9 @@ RunResult FinishTarnvelProgram(const StartedRun& started);
 int StartTarnvelProgram(const std::vector<std::string>& words, const std::string& cwd,
                         const std::vector<std::string>& env = {});
 
+// Puts a Unix socket at path, as a server does.
+void BindSocket(const std::string& path);
+
 // The report line's pattern: CR LF, message, module and address, CR LF.
 std::string ReportPattern(const std::string& message);
 

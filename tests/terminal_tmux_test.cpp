@@ -511,6 +511,18 @@ TEST_F(TerminalTest, CtrlZAndFg) {
   ExpectPicture(pane, 25);
 }
 
+// Brought to the foreground with fg, the demo takes the terminal again:
+// typed keys do not show, and its last two steps paint the whole picture.
+void ExpectTerminalTakenAtFg(TmuxPane& pane) {
+  pane.Front();
+  EXPECT_TRUE(WaitUntil([&] { return !pane.Echoes(); }));
+  ExpectKeysNotShown(pane);
+  pane.Signal(SIGUSR1);
+  ASSERT_TRUE(pane.WaitForText("Processing Completed!"));
+  pane.Signal(SIGUSR1);
+  ExpectPicture(pane, 25);
+}
+
 // Continued in the background (bg), the program leaves the terminal to the
 // shell; brought to the foreground (fg), it takes it again: typed keys do
 // not show, and the next step paints the picture afresh.
@@ -522,13 +534,7 @@ TEST_F(TerminalTest, CtrlZBgAndFgTakeTheTerminalAgain) {
   pane.Resume();
   EXPECT_TRUE(WaitUntil([&] { return pane.State() != 'T'; }));
   EXPECT_TRUE(pane.Echoes());
-  pane.Front();
-  EXPECT_TRUE(WaitUntil([&] { return !pane.Echoes(); }));
-  ExpectKeysNotShown(pane);
-  pane.Signal(SIGUSR1);
-  ASSERT_TRUE(pane.WaitForText("Processing Completed!"));
-  pane.Signal(SIGUSR1);
-  ExpectPicture(pane, 25);
+  ExpectTerminalTakenAtFg(pane);
 }
 
 // Started with & and then brought to the foreground with fg.
@@ -536,13 +542,7 @@ TEST_F(TerminalTest, StartedInBackgroundTakesTheTerminalAtFg) {
   TmuxPane pane(Demo("hold"), 80, 25, Job::kBackgroundThenFg);
   ASSERT_TRUE(pane.WaitForText("Found Host :  2:5\\"));
   EXPECT_TRUE(pane.Echoes());
-  pane.Front();
-  EXPECT_TRUE(WaitUntil([&] { return !pane.Echoes(); }));
-  ExpectKeysNotShown(pane);
-  pane.Signal(SIGUSR1);
-  ASSERT_TRUE(pane.WaitForText("Processing Completed!"));
-  pane.Signal(SIGUSR1);
-  ExpectPicture(pane, 25);
+  ExpectTerminalTakenAtFg(pane);
 }
 
 // Made the foreground job without a continue, the program takes the
