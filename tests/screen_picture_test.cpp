@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/tmux_capture.h"
 #include "tools/screen_picture.h"
 
 namespace tarnvel {
@@ -25,29 +26,9 @@ namespace fs = std::filesystem;
 
 const std::string kExamples = TARNVEL_SOURCE_DIR "/examples";
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::CommandOutput;
+using testing::Lines;
+using testing::ReadFile;
 
 TEST(ScreenPicture, TheCommittedImageIsTheOneTheScreenModelGives) {
   const std::string svg = Svg(PictureOf(FinalScreen(kExamples)));
@@ -64,45 +45,19 @@ constexpr const char* kConsoleColour[16] = {
     "#000000", "#aa0000", "#00aa00", "#aa5500", "#0000aa", "#aa00aa", "#00aaaa", "#aaaaaa",
     "#555555", "#ff5555", "#55ff55", "#ffff55", "#5555ff", "#ff55ff", "#55ffff", "#ffffff"};
 
-struct Colours {
-  std::string foreground = "default";
-  std::string background = "default";
-};
-
-// The colours after an SGR sequence with these parameters ("91", "0;40").
-void ApplySgr(const std::string& parameters, Colours& colours) {
-  std::istringstream list(parameters);
-  for (std::string item; std::getline(list, item, ';');) {
-    const int p = item.empty() ? 0 : std::stoi(item);
-    if (p == 0 || p == 39) colours.foreground = "default";
-    if (p == 0 || p == 49) colours.background = "default";
-    if (p >= 30 && p <= 37) colours.foreground = kConsoleColour[p - 30];
-    if (p >= 90 && p <= 97) colours.foreground = kConsoleColour[p - 90 + 8];
-    if (p >= 40 && p <= 47) colours.background = kConsoleColour[p - 40];
-    if (p >= 100 && p <= 107) colours.background = kConsoleColour[p - 100 + 8];
-  }
+std::string ConsoleColour(int ansi) {
+  if (ansi < 0) return "default";
+  return ansi < 16 ? kConsoleColour[ansi] : "colour " + std::to_string(ansi);
 }
 
-// The cells of a capture-pane -e: characters, and colours as tmux sets them
-// with SGR sequences ("default" for the terminal's own). The colours run on
-// from row to row, as tmux writes only their changes.
+// The cells of a capture-pane -e in the image's terms.
 Picture ParseCapture(const std::string& capture) {
   Picture rows;
-  Colours colours;
-  for (const std::string& line : Lines(capture)) {
+  for (const auto& captured : testing::ParseCapture(capture)) {
     std::vector<PictureCell>& row = rows.emplace_back();
-    for (std::size_t i = 0; i < line.size();) {
-      if (line.compare(i, 2, "\x1b[") == 0) {
-        const std::size_t end = line.find('m', i);
-        if (end == std::string::npos) break;
-        ApplySgr(line.substr(i + 2, end - i - 2), colours);
-        i = end + 1;
-        continue;
-      }
-      std::size_t next = i + 1;
-      while (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) ++next;
-      row.push_back({line.substr(i, next - i), colours.foreground, colours.background});
-      i = next;
+    for (const testing::CapturedCell& cell : captured) {
+      row.push_back(
+          {cell.character, ConsoleColour(cell.foreground), ConsoleColour(cell.background)});
     }
   }
   return rows;
@@ -145,7 +100,7 @@ class ScreenPictureOnTerminal : public ::testing::Test {
     return status.empty() ? -1 : std::stoi(status);
   }
   std::string Capture(const std::string& options) {
-    return Output(tmux_ + " capture-pane -p " + options);
+    return CommandOutput(tmux_ + " capture-pane -p " + options);
   }
 
   fs::path dir_;

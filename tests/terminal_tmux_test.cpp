@@ -15,38 +15,19 @@
 #include <thread>
 #include <vector>
 
+#include "tests/tmux_capture.h"
+
 namespace tarnvel {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
-  pclose(pipe);
-  return out;
-}
+using testing::CommandOutput;
+using testing::Lines;
+using testing::ReadFile;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// A shown cell as capture-pane -e gives it: its character (UTF-8) and its
-// foreground as a PC palette number, -1 for the terminal's default.
+// A shown cell: its character (UTF-8) and its foreground as a PC palette
+// number, -1 for the terminal's default.
 struct ShownCell {
   std::string character;
   int foreground;
@@ -55,43 +36,6 @@ struct ShownCell {
 int PcColour(int ansi) {
   constexpr int kPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return kPc[ansi % 8] + (ansi >= 8 ? 8 : 0);
-}
-
-// Reads the SGR sequences tmux writes; the colour state runs on from row to
-// row as on a terminal.
-std::vector<std::vector<ShownCell>> ParseCapture(const std::string& capture) {
-  std::vector<std::vector<ShownCell>> rows;
-  int foreground = -1;
-  for (const std::string& line : Lines(capture)) {
-    std::vector<ShownCell>& row = rows.emplace_back();
-    for (std::size_t i = 0; i < line.size();) {
-      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
-        const std::size_t end = line.find_first_of("ABCDEFGHJKSTfmr", i + 2);
-        std::vector<int> params;
-        std::stringstream list(line.substr(i + 2, end - i - 2));
-        for (std::string p; std::getline(list, p, ';');)
-          params.push_back(p.empty() ? 0 : std::stoi(p));
-        if (params.empty()) params.push_back(0);
-        for (std::size_t k = 0; line[end] == 'm' && k < params.size(); ++k) {
-          const int p = params[k];
-          if (p == 0 || p == 39) foreground = -1;
-          if (p >= 30 && p <= 37) foreground = PcColour(p - 30);
-          if (p >= 90 && p <= 97) foreground = PcColour(p - 90 + 8);
-          if (p == 38 && k + 2 < params.size()) {
-            foreground = PcColour(params[k + 2]);
-            k += 2;
-          }
-        }
-        i = end + 1;
-        continue;
-      }
-      std::size_t next = i + 1;
-      while (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) ++next;
-      row.push_back({line.substr(i, next - i), foreground});
-      i = next;
-    }
-  }
-  return rows;
 }
 
 bool WaitUntil(const std::function<bool()>& condition) {
@@ -192,12 +136,20 @@ class TmuxPane {
     fs::remove_all(dir_);
   }
 
-  std::string Socket() { return Output(tmux_ + " display -p '#{socket_path}'"); }
-  int ServerPid() { return std::stoi(Output(tmux_ + " display -p '#{pid}'")); }
+  std::string Socket() { return CommandOutput(tmux_ + " display -p '#{socket_path}'"); }
+  int ServerPid() { return std::stoi(CommandOutput(tmux_ + " display -p '#{pid}'")); }
 
-  std::vector<std::string> Text() { return Lines(Output(tmux_ + " capture-pane -p")); }
+  std::vector<std::string> Text() { return Lines(CommandOutput(tmux_ + " capture-pane -p")); }
   std::vector<std::vector<ShownCell>> Cells() {
-    return ParseCapture(Output(tmux_ + " capture-pane -p -e"));
+    std::vector<std::vector<ShownCell>> rows;
+    for (const auto& captured :
+         testing::ParseCapture(CommandOutput(tmux_ + " capture-pane -p -e"))) {
+      std::vector<ShownCell>& row = rows.emplace_back();
+      for (const testing::CapturedCell& cell : captured) {
+        row.push_back({cell.character, cell.foreground < 0 ? -1 : PcColour(cell.foreground)});
+      }
+    }
+    return rows;
   }
   std::string Row(int row) {
     const std::vector<std::string> text = Text();
@@ -205,7 +157,7 @@ class TmuxPane {
   }
   // Row, column and visibility of the cursor, counted from 1.
   std::string Cursor() {
-    return Output(tmux_ + " display -p '#{cursor_y} #{cursor_x} #{cursor_flag}'");
+    return CommandOutput(tmux_ + " display -p '#{cursor_y} #{cursor_x} #{cursor_flag}'");
   }
 
   bool WaitForText(const std::string& text) {
@@ -227,7 +179,7 @@ class TmuxPane {
   std::string Received() { return ReadFile(dir_ / "received"); }
   // The scrolling region, rows counted from 0.
   std::string ScrollRegion() {
-    return Output(tmux_ + " display -p '#{scroll_region_upper} #{scroll_region_lower}'");
+    return CommandOutput(tmux_ + " display -p '#{scroll_region_upper} #{scroll_region_lower}'");
   }
   // With job control: the status the job stopped with, and whether the
   // modes were the shell's again then.
@@ -244,8 +196,8 @@ class TmuxPane {
   // Whether echo is on now in the pane's terminal, as another process sees
   // it.
   bool Echoes() {
-    const std::string tty = Output(tmux_ + " display -p '#{pane_tty}'");
-    return Output("stty -a -F " + tty.substr(0, tty.find('\n'))).find(" -echo ") ==
+    const std::string tty = CommandOutput(tmux_ + " display -p '#{pane_tty}'");
+    return CommandOutput("stty -a -F " + tty.substr(0, tty.find('\n'))).find(" -echo ") ==
            std::string::npos;
   }
   // The command's state letter in /proc: R or S while it runs, T when stopped.
@@ -261,7 +213,7 @@ class TmuxPane {
     // From the state on: state, ppid, pgrp, session, tty, tpgid.
     return values.size() > 5 && values[2] == values[5];
   }
-  std::string Title() { return Output(tmux_ + " display -p '#{pane_title}'"); }
+  std::string Title() { return CommandOutput(tmux_ + " display -p '#{pane_title}'"); }
   void SendKey(const std::string& key) { std::system((tmux_ + " send-keys " + key).c_str()); }
   void Signal(int number) {
     WaitUntil([&] { return !ReadFile(dir_ / "pid").empty(); });
@@ -299,7 +251,7 @@ std::string Demo(const std::string& scenario) {
   return std::string(TARNVEL_DISPLAY_DEMO) + " " + scenario;
 }
 
-class TerminalTest : public testing::Test {
+class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
