@@ -53,7 +53,6 @@ void RunActivity::NoteStep(std::string_view new_step) {
   hint.clear();
   cause.clear();
   origin_line = 0;
-  origin_file.clear();
 }
 
 void RunActivity::NoteName(std::string_view new_name) {

@@ -29,7 +29,7 @@ struct RunActivity {
   // The configuration line a name came from, told with the errors a name
   // causes so that the sysop knows which line to fix; 0 for none.
   long origin_line = 0;
-  Text origin_file;
+  Text origin_file;  // kept from step to step: it is told only with origin_line
   // Whether the locale's character set is UTF-8: names are code page 850
   // bytes and are then written as the screen shows them. Set once a run.
   bool names_in_utf8 = false;
@@ -52,7 +52,8 @@ struct RunActivity {
   // The name the step works on is line line of configuration file file.
   void NoteOrigin(long line, std::string_view file) {
     origin_line = line;
-    origin_file.assign(file);
+    // The same file every time in a run: copied once.
+    if (origin_file != file) origin_file.assign(file);
   }
   // A DOS name as the line shows it: in the locale's character set, control
   // bytes as \xNN.

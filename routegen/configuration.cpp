@@ -42,23 +42,35 @@ void RouteGenerator::NoteConfigurationName() {
   }
 }
 
+// Line 4 is noted at every route line: what it says of its text is made
+// again only when the text differs from the last one of that line.
 void RouteGenerator::NoteConfigurationLine(long line, const Text& text) {
-  constexpr std::size_t kQuoted = 40;
   RunActivity& activity = dos_.activity;
   activity.NoteOrigin(line, state_.ConfigName);
-  if (text.empty()) {
-    activity.NoteCause({"the line is empty"});
-  } else if (text.back() == ' ' || text.back() == '\t') {
-    activity.NoteCause({"the line ends with a ", text.back() == ' ' ? "blank" : "tab",
-                        ", which is taken as part of the name"});
-  } else if (text.find(',') != Text::npos) {
-    // Commas separate the fields of a nodelist line.
-    const Text quoted = activity.Shown(text.substr(0, kQuoted));
-    activity.NoteCause({"line ", std::to_string(line), " is \"", quoted,
-                        text.size() > kQuoted ? "...\"" : "\"",
-                        ", a nodelist line: ", activity.Shown(state_.ConfigName),
-                        " is probably a nodelist, not a configuration file"});
+  LineCause& known = line_causes_[static_cast<std::size_t>(line - 1)];
+  if (!known.text || *known.text != text) {
+    known.text = text;
+    known.cause = CauseOfConfigurationLine(line, text);
   }
+  if (!known.cause.empty()) activity.NoteCause({known.cause});
+}
+
+// What a configuration line's text tells of why the name in it is wrong;
+// empty when it tells nothing.
+Text RouteGenerator::CauseOfConfigurationLine(long line, const Text& text) const {
+  constexpr std::size_t kQuoted = 40;
+  const RunActivity& activity = dos_.activity;
+  if (text.empty()) return "the line is empty";
+  if (text.back() == ' ' || text.back() == '\t') {
+    return Text("the line ends with a ") + (text.back() == ' ' ? "blank" : "tab") +
+           ", which is taken as part of the name";
+  }
+  if (text.find(',') == Text::npos) return {};
+  // Commas separate the fields of a nodelist line.
+  return "line " + std::to_string(line) + " is \"" + activity.Shown(text.substr(0, kQuoted)) +
+         (text.size() > kQuoted ? "...\"" : "\"") +
+         ", a nodelist line: " + activity.Shown(state_.ConfigName) +
+         " is probably a nodelist, not a configuration file";
 }
 
 }  // namespace tarnvel

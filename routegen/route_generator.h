@@ -6,6 +6,9 @@
 // MainSequence is the run, step by step; the steps are public for tests
 // that run one of them on a state they set up.
 
+#include <array>
+#include <optional>
+
 #include "dos/run_time.h"
 #include "routegen/run_state.h"
 
@@ -73,6 +76,7 @@ class RouteGenerator {
   // The step uses the name of configuration line line, whose text is text:
   // the sysop is told which line it is and what is wrong with it.
   void NoteConfigurationLine(long line, const Text& text);
+  Text CauseOfConfigurationLine(long line, const Text& text) const;
   void NoteConfigurationName();
   void NoteWhyNoNodelist();
   // The cursor is placed inside the screen, or the sysop is told the
@@ -95,6 +99,13 @@ class RouteGenerator {
   // The old route list deleted at the start of the run, if any: it may have
   // been the nodelist itself.
   Text deleted_route_list_;
+  // What each of the four configuration lines tells of a wrong name, for
+  // the text it was last worked out for.
+  struct LineCause {
+    std::optional<Text> text;
+    Text cause;
+  };
+  std::array<LineCause, 4> line_causes_;
   Normalised route_list_name_;
   Normalised route_suffix_;
   // The route line is made afresh for every line, in a buffer that keeps its
