@@ -75,6 +75,10 @@ void PlaceDescriptor(int fd, int standard) {
                               const std::vector<std::string>& env, long file_size_limit, int input,
                               int output, int errors, bool unprivileged = false) {
   setsid();
+  // The binary is opened while still root and started from its descriptor:
+  // the folders above the build tree (a checkout in a mktemp folder) need not
+  // be open to nobody.
+  const int binary = open(TARNVEL_BINARY, O_RDONLY | O_CLOEXEC);
   if (unprivileged && geteuid() == 0 &&
       (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
     _exit(122);
@@ -91,7 +95,7 @@ void PlaceDescriptor(int fd, int standard) {
   std::vector<char*> argv{const_cast<char*>(TARNVEL_BINARY)};
   for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
-  execv(TARNVEL_BINARY, argv.data());
+  fexecve(binary, argv.data(), environ);
   _exit(121);
 }
 
