@@ -28,6 +28,8 @@ std::string_view WhyRefusedForWriting(const HostInfo& info) {
       return "it is a FIFO (named pipe), not a regular file";
     case HostKind::kSocket:
       return "it is a socket, not a regular file";
+    case HostKind::kSymbolicLink:
+      return "a symbolic link was put in its place";
     case HostKind::kOther:
       break;
   }

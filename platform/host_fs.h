@@ -18,15 +18,38 @@ namespace tarnvel {
 
 using HostStatus = int;
 
-enum class HostKind { kRegular, kDirectory, kCharDevice, kBlockDevice, kFifo, kSocket, kOther };
+enum class HostKind {
+  kRegular,
+  kDirectory,
+  kCharDevice,
+  kBlockDevice,
+  kFifo,
+  kSocket,
+  kSymbolicLink,  // only where the link itself is described
+  kOther
+};
 
 struct HostInfo {
   HostKind kind = HostKind::kOther;
   bool owner_writable = false;
   std::int64_t size = 0;
+  // How many names the file has: a route list with a second one (a hard
+  // link) would write into a file that lives elsewhere too.
+  std::uint64_t links = 1;
+  // The user who owns the entry.
+  std::uint32_t owner = 0;
+  // A directory that is sticky and writable by others, as /tmp is: anyone
+  // can put an entry there, so an entry of a third user is none of ours.
+  bool shared_sticky = false;
+  // Which file it is: two names lead to the same file when both agree.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 
 enum class HostAccess { kRead, kReadWrite, kWrite };
+
+// The lock argument of OpenUnfollowed when the run holds no directory lock.
+inline constexpr int kNoLock = -1;
 
 // How long a lock that another holder keeps is waited for: about a second
 // (then EWOULDBLOCK), or until it is free.
@@ -45,15 +68,27 @@ class HostFileSystem {
   virtual std::optional<std::string> DriveMapping(char letter) = 0;
   // The process's working directory, as an absolute host path.
   virtual std::string WorkingDirectory() = 0;
+  // The user the run acts as (the effective user).
+  virtual std::uint32_t UserId() = 0;
 
   // Facts about the entry at path, symbolic links followed.
   virtual HostStatus Stat(const std::string& path, HostInfo* info) = 0;
+  // Facts about the entry at path itself: a symbolic link as the last
+  // component is described as a link (kind kSymbolicLink), not followed.
+  virtual HostStatus StatLink(const std::string& path, HostInfo* info) = 0;
   // The names in a directory in the host's own order, without "." and "..".
   virtual HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) = 0;
 
   // Opens path with the access asked; with create, a missing file is created
   // empty first. Every open is deny-none.
   virtual HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) = 0;
+  // Opens a file that the program writes, as Open does, but never through a
+  // symbolic link as its last component (ELOOP): with a lock of
+  // LockDirectory, name is a name in that directory, reached through the
+  // lock's own handle, so that a directory swapped in the path meanwhile
+  // changes nothing; with kNoLock, name is a whole path.
+  virtual HostStatus OpenUnfollowed(int lock, const std::string& name, HostAccess access,
+                                    bool create, int* handle) = 0;
   // Reads from the file pointer on; got is 0 at the end.
   virtual HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) = 0;
   // Reads from offset without moving the file pointer; got may fall short of
@@ -64,6 +99,11 @@ class HostFileSystem {
   // host takes no more.
   virtual HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
                              std::size_t* written) = 0;
+  // Writes at the end of the file as it is at that moment, whatever another
+  // program did to it since it was opened, until all bytes are in or the
+  // host takes no more; end is the offset just after the last byte written.
+  virtual HostStatus Append(int handle, const char* bytes, std::size_t count,
+                            std::size_t* written, std::int64_t* end) = 0;
   // Facts about the open file, as Stat gives them for its path.
   virtual HostStatus Describe(int handle, HostInfo* info) = 0;
   virtual HostStatus Truncate(int handle, std::int64_t length) = 0;

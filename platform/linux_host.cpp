@@ -5,6 +5,8 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,23 +40,33 @@ HostKind KindOf(mode_t mode) {
   if (S_ISBLK(mode)) return HostKind::kBlockDevice;
   if (S_ISFIFO(mode)) return HostKind::kFifo;
   if (S_ISSOCK(mode)) return HostKind::kSocket;
+  if (S_ISLNK(mode)) return HostKind::kSymbolicLink;
   return HostKind::kOther;
 }
 
-// Asks for the type, the mode and the size only. Asking for the times too
+// Asks for the type, the mode, the size, the owner, the links and the
+// identity only. Asking for the times too
 // would mark them as seen, and the next write to the file would then need a
 // fine-grained time stamp and a write of its inode: a cost on every route
 // line where a file system keeps multigrain time stamps.
 HostStatus StatEntry(int directory, const char* path, int flags, HostInfo* info) {
   struct statx st;
   if (Retried([&] {
-        return statx(directory, path, flags, STATX_TYPE | STATX_MODE | STATX_SIZE, &st);
+        return statx(directory, path, flags,
+                     STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_UID | STATX_NLINK | STATX_INO,
+                     &st);
       }) != 0) {
     return errno;
   }
   info->kind = KindOf(st.stx_mode);
   info->owner_writable = (st.stx_mode & S_IWUSR) != 0;
   info->size = static_cast<std::int64_t>(st.stx_size);
+  info->links = st.stx_nlink;
+  info->owner = st.stx_uid;
+  info->shared_sticky = S_ISDIR(st.stx_mode) && (st.stx_mode & S_ISVTX) != 0 &&
+                        (st.stx_mode & S_IWOTH) != 0;
+  info->device = makedev(st.stx_dev_major, st.stx_dev_minor);
+  info->inode = st.stx_ino;
   return 0;
 }
 
@@ -128,8 +140,14 @@ std::string LinuxHost::WorkingDirectory() {
   return buffer;
 }
 
+std::uint32_t LinuxHost::UserId() { return geteuid(); }
+
 HostStatus LinuxHost::Stat(const std::string& path, HostInfo* info) {
   return StatEntry(AT_FDCWD, path.c_str(), 0, info);
+}
+
+HostStatus LinuxHost::StatLink(const std::string& path, HostInfo* info) {
+  return StatEntry(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, info);
 }
 
 HostStatus LinuxHost::ListDirectory(const std::string& path, std::vector<std::string>* names) {
@@ -150,7 +168,9 @@ HostStatus LinuxHost::ListDirectory(const std::string& path, std::vector<std::st
   }
 }
 
-HostStatus LinuxHost::Open(const std::string& path, HostAccess access, bool create, int* handle) {
+namespace {
+
+int OpenFlags(HostAccess access, bool create) {
   int flags = O_CLOEXEC | O_NOCTTY;  // a terminal opened as a file never becomes ours
   switch (access) {
     case HostAccess::kRead:
@@ -164,10 +184,27 @@ HostStatus LinuxHost::Open(const std::string& path, HostAccess access, bool crea
       break;
   }
   if (create) flags |= O_CREAT;
-  const int fd = Retried([&] { return open(path.c_str(), flags, 0666); });
+  return flags;
+}
+
+HostStatus OpenFrom(int directory, const std::string& path, int flags, int* handle) {
+  const int fd = Retried([&] { return openat(directory, path.c_str(), flags, 0666); });
   if (fd < 0) return errno;
   *handle = fd;
   return 0;
+}
+
+}  // namespace
+
+HostStatus LinuxHost::Open(const std::string& path, HostAccess access, bool create, int* handle) {
+  return OpenFrom(AT_FDCWD, path, OpenFlags(access, create), handle);
+}
+
+// The lock's handle is a descriptor of the directory itself.
+HostStatus LinuxHost::OpenUnfollowed(int lock, const std::string& name, HostAccess access,
+                                     bool create, int* handle) {
+  return OpenFrom(lock == kNoLock ? AT_FDCWD : lock, name,
+                  OpenFlags(access, create) | O_NOFOLLOW, handle);
 }
 
 HostStatus LinuxHost::Read(int handle, char* buffer, std::size_t count, std::size_t* got) {
@@ -199,6 +236,26 @@ HostStatus LinuxHost::WriteAt(int handle, std::int64_t offset, const char* bytes
     if (n == 0) break;
     *written += static_cast<std::size_t>(n);
   }
+  return 0;
+}
+
+// RWF_APPEND places each write at the end as the kernel finds it at that
+// moment, so a file cut by another program meanwhile never gets a hole;
+// with offset -1 the write moves the file pointer, which then tells where
+// it ended.
+HostStatus LinuxHost::Append(int handle, const char* bytes, std::size_t count,
+                             std::size_t* written, std::int64_t* end) {
+  *written = 0;
+  while (*written < count) {
+    iovec piece{const_cast<char*>(bytes + *written), count - *written};
+    const ssize_t n = Retried([&] { return pwritev2(handle, &piece, 1, -1, RWF_APPEND); });
+    if (n < 0 && *written == 0) return errno;
+    if (n <= 0) break;
+    *written += static_cast<std::size_t>(n);
+  }
+  const off_t at = lseek(handle, 0, SEEK_CUR);
+  if (at < 0) return errno;
+  *end = at;
   return 0;
 }
 

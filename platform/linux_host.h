@@ -19,14 +19,20 @@ class LinuxHost : public HostFileSystem {
   std::string DriveRoot(char letter) override;
   std::optional<std::string> DriveMapping(char letter) override;
   std::string WorkingDirectory() override;
+  std::uint32_t UserId() override;
   HostStatus Stat(const std::string& path, HostInfo* info) override;
+  HostStatus StatLink(const std::string& path, HostInfo* info) override;
   HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override;
   HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override;
+  HostStatus OpenUnfollowed(int lock, const std::string& name, HostAccess access, bool create,
+                            int* handle) override;
   HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) override;
   HostStatus ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
                     std::size_t* got) override;
   HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
                      std::size_t* written) override;
+  HostStatus Append(int handle, const char* bytes, std::size_t count, std::size_t* written,
+                    std::int64_t* end) override;
   HostStatus Describe(int handle, HostInfo* info) override;
   HostStatus Truncate(int handle, std::int64_t length) override;
   HostStatus Close(int handle) override;

@@ -30,7 +30,17 @@ std::size_t TakeFromStream(std::string& stream, char* buffer, std::size_t count)
 
 }  // namespace
 
-MemoryHost::MemoryHost() : root_(std::make_shared<Node>()) { drives_['C'] = "/"; }
+MemoryHost::MemoryHost() : root_(std::make_shared<Node>()) {
+  drives_['C'] = "/";
+  root_->inode = last_inode_;
+}
+
+std::shared_ptr<MemoryHost::Node> MemoryHost::NewNode(const std::string& name) {
+  auto node = std::make_shared<Node>();
+  node->name = name;
+  node->inode = ++last_inode_;
+  return node;
+}
 
 MemoryHost::Place MemoryHost::Walk(const std::string& path) const {
   Place place;
@@ -69,8 +79,7 @@ MemoryHost::Node& MemoryHost::Add(const std::string& path, Kind kind) {
     auto child = std::find_if(children.begin(), children.end(),
                               [&](const auto& node) { return node->name == names[i]; });
     if (child == children.end()) {
-      children.push_back(std::make_shared<Node>());
-      children.back()->name = names[i];
+      children.push_back(NewNode(names[i]));
       child = children.end() - 1;
     }
     if (last) (*child)->kind = kind;
@@ -115,6 +124,28 @@ std::optional<std::string> MemoryHost::Contents(const std::string& path) const {
 bool MemoryHost::Exists(const std::string& path) const {
   const Place place = Walk(path);
   return place.status == 0 && place.node;
+}
+
+namespace {
+
+template <typename Node>
+Node& Existing(const std::shared_ptr<Node>& node, const std::string& path) {
+  if (!node) throw std::invalid_argument("no entry: " + path);
+  return *node;
+}
+
+}  // namespace
+
+void MemoryHost::SetOwner(const std::string& path, std::uint32_t owner) {
+  Existing(Walk(path).node, path).owner = owner;
+}
+
+void MemoryHost::MakeSharedSticky(const std::string& path) {
+  Existing(Walk(path).node, path).shared_sticky = true;
+}
+
+void MemoryHost::SetLinkCount(const std::string& path, std::uint64_t links) {
+  Existing(Walk(path).node, path).links = links;
 }
 
 void MemoryHost::MapDrive(char letter, std::string root) { drives_[letter] = std::move(root); }
@@ -194,6 +225,8 @@ std::optional<std::string> MemoryHost::DriveMapping(char letter) {
 
 std::string MemoryHost::WorkingDirectory() { return working_directory_; }
 
+std::uint32_t MemoryHost::UserId() { return kUser; }
+
 void MemoryHost::DescribeNode(const Node& node, HostInfo* info) {
   switch (node.kind) {
     case Kind::kDirectory:
@@ -212,11 +245,16 @@ void MemoryHost::DescribeNode(const Node& node, HostInfo* info) {
       info->kind = HostKind::kSocket;
       break;
     case Kind::kDanglingLink:
-      info->kind = HostKind::kOther;
+      info->kind = HostKind::kSymbolicLink;
       break;
   }
   info->owner_writable = node.writable;
   info->size = node.kind == Kind::kRegular ? std::ssize(node.bytes) : 0;
+  info->links = node.links;
+  info->owner = node.owner;
+  info->shared_sticky = node.kind == Kind::kDirectory && node.shared_sticky;
+  info->device = 1;
+  info->inode = node.inode;
 }
 
 std::size_t MemoryHost::CopyOut(const Node& node, std::int64_t offset, char* buffer,
@@ -237,6 +275,17 @@ HostStatus MemoryHost::Stat(const std::string& path, HostInfo* info) {
   return 0;
 }
 
+// The only links this host has lead nowhere: a link itself is all there is
+// to see of them.
+HostStatus MemoryHost::StatLink(const std::string& path, HostInfo* info) {
+  if (const int error = Fails(HostOp::kStat)) return error;
+  const Place place = Walk(path);
+  if (place.status != 0) return place.status;
+  if (!place.node) return ENOENT;
+  DescribeNode(*place.node, info);
+  return 0;
+}
+
 HostStatus MemoryHost::ListDirectory(const std::string& path, std::vector<std::string>* names) {
   if (const int error = Fails(HostOp::kList)) return error;
   const Place place = Walk(path);
@@ -251,16 +300,41 @@ HostStatus MemoryHost::ListDirectory(const std::string& path, std::vector<std::s
 HostStatus MemoryHost::Open(const std::string& path, HostAccess access, bool create, int* handle) {
   if (const int error = Fails(HostOp::kOpen)) return error;
   if (OpenHandleCount() >= max_open_handles_) return EMFILE;
-  Place place = Walk(path);
+  const Place place = Walk(path);
   if (place.status != 0) return place.status;
+  return OpenPlace(place, SplitHostPath(path).back(), access, create, handle);
+}
+
+HostStatus MemoryHost::OpenUnfollowed(int lock, const std::string& name, HostAccess access,
+                                      bool create, int* handle) {
+  if (const int error = Fails(HostOp::kOpen)) return error;
+  if (OpenHandleCount() >= max_open_handles_) return EMFILE;
+  Place place;
+  if (lock == kNoLock) {
+    place = Walk(name);
+  } else {
+    const auto locked = locks_.find(lock);
+    if (locked == locks_.end()) return EBADF;
+    place.directory = locked->second.get();
+    const auto& children = place.directory->children;
+    const auto child = std::find_if(children.begin(), children.end(),
+                                    [&](const auto& node) { return node->name == name; });
+    if (child != children.end()) place.node = *child;
+  }
+  if (place.status != 0) return place.status;
+  if (place.node && place.node->kind == Kind::kDanglingLink) return ELOOP;
+  return OpenPlace(place, SplitHostPath(name).back(), access, create, handle);
+}
+
+HostStatus MemoryHost::OpenPlace(Place place, const std::string& name, HostAccess access,
+                                 bool create, int* handle) {
   const bool writing = access != HostAccess::kRead;
   if (!place.node || place.node->kind == Kind::kDanglingLink) {
     if (!create) return ENOENT;
     // Creating through a dangling link creates what it points to; here the
     // link simply becomes that file.
     if (!place.node) {
-      place.node = std::make_shared<Node>();
-      place.node->name = SplitHostPath(path).back();
+      place.node = NewNode(name);
       place.directory->children.push_back(place.node);
     }
     place.node->kind = Kind::kRegular;
@@ -320,6 +394,29 @@ HostStatus MemoryHost::WriteAt(int handle, std::int64_t offset, const char* byte
     *written = count;
     return 0;
   }
+  return WriteNode(node, offset, bytes, count, written);
+}
+
+HostStatus MemoryHost::Append(int handle, const char* bytes, std::size_t count,
+                              std::size_t* written, std::int64_t* end) {
+  if (const int error = Fails(HostOp::kWrite)) return error;
+  OpenFile* file = FindHandle(handle);
+  if (!file || file->access == HostAccess::kRead) return EBADF;
+  Node& node = *file->node;
+  if (node.kind == Kind::kDirectory) return EISDIR;
+  if (node.kind != Kind::kRegular) {
+    *written = count;
+    *end = 0;
+    return 0;
+  }
+  const std::int64_t at = std::ssize(node.bytes);
+  const HostStatus status = WriteNode(node, at, bytes, count, written);
+  *end = at + static_cast<std::int64_t>(*written);
+  return status;
+}
+
+HostStatus MemoryHost::WriteNode(Node& node, std::int64_t offset, const char* bytes,
+                                 std::size_t count, std::size_t* written) {
   const std::int64_t size = std::ssize(node.bytes);
   const auto wanted = static_cast<std::int64_t>(count);
   std::int64_t fits = wanted;

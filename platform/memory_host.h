@@ -65,6 +65,13 @@ class MemoryHost : public HostFileSystem {
   // C maps to "/" until mapped otherwise. A root that is not a directory
   // (when DriveRoot is asked) makes the drive absent, "" too, as an empty
   // mapping does on Linux.
+  // Every entry belongs to the host's user until given to another; a
+  // directory can be made sticky and writable by others, as /tmp is.
+  void SetOwner(const std::string& path, std::uint32_t owner);
+  void MakeSharedSticky(const std::string& path);
+  // The names a file has, as a hard link to it elsewhere would make them.
+  void SetLinkCount(const std::string& path, std::uint64_t links);
+
   void MapDrive(char letter, std::string root);
   void SetWorkingDirectory(std::string path);  // "/" until set
   int OpenHandleCount() const;
@@ -95,14 +102,20 @@ class MemoryHost : public HostFileSystem {
   std::string DriveRoot(char letter) override;
   std::optional<std::string> DriveMapping(char letter) override;
   std::string WorkingDirectory() override;
+  std::uint32_t UserId() override;
   HostStatus Stat(const std::string& path, HostInfo* info) override;
+  HostStatus StatLink(const std::string& path, HostInfo* info) override;
   HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override;
   HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override;
+  HostStatus OpenUnfollowed(int lock, const std::string& name, HostAccess access, bool create,
+                            int* handle) override;
   HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) override;
   HostStatus ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
                     std::size_t* got) override;
   HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
                      std::size_t* written) override;
+  HostStatus Append(int handle, const char* bytes, std::size_t count, std::size_t* written,
+                    std::int64_t* end) override;
   HostStatus Describe(int handle, HostInfo* info) override;
   HostStatus Truncate(int handle, std::int64_t length) override;
   HostStatus Close(int handle) override;
@@ -111,12 +124,17 @@ class MemoryHost : public HostFileSystem {
   void Unlock(int lock) override;
 
  private:
+  static constexpr std::uint32_t kUser = 1000;
   enum class Kind { kDirectory, kRegular, kFifo, kCharDevice, kSocket, kDanglingLink };
   struct Node {
     std::string name;
     Kind kind = Kind::kDirectory;
     std::string bytes;  // a file's contents, or what a stream has left to deliver
     bool writable = true;
+    std::uint32_t owner = kUser;
+    bool shared_sticky = false;
+    std::uint64_t links = 1;
+    std::uint64_t inode = 0;
     std::vector<std::shared_ptr<Node>> children;  // in listing order
     // How long another run goes on holding the directory's lock.
     std::chrono::milliseconds held_elsewhere{0};
@@ -140,10 +158,17 @@ class MemoryHost : public HostFileSystem {
   };
 
   Place Walk(const std::string& path) const;
+  // An open of the entry a walk found (or of a new one in its directory).
+  HostStatus OpenPlace(Place place, const std::string& name, HostAccess access, bool create,
+                       int* handle);
+  // Writes at offset, as much as the disk space lets in.
+  HostStatus WriteNode(Node& node, std::int64_t offset, const char* bytes, std::size_t count,
+                       std::size_t* written);
   static void DescribeNode(const Node& node, HostInfo* info);
   // The bytes of a regular file from offset on, at most count and the read limit.
   std::size_t CopyOut(const Node& node, std::int64_t offset, char* buffer, std::size_t count) const;
   Node& Add(const std::string& path, Kind kind);
+  std::shared_ptr<Node> NewNode(const std::string& name);
   // Counts the call of op; the injected error when this call must fail.
   int Fails(HostOp op);
   OpenFile* FindHandle(int handle);
@@ -160,6 +185,7 @@ class MemoryHost : public HostFileSystem {
   std::optional<std::int64_t> disk_free_;
   int max_open_handles_ = 1000;
   std::size_t read_limit_ = SIZE_MAX;
+  std::uint64_t last_inode_ = 1;
 };
 
 }  // namespace tarnvel

@@ -16,14 +16,22 @@ class ForwardingHost : public HostFileSystem {
     return target_.DriveMapping(letter);
   }
   std::string WorkingDirectory() override { return target_.WorkingDirectory(); }
+  std::uint32_t UserId() override { return target_.UserId(); }
   HostStatus Stat(const std::string& path, HostInfo* info) override {
     return target_.Stat(path, info);
+  }
+  HostStatus StatLink(const std::string& path, HostInfo* info) override {
+    return target_.StatLink(path, info);
   }
   HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override {
     return target_.ListDirectory(path, names);
   }
   HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override {
     return target_.Open(path, access, create, handle);
+  }
+  HostStatus OpenUnfollowed(int lock, const std::string& name, HostAccess access, bool create,
+                            int* handle) override {
+    return target_.OpenUnfollowed(lock, name, access, create, handle);
   }
   HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) override {
     return target_.Read(handle, buffer, count, got);
@@ -35,6 +43,10 @@ class ForwardingHost : public HostFileSystem {
   HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
                      std::size_t* written) override {
     return target_.WriteAt(handle, offset, bytes, count, written);
+  }
+  HostStatus Append(int handle, const char* bytes, std::size_t count, std::size_t* written,
+                    std::int64_t* end) override {
+    return target_.Append(handle, bytes, count, written, end);
   }
   HostStatus Describe(int handle, HostInfo* info) override {
     return target_.Describe(handle, info);
