@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "dos/host_errors.h"
 #include "dos/run_error.h"
@@ -20,6 +22,25 @@ constexpr HostAccess kByteAccesses[] = {HostAccess::kReadWrite, HostAccess::kWri
 
 }  // namespace
 
+// A read may deliver less than asked (a network file system does), so it
+// goes on until want bytes are in or the file ends: how many came.
+std::size_t FileOutput::ReadBytesAt(const OutputFile& file, std::int64_t from, char* into,
+                                    std::size_t want, RaiseSite site) {
+  std::size_t size = 0;
+  while (size < want) {
+    std::size_t got = 0;
+    const HostStatus status = files_.host().ReadAt(
+        file.handle, from + static_cast<std::int64_t>(size), into + size, want - size, &got);
+    if (status != 0) {
+      files_.activity().NoteHostError(status);
+      RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), site);
+    }
+    if (got == 0) break;
+    size += got;
+  }
+  return size;
+}
+
 // Where an append starts: the first end-of-data mark among the last 128
 // bytes, so that a file ended DOS-fashion with 0x1A is continued over its
 // mark; otherwise the end of the file. The tail read stays remembered, so
@@ -30,23 +51,8 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
   AppendTail& append_tail = append_tail_;
   append_tail.resolved = file.resolved;
   append_tail.from = from;
-  append_tail.size = 0;
-  // A read may deliver less than asked (a network file system does), so it
-  // goes on until the tail is complete or the file ends.
-  const auto want = static_cast<std::size_t>(length - from);
-  while (append_tail.size < want) {
-    char* const into = append_tail.bytes.data() + append_tail.size;
-    const std::int64_t at = from + static_cast<std::int64_t>(append_tail.size);
-    std::size_t got = 0;
-    const HostStatus status =
-        files_.host().ReadAt(file.handle, at, into, want - append_tail.size, &got);
-    if (status != 0) {
-      files_.activity().NoteHostError(status);
-      RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), site);
-    }
-    if (got == 0) break;
-    append_tail.size += got;
-  }
+  append_tail.size = ReadBytesAt(file, from, append_tail.bytes.data(),
+                                 static_cast<std::size_t>(length - from), site);
   const void* const mark = std::memchr(append_tail.bytes.data(), kEndOfData, append_tail.size);
   if (mark == nullptr) return length;
   return from + (static_cast<const char*>(mark) - append_tail.bytes.data());
@@ -68,16 +74,21 @@ HostLookup FileOutput::LookUpForWriting(const Text& resolved, RaiseSite site) {
 
 // Opens path with the first of accesses that the host grants (a refusal
 // moves on to the next), and learns the open file's facts from its handle:
-// the open's answer.
+// the open's answer. Others may write the directory of a file the program
+// writes: the file is opened through the run's lock of its directory where
+// it has one, and never through a symbolic link.
 HostStatus FileOutput::OpenWithAccess(const std::string& path, std::span<const HostAccess> accesses,
                                       bool create, HostOpen* opened, RaiseSite site) {
+  const int lock = files_.LockHolding(path);
+  const std::string name = lock == kNoLock ? path : path.substr(path.rfind('/') + 1);
   HostStatus status = EACCES;
   for (const HostAccess access : accesses) {
-    status = files_.host().Open(path, access, create, &opened->handle);
+    status = files_.host().OpenUnfollowed(lock, name, access, create, &opened->handle);
     opened->readable = access != HostAccess::kWrite;
     opened->writable = access != HostAccess::kRead;
     if (status != EACCES && status != EPERM) break;
   }
+  if (status == ELOOP) RefuseSymbolicLink(path, site);
   if (status != 0) return status;
   const HostStatus described = files_.host().Describe(opened->handle, &opened->info);
   if (described != 0) {
@@ -87,11 +98,37 @@ HostStatus FileOutput::OpenWithAccess(const std::string& path, std::span<const H
   return 0;
 }
 
-// The open file is refused as the look-up would have refused it.
+// What was written through a link would land in a file that lives
+// elsewhere, in whatever place the link was made to point.
+void FileOutput::RefuseSymbolicLink(const std::string& path, RaiseSite site) {
+  RunActivity& activity = files_.activity();
+  activity.NoteHostPath(path);
+  activity.NoteHostError(ELOOP);
+  HostInfo target;
+  if (files_.host().Stat(path, &target) == ENOENT) {
+    activity.NoteHint(kPathFileAccessError,
+                      {"it is a symbolic link to a place that does not exist, and a file written "
+                       "is never written through a link"});
+  } else {
+    activity.NoteHint(kPathFileAccessError,
+                      {"a symbolic link stands in its place, and a file written is never written "
+                       "through a link"});
+  }
+  RaiseError(kPathFileAccessError, site);
+}
+
+// The open file is refused as the look-up would have refused it, and when
+// it has a second name: that hard link may be any file of the system.
 void FileOutput::CheckOpenedForWriting(const HostOpen& opened, RaiseSite site) {
-  if (!RefusedForWriting(opened.info)) return;
+  const bool linked = opened.info.kind == HostKind::kRegular && opened.info.links > 1;
+  if (!RefusedForWriting(opened.info) && !linked) return;
   files_.host().Close(opened.handle);
-  RefuseWriting(files_.activity(), opened.info, site);
+  if (!linked) RefuseWriting(files_.activity(), opened.info, site);
+  files_.activity().NoteHint(
+      kPathFileAccessError,
+      {"a hard link stands in its place (the file has ", std::to_string(opened.info.links),
+       " names), and a file written is never written into one"});
+  RaiseError(kPathFileAccessError, site);
 }
 
 // An open of a remembered entry failed: the entry's own facts decide, as the
@@ -160,15 +197,17 @@ void FileOutput::RestoreOverwritten(const OutputFile& file, std::size_t written)
 }
 
 // A write that did not go through whole is taken back: what it overwrote is
-// put back and the file cut to the length it had, so the file never ends in
-// a torn line; the file is then closed. status is the host's answer, 0 when
-// it took fewer bytes than asked.
-void FileOutput::FailWrite(OutputFile& file, std::size_t written, int error, HostStatus status,
-                           RaiseSite site) {
-  RestoreOverwritten(file, written);
-  HostInfo now;
-  if (files_.host().Describe(file.handle, &now) == 0 && now.size > file.length_at_open) {
-    files_.host().Truncate(file.handle, file.length_at_open);
+// put back and the file cut to the length it had before the write
+// (length), so the file never ends in a torn line; the file is then closed.
+// status is the host's answer, 0 when it took fewer bytes than asked.
+void FileOutput::FailWrite(OutputFile& file, std::size_t written, std::int64_t length, int error,
+                           HostStatus status, RaiseSite site) {
+  if (written > 0) {
+    RestoreOverwritten(file, written);
+    HostInfo now;
+    if (files_.host().Describe(file.handle, &now) == 0 && now.size > length) {
+      files_.host().Truncate(file.handle, length);
+    }
   }
   files_.host().Close(file.handle);
   files_.Remove(file);
@@ -238,15 +277,89 @@ void FileOutput::WriteBytes(int number, std::string_view bytes, RaiseSite site) 
                                {"the host lets the file be opened for reading only"});
     RaiseError(kPathFileAccessError, site);
   }
-  std::size_t written = 0;
-  HostStatus status =
-      files_.host().WriteAt(file.handle, file.offset, bytes.data(), bytes.size(), &written);
-  if (status != 0) {
-    FailWrite(file, written, ErrorForHostFailure(status, HostAction::kWrite), status, site);
+  if (file.offset < file.length_at_open && file.readable) {
+    OverwriteBytes(file, bytes, site);
+  } else {
+    AppendBytes(file, bytes, site);
   }
-  if (written < bytes.size()) FailWrite(file, written, kDiskFull, 0, site);
+}
+
+// A write that did not go through whole fails the run.
+void FileOutput::CheckWritten(OutputFile& file, std::string_view bytes, std::size_t written,
+                              HostStatus status, std::int64_t length, RaiseSite site) {
+  if (status != 0) {
+    FailWrite(file, written, length, ErrorForHostFailure(status, HostAction::kWrite), status, site);
+  }
+  if (written < bytes.size()) FailWrite(file, written, length, kDiskFull, 0, site);
+}
+
+// At the end of the file the bytes go where the file ends at the moment of
+// the write: a file that another program cut meanwhile gets them at its new
+// end, never after a hole that reads as NUL bytes.
+void FileOutput::AppendBytes(OutputFile& file, std::string_view bytes, RaiseSite site) {
+  std::size_t written = 0;
+  std::int64_t end = 0;
+  const HostStatus status =
+      files_.host().Append(file.handle, bytes.data(), bytes.size(), &written, &end);
+  if (status == 0) file.offset = end - static_cast<std::int64_t>(written);
+  CheckWritten(file, bytes, written, status, file.offset, site);
+  RecordWrite(file, end);
+  file.offset = end;
+}
+
+// Over the file's own bytes (an end-of-data mark near its end) the write
+// goes at its position. Whether the file was cut under it shows afterwards
+// in the bytes before that position: a cut leaves a hole of NUL bytes
+// there. The bytes then go to the end of what the file really holds.
+void FileOutput::OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseSite site) {
+  const std::int64_t from = std::max<std::int64_t>(0, file.offset - kAppendMarkWindow);
+  const auto want = static_cast<std::size_t>(file.offset - from);
+  std::array<char, kAppendMarkWindow> before{};
+  if (ReadBytesAt(file, from, before.data(), want, site) < want) {
+    AppendBytes(file, bytes, site);
+    return;
+  }
+  std::size_t written = 0;
+  const HostStatus status =
+      files_.host().WriteAt(file.handle, file.offset, bytes.data(), bytes.size(), &written);
+  CheckWritten(file, bytes, written, status, file.length_at_open, site);
+  std::array<char, kAppendMarkWindow> after{};
+  if (ReadBytesAt(file, from, after.data(), want, site) < want ||
+      !std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(want),
+                  after.begin())) {
+    MoveToEndOfData(file, bytes, site);
+    return;
+  }
   RecordWrite(file, file.offset + static_cast<std::int64_t>(written));
   file.offset += static_cast<std::int64_t>(written);
+}
+
+// The file was cut under a write: its data end where the NUL bytes of the
+// hole before the write begin. It is cut there, which takes the write back
+// too, and the bytes are appended.
+void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, RaiseSite site) {
+  HostInfo now;
+  if (const HostStatus status = files_.host().Describe(file.handle, &now); status != 0) {
+    files_.RaiseHostFailure(file.host_path, status, HostAction::kWrite, site);
+  }
+  std::int64_t end = std::min(file.offset, now.size);
+  std::array<char, kAppendMarkWindow> chunk{};
+  while (end > 0) {
+    const std::int64_t from = std::max<std::int64_t>(0, end - kAppendMarkWindow);
+    const std::size_t got =
+        ReadBytesAt(file, from, chunk.data(), static_cast<std::size_t>(end - from), site);
+    const auto data = std::find_if(std::make_reverse_iterator(chunk.begin() + got), chunk.rend(),
+                                   [](char c) { return c != '\0'; });
+    if (data != chunk.rend()) {
+      end = from + (chunk.rend() - data);
+      break;
+    }
+    end = from;
+  }
+  if (const HostStatus status = files_.host().Truncate(file.handle, end); status != 0) {
+    files_.RaiseHostFailure(file.host_path, status, HostAction::kWrite, site);
+  }
+  AppendBytes(file, bytes, site);
 }
 
 // A write goes where the file as its opens found it ends (see SetPosition),

@@ -94,12 +94,20 @@ class FileOutput {
                             bool create, HostOpen* opened, RaiseSite site);
   HostLookup LookUpForWriting(const Text& resolved, RaiseSite site);
   void CheckOpenedForWriting(const HostOpen& opened, RaiseSite site);
+  [[noreturn]] void RefuseSymbolicLink(const std::string& path, RaiseSite site);
   [[noreturn]] void FailOpenForWriting(const std::string& path, HostStatus status, RaiseSite site);
   void RememberEntry(const Text& resolved, const std::string& host_path);
   std::int64_t AppendPosition(OutputFile& file, RaiseSite site);
+  std::size_t ReadBytesAt(const OutputFile& file, std::int64_t from, char* into, std::size_t want,
+                          RaiseSite site);
+  void AppendBytes(OutputFile& file, std::string_view bytes, RaiseSite site);
+  void OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseSite site);
+  void MoveToEndOfData(OutputFile& file, std::string_view bytes, RaiseSite site);
+  void CheckWritten(OutputFile& file, std::string_view bytes, std::size_t written,
+                    HostStatus status, std::int64_t length, RaiseSite site);
   void RestoreOverwritten(const OutputFile& file, std::size_t written);
-  [[noreturn]] void FailWrite(OutputFile& file, std::size_t written, int error, HostStatus status,
-                              RaiseSite site);
+  [[noreturn]] void FailWrite(OutputFile& file, std::size_t written, std::int64_t length, int error,
+                              HostStatus status, RaiseSite site);
 
   FileTable& files_;
   RememberedEntry remembered_entry_;

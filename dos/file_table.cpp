@@ -201,8 +201,16 @@ void FileTable::CloseFile(int number, RaiseSite site) {
 void FileTable::CloseAllFiles() {
   for (auto& file : open_files_) host_.Close(file->handle);
   open_files_.clear();
-  if (directory_lock_ >= 0) host_.Unlock(directory_lock_);
-  directory_lock_ = -1;
+  if (directory_lock_ != kNoLock) host_.Unlock(directory_lock_);
+  directory_lock_ = kNoLock;
+  locked_directory_.clear();
+}
+
+int FileTable::LockHolding(std::string_view host_path) const {
+  if (directory_lock_ == kNoLock) return kNoLock;
+  const std::size_t split = host_path.rfind('/');
+  const std::string_view directory = host_path.substr(0, split == 0 ? 1 : split);
+  return directory == locked_directory_ ? directory_lock_ : kNoLock;
 }
 
 Text FileTable::SearchDirectory(std::string_view pattern, RaiseSite site) {
@@ -221,7 +229,7 @@ Text FileTable::SearchDirectoryForWriting(std::string_view pattern, RaiseSite si
 // unlocked, as it always was: what keeps it from being read is told by the
 // search that follows, in its own words.
 void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved) {
-  if (directory_lock_ >= 0) return;
+  if (directory_lock_ != kNoLock) return;
   int lock = -1;
   HostStatus status = host_.LockDirectory(host_directory, LockWait::kASecond, &lock);
   if (status == EWOULDBLOCK) {
@@ -232,7 +240,10 @@ void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const 
                           "\n");
     status = host_.LockDirectory(host_directory, LockWait::kUntilFree, &lock);
   }
-  if (status == 0) directory_lock_ = lock;
+  if (status == 0) {
+    directory_lock_ = lock;
+    locked_directory_ = host_directory;
+  }
 }
 
 // The bare DOS name of the first ordinary file that matches pattern; for a

@@ -102,6 +102,10 @@ class FileTable {
   // The host entry of resolved, its directory remembered from the last
   // look-up: a run names the same few files over and over.
   HostLookup LookUp(const Text& resolved);
+  // The directory lock of the run when host_path names an entry of the
+  // locked directory, else kNoLock: a file written there is opened through
+  // the lock's handle.
+  int LockHolding(std::string_view host_path) const;
 
   [[noreturn]] void RaiseHostFailure(std::string_view host_path, HostStatus status,
                                      HostAction action, RaiseSite site);
@@ -134,8 +138,10 @@ class FileTable {
   RunActivity& activity_;
   // Each open file stays where it is while others come and go.
   std::vector<std::unique_ptr<OpenFile>> open_files_;
-  // The lock of the directory the run writes in, -1 for none.
-  int directory_lock_ = -1;
+  // The lock of the directory the run writes in, kNoLock for none, and
+  // that directory's host path.
+  int directory_lock_ = kNoLock;
+  std::string locked_directory_;
   DirectoryMemo directory_memo_;
   ShortNameMemo short_names_;
   RememberedName remembered_name_;

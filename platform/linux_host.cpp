@@ -63,8 +63,8 @@ HostStatus StatEntry(int directory, const char* path, int flags, HostInfo* info)
   info->size = static_cast<std::int64_t>(st.stx_size);
   info->links = st.stx_nlink;
   info->owner = st.stx_uid;
-  info->shared_sticky = S_ISDIR(st.stx_mode) && (st.stx_mode & S_ISVTX) != 0 &&
-                        (st.stx_mode & S_IWOTH) != 0;
+  info->shared_sticky =
+      S_ISDIR(st.stx_mode) && (st.stx_mode & S_ISVTX) != 0 && (st.stx_mode & S_IWOTH) != 0;
   info->device = makedev(st.stx_dev_major, st.stx_dev_minor);
   info->inode = st.stx_ino;
   return 0;
@@ -203,8 +203,8 @@ HostStatus LinuxHost::Open(const std::string& path, HostAccess access, bool crea
 // The lock's handle is a descriptor of the directory itself.
 HostStatus LinuxHost::OpenUnfollowed(int lock, const std::string& name, HostAccess access,
                                      bool create, int* handle) {
-  return OpenFrom(lock == kNoLock ? AT_FDCWD : lock, name,
-                  OpenFlags(access, create) | O_NOFOLLOW, handle);
+  return OpenFrom(lock == kNoLock ? AT_FDCWD : lock, name, OpenFlags(access, create) | O_NOFOLLOW,
+                  handle);
 }
 
 HostStatus LinuxHost::Read(int handle, char* buffer, std::size_t count, std::size_t* got) {
@@ -243,8 +243,8 @@ HostStatus LinuxHost::WriteAt(int handle, std::int64_t offset, const char* bytes
 // moment, so a file cut by another program meanwhile never gets a hole;
 // with offset -1 the write moves the file pointer, which then tells where
 // it ended.
-HostStatus LinuxHost::Append(int handle, const char* bytes, std::size_t count,
-                             std::size_t* written, std::int64_t* end) {
+HostStatus LinuxHost::Append(int handle, const char* bytes, std::size_t count, std::size_t* written,
+                             std::int64_t* end) {
   *written = 0;
   while (*written < count) {
     iovec piece{const_cast<char*>(bytes + *written), count - *written};

@@ -136,6 +136,11 @@ class TracingHost : public testing::ForwardingHost {
     Record(HostOp::kOpen);
     return ForwardingHost::Open(path, access, create, handle);
   }
+  HostStatus OpenUnfollowed(int lock, const std::string& name, HostAccess access, bool create,
+                            int* handle) override {
+    Record(HostOp::kOpen);
+    return ForwardingHost::OpenUnfollowed(lock, name, access, create, handle);
+  }
   HostStatus Read(int handle, char* buffer, std::size_t count, std::size_t* got) override {
     Record(HostOp::kRead);
     return ForwardingHost::Read(handle, buffer, count, got);

@@ -156,7 +156,8 @@ TEST_F(RouteList, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
       {"character device", [&](MemoryHost& h) { h.AddCharDevice(routes, ""); },
        kPathFileAccessError},
       {"socket", [&](MemoryHost& h) { h.AddSocket(routes); }, kPathFileAccessError},
-      {"dangling link: created", [&](MemoryHost& h) { h.AddDanglingLink(routes); }, 0},
+      {"dangling link: refused, never written through",
+       [&](MemoryHost& h) { h.AddDanglingLink(routes); }, kPathFileAccessError},
       {"directory", [&](MemoryHost& h) { h.AddDirectory(routes); }, kPathFileAccessError},
       {"read-only file", [&](MemoryHost& h) { h.AddFile(routes, "", false); },
        kPathFileAccessError},
@@ -264,8 +265,21 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
       {"character device", [&] { ASSERT_EQ(symlink("/dev/null", path.c_str()), 0); },
        kPathFileAccessError},
       {"socket", [&] { testing::BindSocket(path); }, kPathFileAccessError},
-      {"dangling link: created",
-       [&] { ASSERT_EQ(symlink((path + ".gone").c_str(), path.c_str()), 0); }, 0},
+      {"dangling link: refused, never written through",
+       [&] { ASSERT_EQ(symlink((path + ".gone").c_str(), path.c_str()), 0); },
+       kPathFileAccessError},
+      {"link to a regular file",
+       [&] {
+         close(open((path + ".gone").c_str(), O_WRONLY | O_CREAT, 0644));
+         ASSERT_EQ(symlink((path + ".gone").c_str(), path.c_str()), 0);
+       },
+       kPathFileAccessError},
+      {"hard link",
+       [&] {
+         close(open((path + ".gone").c_str(), O_WRONLY | O_CREAT, 0644));
+         ASSERT_EQ(link((path + ".gone").c_str(), path.c_str()), 0);
+       },
+       kPathFileAccessError},
       {"directory", [&] { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }, kPathFileAccessError},
       {"read-only file", [&] { close(open(path.c_str(), O_WRONLY | O_CREAT, 0444)); },
        kPathFileAccessError},
@@ -302,9 +316,10 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
 class CuttingHost : public LinuxHost {
  public:
   explicit CuttingHost(std::function<void()> cut) : cut_(std::move(cut)) {}
-  HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override {
-    if (path.ends_with("/ROUTES.LST") && ++route_list_opens_ == 4) cut_();
-    return LinuxHost::Open(path, access, create, handle);
+  HostStatus OpenUnfollowed(int lock, const std::string& name, HostAccess access, bool create,
+                            int* handle) override {
+    if (name.ends_with("ROUTES.LST") && ++route_list_opens_ == 4) cut_();
+    return LinuxHost::OpenUnfollowed(lock, name, access, create, handle);
   }
 
  private:
@@ -409,6 +424,11 @@ class LockedRun : public ::testing::Test {
                        std::size_t* written) override {
       locked.push_back(IsLocked(kOut));
       return MemoryHost::WriteAt(handle, offset, bytes, count, written);
+    }
+    HostStatus Append(int handle, const char* bytes, std::size_t count, std::size_t* written,
+                      std::int64_t* end) override {
+      locked.push_back(IsLocked(kOut));
+      return MemoryHost::Append(handle, bytes, count, written, end);
     }
   };
 

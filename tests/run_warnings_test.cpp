@@ -277,9 +277,10 @@ class MeddlingHost : public testing::ForwardingHost {
  public:
   MeddlingHost(HostFileSystem& target, int open, std::function<void()> meddle)
       : ForwardingHost(target), open_(open), meddle_(std::move(meddle)) {}
-  HostStatus Open(const std::string& path, HostAccess access, bool create, int* handle) override {
-    if (path.ends_with("/ROUTES.LST") && ++opens_ == open_) meddle_();
-    return ForwardingHost::Open(path, access, create, handle);
+  HostStatus OpenUnfollowed(int lock, const std::string& name, HostAccess access, bool create,
+                            int* handle) override {
+    if (name.ends_with("ROUTES.LST") && ++opens_ == open_) meddle_();
+    return ForwardingHost::OpenUnfollowed(lock, name, access, create, handle);
   }
 
  private:
