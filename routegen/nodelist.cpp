@@ -89,6 +89,7 @@ void RouteGenerator::ScanNodelist() {
       ExtractField(state_.CurrentNet);
       ShowHost();
       AppendRouteLine();
+      TallyRouteLine(tally);
     }
     // Showing and appending are steps of their own; the scan goes on.
     dos_.activity.NoteStep("reading the nodelist");

@@ -64,6 +64,10 @@ class RouteGenerator {
     long host_lines = 0;
     long keyword_further_in = 0;
     bool boss_line = false;
+    // Route lines that hold a line feed before their end, and the nodelist
+    // line of the first.
+    long line_feed_lines = 0;
+    long first_line_feed_at = 0;
   };
 
   void ExtractField(Text& target);
@@ -72,6 +76,8 @@ class RouteGenerator {
   void WarnOfKeywordFurtherIn(ScanTally& tally, bool zone);
   void WarnAtScanEnd(const ScanTally& tally);
   void WarnOfNoHostLine(const ScanTally& tally);
+  void TallyRouteLine(ScanTally& tally) const;
+  void WarnOfLineFeeds(const ScanTally& tally);
   void WarnOfLostRouteLines();
   // The step uses the name of configuration line line, whose text is text:
   // the sysop is told which line it is and what is wrong with it.

@@ -92,8 +92,29 @@ void RouteGenerator::WarnAtScanEnd(const ScanTally& tally) {
   if (tally.host_lines == 0) {
     WarnOfNoHostLine(tally);
   } else {
+    WarnOfLineFeeds(tally);
     WarnOfLostRouteLines();
   }
+}
+
+// The route line just written ends in CR LF; a line feed before that end
+// splits it for any program that reads the list line by line.
+void RouteGenerator::TallyRouteLine(ScanTally& tally) const {
+  const std::string_view body = std::string_view(line_buffer_).substr(0, line_buffer_.size() - 2);
+  if (body.find('\n') == std::string_view::npos) return;
+  if (tally.line_feed_lines++ == 0) tally.first_line_feed_at = tally.lines;
+}
+
+void RouteGenerator::WarnOfLineFeeds(const ScanTally& tally) {
+  if (tally.line_feed_lines == 0) return;
+  const bool one = tally.line_feed_lines == 1;
+  dos_.warnings.Note(std::to_string(tally.line_feed_lines) +
+                         (one ? " route line holds a line feed inside it, from nodelist line "
+                              : " route lines hold a line feed inside them, the first from "
+                                "nodelist line ") +
+                         std::to_string(tally.first_line_feed_at),
+                     "a program that reads the route list line by line sees more lines than "
+                     "there are nets: give the nodelist CR LF line ends (unix2dos)");
 }
 
 // The likely reason goes first: an archive by its signature (an ARC begins

@@ -8,11 +8,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "platform/linux_host.h"
 #include "routegen/driver.h"
 #include "routegen/route_generator.h"
+#include "tests/forwarding_host.h"
 #include "tests/memory_platform.h"
 #include "tests/null_terminal.h"
 #include "tests/run_support.h"
@@ -326,6 +329,54 @@ class CuttingHost : public LinuxHost {
   std::function<void()> cut_;
   int route_list_opens_ = 0;
 };
+
+// Another program at the list just before a write over its end-of-data
+// mark lands: that write would leave a hole of NUL bytes before the line,
+// so the line goes to the end of what the list then holds.
+class CutBeforeWriteHost : public testing::ForwardingHost {
+ public:
+  CutBeforeWriteHost(MemoryHost& disk, std::function<void(MemoryHost&)> cut)
+      : ForwardingHost(disk), disk_(disk), cut_(std::move(cut)) {}
+  HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
+                     std::size_t* written) override {
+    if (cut_) std::exchange(cut_, nullptr)(disk_);
+    return ForwardingHost::WriteAt(handle, offset, bytes, count, written);
+  }
+
+ private:
+  MemoryHost& disk_;
+  std::function<void(MemoryHost&)> cut_;
+};
+
+TEST(RouteListCut, AListCutUnderAWriteOverItsMarkGetsTheLineAtItsEnd) {
+  const std::string routes = "/work/OUT/ROUTES.LST";
+  const std::string line = "#7:100/ALL\r\n";
+  struct CutCase {
+    const char* what;
+    std::function<void(MemoryHost&)> cut;
+    std::string after;
+  };
+  const CutCase cases[] = {
+      {"emptied", [&](MemoryHost& h) { h.AddFile(routes, ""); }, line},
+      {"cut inside the old line", [&](MemoryHost& h) { h.AddFile(routes, "#9:9"); }, "#9:9" + line},
+      {"emptied, then written by another", [&](MemoryHost& h) { h.AddFile(routes, "xyz"); },
+       "xyz" + line},
+      {"left alone", nullptr, "#9:9/OLD\r\n" + line},
+  };
+  for (const auto& c : cases) {
+    MemoryHost disk;
+    disk.MapDrive('D', "/work");
+    disk.AddFile(routes, "#9:9/OLD\r\n\x1A");
+    CutBeforeWriteHost host(disk, c.cut);
+    StepsOver run(host);
+    run.state.RouteListPath = "d:\\out\\routes.lst";
+    run.state.RouteSuffix = "all";
+    run.state.CurrentZone = "7";
+    run.state.CurrentNet = "100";
+    run.steps.AppendRouteLine();
+    EXPECT_EQ(disk.Contents(routes), c.after) << c.what;
+  }
+}
 
 TEST(RouteListOnLinux, AListCutBetweenTheTwoOpensGetsTheLineAtItsEnd) {
   testing::ScratchDirectory dir;

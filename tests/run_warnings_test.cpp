@@ -86,6 +86,34 @@ TEST_F(Warnings, NoHostLineNamesTheLikelyReason) {
   }
 }
 
+// What the route lines written hold that a reader of the list would not
+// expect.
+TEST_F(Warnings, RouteLinesThatAreNotWhatAReaderExpectsAreNamed) {
+  const std::string line_feed =
+      "; a program that reads the route list line by line sees more lines than there are nets: "
+      "give the nodelist CR LF line ends (unix2dos)\n";
+  struct RouteLineCase {
+    const char* what;
+    std::string nodelist;
+    std::string warning;  // "" for none
+  };
+  const RouteLineCase cases[] = {
+      {"a host field with line feeds", "Zone,2,z\r\nHost,2\nANY LINE\n#\r\nHost,3,x\r\n",
+       "tarnvel: warning: 1 route line holds a line feed inside it, from nodelist line 2" +
+           line_feed},
+      {"two of them", "Zone,2,z\r\n;c\r\nHost,2\nX\r\nHost,3\nY\r\n",
+       "tarnvel: warning: 2 route lines hold a line feed inside them, the first from nodelist "
+       "line 3" +
+           line_feed},
+      {"a line feed after the field's comma only", "Zone,2,z\r\nHost,2,a\nb\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    const auto result = RunOver(c.nodelist);
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(result.errors, c.warning) << c.what;
+  }
+}
+
 TEST_F(Warnings, AKeywordFurtherInThanTheLineStartIsNamed) {
   struct KeywordCase {
     std::string line;   // line 2 of the nodelist, between a zone and a host line
