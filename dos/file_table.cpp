@@ -6,6 +6,7 @@
 
 #include "dos/name_resolution.h"
 #include "dos/run_error.h"
+#include "dos/stderr_line.h"
 #include "platform/terminal.h"
 
 namespace tarnvel {
@@ -227,9 +228,9 @@ void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const 
   if (status == EWOULDBLOCK) {
     const HostLookup file = LookUpHostPath(host_, resolved, nullptr, &short_names_);
     const bool placed = file.status == 0 || file.status == ENOENT;
-    terminal_.WriteStderr(NoticeLine(activity_, "waiting for another run writing", resolved,
-                                     placed ? file.host_path : host_directory) +
-                          "\n");
+    WriteStderrLine(terminal_, activity_.names_in_utf8,
+                    NoticeLine(activity_, "waiting for another run writing", resolved,
+                               placed ? file.host_path : host_directory));
     status = host_.LockDirectory(host_directory, LockWait::kUntilFree, &lock);
   }
   if (status == 0) directory_lock_ = lock;

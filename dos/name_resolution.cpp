@@ -138,7 +138,7 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
         NoteMissingDrive(host, activity, drive);
       } else {
         activity.NoteHint(kDeviceUnavailable,
-                          {std::string_view(&drive, 1), ": is not a drive letter"});
+                          {activity.Shown(std::string_view(&drive, 1)), ": is not a drive letter"});
       }
       RaiseError(kDeviceUnavailable, site);
     }
