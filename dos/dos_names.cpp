@@ -194,6 +194,19 @@ ShortNames GiveShortNames(const std::vector<std::string>& listing) {
   return short_names;
 }
 
+Text LookAlikeForm(std::string_view name) {
+  constexpr char kOutsideAscii = '\x80';
+  Text form;
+  for (char c : AsciiCapitals(name)) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      form += c;
+    } else if (form.empty() || form.back() != kOutsideAscii) {
+      form += kOutsideAscii;
+    }
+  }
+  return form;
+}
+
 bool SameDosName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameCharacter);
 }

@@ -58,6 +58,12 @@ ShortNames GiveShortNames(const std::vector<std::string>& listing);
 // differ in the case of their accented letters.
 bool SameDosName(std::string_view a, std::string_view b);
 
+// The form two names share when they look alike to the sysop although
+// they are not the same DOS name: a..z in capitals, and each run of bytes
+// outside ASCII as one mark, whatever character set or case they are in.
+// So Fid\x94 (code page 850) and Fid\xC3\xB6 (UTF-8) both look like FID?.
+Text LookAlikeForm(std::string_view name);
+
 // Whether a DOS name (as DosFormOfHostName gives it) matches a pattern with
 // "*" and "?" as the DOS directory search matches: both are seen as 8 + 3
 // fields padded with blanks, "*" fills the rest of its field with "?", "?"

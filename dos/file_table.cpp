@@ -6,6 +6,7 @@
 
 #include "dos/name_resolution.h"
 #include "dos/run_error.h"
+#include "dos/stderr_line.h"
 #include "platform/terminal.h"
 
 namespace tarnvel {
@@ -42,13 +43,13 @@ bool IsHidden(std::string_view host_path) {
   return host_path.substr(host_path.rfind('/') + 1).starts_with('.');
 }
 
-// Whether a host name begins, without regard to case and leading dots, with
-// what the pattern fixes before its first wildcard or dot: such an entry
-// looks like what the search was after.
+// Whether a host name begins, leading dots aside, with what the pattern
+// fixes before its first wildcard or dot, as the two look to the sysop
+// (LookAlikeForm): such an entry looks like what the search was after.
 bool LooksLike(std::string_view host_name, std::string_view pattern) {
   const std::string_view head = pattern.substr(0, pattern.find_first_of("*?."));
   host_name.remove_prefix(std::min(host_name.find_first_not_of('.'), host_name.size()));
-  return !head.empty() && SameDosName(host_name.substr(0, head.size()), head);
+  return !head.empty() && LookAlikeForm(host_name).starts_with(LookAlikeForm(head));
 }
 
 }  // namespace
@@ -94,11 +95,41 @@ void FileTable::RaiseLookUpFailure(const HostLookup& found, HostAction action, R
       activity_.NoteHint(kPathNotFound,
                          {folder, " in ", found.host_path, " is a file, not a folder"});
     } else {
-      activity_.NoteHint(kPathNotFound, {"there is no folder ", folder, " in ", found.host_path});
+      activity_.NoteHint(kPathNotFound, {"there is no folder ", folder, " in ", found.host_path,
+                                         LookAlikeFolders(found.host_path, found.missing)});
     }
   }
   RaiseHostFailure(found.status == ENOENT ? found.host_path : std::string(), found.status, action,
                    site);
+}
+
+// The folders of a directory whose names look like the missing one: a name
+// the host holds in another character set or case (Fid\xC3\xB6 in UTF-8 for a
+// FID\x94 of code page 850), each with the DOS form the run sees, as the
+// empty search names its look-alikes. Empty when there are none.
+Text FileTable::LookAlikeFolders(const std::string& host_directory, std::string_view missing) {
+  constexpr int kShown = 3;
+  std::vector<std::string> names;
+  if (host_.ListDirectory(host_directory, &names) != 0) return {};
+  const Text wanted = LookAlikeForm(missing);
+  Text described;
+  int count = 0;
+  for (const std::string& name : names) {
+    if (LookAlikeForm(name) != wanted) continue;
+    std::string path = host_directory;
+    path += '/';
+    path += name;
+    HostInfo info;
+    if (host_.Stat(path, &info) != 0 || info.kind != HostKind::kDirectory) continue;
+    std::optional<Text> dos = DosFormOfHostName(name);
+    if (!dos) dos = DosFormOfHostName(name, &ShortNamesOf(host_directory, names, short_names_));
+    if (!dos || ++count > kShown) continue;
+    described += count == 1 ? ", only " : ", and ";
+    described += name;
+    if (name != *dos) described += ", seen as " + activity_.Shown(*dos);
+  }
+  if (count > kShown) described += ", and " + std::to_string(count - kShown) + " more";
+  return described;
 }
 
 void FileTable::RaiseAlreadyOpen(RaiseSite site) {
@@ -235,9 +266,9 @@ void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const 
   if (status == EWOULDBLOCK) {
     const HostLookup file = LookUpHostPath(host_, resolved, nullptr, &short_names_);
     const bool placed = file.status == 0 || file.status == ENOENT;
-    terminal_.WriteStderr(NoticeLine(activity_, "waiting for another run writing", resolved,
-                                     placed ? file.host_path : host_directory) +
-                          "\n");
+    WriteStderrLine(terminal_, activity_.names_in_utf8,
+                    NoticeLine(activity_, "waiting for another run writing", resolved,
+                               placed ? file.host_path : host_directory));
     status = host_.LockDirectory(host_directory, LockWait::kUntilFree, &lock);
   }
   if (status == 0) {

@@ -130,6 +130,7 @@ class FileTable {
   void LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved);
   Text DescribeEmptySearch(const Text& directory, const std::string& host_directory,
                            const std::vector<std::string>& names, std::string_view pattern);
+  Text LookAlikeFolders(const std::string& host_directory, std::string_view missing);
   void RefuseDeviceName(std::string_view name, RaiseSite site);
   void RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site);
 

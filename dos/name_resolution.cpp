@@ -93,6 +93,29 @@ void NoteMissingDrive(HostFileSystem& host, RunActivity& activity, char drive) {
   activity.NoteHint(kDeviceUnavailable, {variable, "=", *mapping, ", but ", *mapping, " ", why});
 }
 
+// A component without a DOS form of its own that names a host entry all the
+// same (".fido", "my.node.d") is reached by the entry's short name: the
+// sysop is told which. Empty when directory (a resolved path) is not there
+// or holds no such entry.
+Text ShortNameOfEntry(HostFileSystem& host, const RunActivity& activity, std::string_view directory,
+                      std::string_view component, ShortNameMemo& short_names) {
+  const HostLookup found = LookUpHostDirectory(host, directory, &short_names);
+  std::vector<std::string> names;
+  if (found.status != 0 || host.ListDirectory(found.host_path, &names) != 0) return {};
+  for (const std::string& name : names) {
+    if (AsciiCapitals(name) != component) continue;
+    const std::optional<Text> dos =
+        DosFormOfHostName(name, &ShortNamesOf(found.host_path, names, short_names));
+    if (!dos) continue;
+    HostInfo info;
+    const std::string path = (found.host_path == "/" ? "" : found.host_path) + "/" + name;
+    const bool folder = host.Stat(path, &info) == 0 && info.kind == HostKind::kDirectory;
+    return Text("name the ") + (folder ? "folder " : "file ") + name + " by its short name " +
+           activity.Shown(*dos);
+  }
+  return {};
+}
+
 // "." and ".." go away in the text of the name, before anything is looked
 // up; the first keep components (a network name's server) stay.
 std::vector<std::string_view> ResolveDots(RunActivity& activity,
@@ -138,7 +161,7 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
         NoteMissingDrive(host, activity, drive);
       } else {
         activity.NoteHint(kDeviceUnavailable,
-                          {std::string_view(&drive, 1), ": is not a drive letter"});
+                          {activity.Shown(std::string_view(&drive, 1)), ": is not a drive letter"});
       }
       RaiseError(kDeviceUnavailable, site);
     }
@@ -168,7 +191,12 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
     const Wildcards allowed = last ? wildcards : Wildcards::kRefused;
     const std::optional<Text> dos_name = ShortenComponent(components[i], allowed);
     if (!dos_name) {
-      activity.NoteHint(kBadFileName, {components[i], " ", WhyNoDosForm(components[i], allowed)});
+      ShortNameMemo for_this_name;
+      const Text short_name = ShortNameOfEntry(host, activity, resolved, components[i],
+                                               short_names ? *short_names : for_this_name);
+      activity.NoteHint(kBadFileName,
+                        {activity.Shown(components[i]), " ", WhyNoDosForm(components[i], allowed),
+                         short_name.empty() ? "" : "; ", short_name});
       RaiseError(kBadFileName, site);
     }
     if (i > 0 || !network) resolved += '\\';

@@ -1,7 +1,6 @@
 #include "dos/run_activity.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "dos/code_page_850.h"
@@ -9,21 +8,6 @@
 
 namespace tarnvel {
 namespace {
-
-// A name can hold a tab or other control bytes (a configuration line ending
-// in a tab); on a terminal they would not show.
-void AppendShown(Text& line, std::string_view bytes) {
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      line += escaped;
-    } else {
-      line += c;
-    }
-  }
-}
 
 // Errors that a wrong name causes: with them the sysop is told which
 // configuration line the name came from.
@@ -82,22 +66,19 @@ void RunActivity::NoteCause(std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) cause += piece;
 }
 
+// Control bytes stay: the line is made printable as a whole when it is
+// written.
 Text RunActivity::Shown(std::string_view dos_name) const {
+  if (!names_in_utf8) return Text(dos_name);
   Text shown;
   for (char c : dos_name) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 && names_in_utf8) {
+    if (byte >= 0x80) {
       AppendShownCharacter(shown, byte);
     } else {
-      AppendShown(shown, std::string_view(&c, 1));
+      shown += c;
     }
   }
-  return shown;
-}
-
-Text ShownHostPath(std::string_view host_path) {
-  Text shown;
-  AppendShown(shown, host_path);
   return shown;
 }
 
@@ -114,9 +95,7 @@ Text DiagnosticLine(int number, const RunActivity& done) {
     // An empty name is shown as such when a configuration line gave it.
     line += name.empty() ? Text("\"\"") : done.Shown(name);
     if (!done.host_path.empty()) {
-      line += " (";
-      AppendShown(line, done.host_path);
-      line += ')';
+      line += " (" + done.host_path + ")";
     }
     if (origin) {
       line += " from line " + std::to_string(done.origin_line) + " of ";
@@ -128,11 +107,11 @@ Text DiagnosticLine(int number, const RunActivity& done) {
   line += ErrorMessage(number);
   if (const Text hint = HintFor(number, done); !hint.empty()) {
     line += "; ";
-    AppendShown(line, hint);
+    line += hint;
   }
   if (name_error && !done.cause.empty()) {
     line += "; ";
-    AppendShown(line, done.cause);
+    line += done.cause;
   }
   return line;
 }
@@ -144,7 +123,7 @@ Text NoticeLine(const RunActivity& activity, std::string_view doing, std::string
   line += ' ';
   line += activity.Shown(name);
   line += " (";
-  AppendShown(line, host_path);
+  line += host_path;
   line += ')';
   return line;
 }

@@ -55,23 +55,19 @@ struct RunActivity {
     // The same file every time in a run: copied once.
     if (origin_file != file) origin_file.assign(file);
   }
-  // A DOS name as the line shows it: in the locale's character set, control
-  // bytes as \xNN.
+  // A DOS name as the line shows it: in the locale's character set, as the
+  // screen shows it. Host paths go in as the host has them. Neither is made
+  // printable here: WriteStderrLine does that for the whole line.
   Text Shown(std::string_view dos_name) const;
 };
-
-// A host path as the line shows it: as the host has it, control bytes as
-// \xNN.
-Text ShownHostPath(std::string_view host_path);
 
 // The line for standard error, without its line end:
 // "tarnvel: <step>: <DOS name> (<host path>) from line <n> of <file> line
 // <n>: <message>; <hint>; <cause>", each part only where it is known.
-// Control bytes are shown as \xNN.
 Text DiagnosticLine(int number, const RunActivity& activity);
 
 // A line for standard error that tells what a run that goes on is doing,
-// shown as the diagnostic line shows names, without its line end:
+// with names as the diagnostic line shows them, without its line end:
 // "tarnvel: <doing> <DOS name> (<host path>)".
 Text NoticeLine(const RunActivity& activity, std::string_view doing, std::string_view name,
                 std::string_view host_path);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "dos/run_error.h"
+#include "dos/stderr_line.h"
 #include "platform/terminal.h"
 
 namespace tarnvel {
@@ -48,7 +49,7 @@ void KeyPrompt(Console& console, Terminal& terminal) {
 // at the key prompt still leaves it.
 int EndWithReport(RunTime& run, Terminal& terminal, const RunError& error,
                   const RunActivity& activity) {
-  terminal.HoldStderrLine(DiagnosticLine(error.number, activity) + "\n");
+  HoldStderrLine(terminal, run.activity.names_in_utf8, DiagnosticLine(error.number, activity));
   run.files.table.CloseAllFiles();
   WriteErrorReport(run.console, error);
   KeyPrompt(run.console, terminal);
@@ -62,14 +63,17 @@ int EndWithReport(RunTime& run, Terminal& terminal, const RunError& error,
 int EndUnexpectedly(RunTime& run, Terminal& terminal, std::string_view what) {
   run.files.table.CloseAllFiles();
   run.console.Restore();
-  terminal.WriteStderr("tarnvel: unexpected failure: " + std::string(what) + "\n");
+  WriteStderrLine(terminal, run.activity.names_in_utf8,
+                  "tarnvel: unexpected failure: " + std::string(what));
   return kErrorExitStatus;
 }
 
 // Only a run that ends normally has warnings to give: a failed one has its
 // one line, which names what went wrong.
 int EndWithWarnings(const RunTime& run, Terminal& terminal) {
-  for (const Text& line : run.warnings.Lines()) terminal.WriteStderr(line);
+  for (const Text& line : run.warnings.Lines()) {
+    WriteStderrLine(terminal, run.activity.names_in_utf8, line);
+  }
   return 0;
 }
 

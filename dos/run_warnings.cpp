@@ -9,7 +9,6 @@ void RunWarnings::Note(std::string_view what, std::string_view hint) {
   line += what;
   line += "; ";
   line += hint;
-  line += '\n';
   lines_.push_back(std::move(line));
 }
 

@@ -16,10 +16,11 @@ namespace tarnvel {
 
 class RunWarnings {
  public:
-  // One line: "tarnvel: warning: <what>; <hint>". The parts are written as
-  // they are: names in them are shown as the diagnostic line shows them.
+  // One line: "tarnvel: warning: <what>; <hint>". Names in the parts are
+  // shown as the diagnostic line shows them; the line is made printable
+  // when it is written.
   void Note(std::string_view what, std::string_view hint);
-  // Each line with its line end, in the order noted.
+  // Each line without its line end, in the order noted.
   const std::vector<Text>& Lines() const { return lines_; }
 
  private:

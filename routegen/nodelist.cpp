@@ -37,27 +37,32 @@ void RouteGenerator::OpenNodelist() {
 
 // The name opened is line 2, a dot and the last three characters of the name
 // the search found, so an empty search or another length of extension gives
-// a name that is rarely there.
+// a name that is rarely there. What the search saw comes first, then what
+// the configuration shows of a slip behind it.
 void RouteGenerator::NoteWhyNoNodelist() {
-  RunActivity& activity = dos_.activity;
+  const RunActivity& activity = dos_.activity;
   const FileTable& table = dos_.files.table;
   const Text& found = state_.NodelistName;
+  Text why;
   if (found.empty()) {
     if (!deleted_route_list_.empty() && table.LastSearchWouldFind(deleted_route_list_)) {
-      activity.NoteCause({"the route list of line 4, ", activity.Shown(deleted_route_list_),
-                          ", deleted at the start of the run, was the nodelist: give the route "
-                          "list a name of its own"});
-    } else if (!table.LastSearchFoundNothing().empty()) {
-      activity.NoteCause({table.LastSearchFoundNothing()});
+      why = "the route list of line 4, " + activity.Shown(deleted_route_list_) +
+            ", deleted at the start of the run, was the nodelist: give the route list a name of "
+            "its own";
+    } else {
+      why = table.LastSearchFoundNothing();
     }
-    return;
+  } else {
+    const std::size_t dot = found.rfind('.');
+    const std::size_t length = dot == Text::npos ? 0 : found.size() - dot - 1;
+    if (length == kExtensionLength) return;
+    why = "the nodelist found, " + activity.Shown(found) + ", has an extension of " +
+          std::to_string(length) + (length == 1 ? " character" : " characters") +
+          " where 3 are needed";
   }
-  const std::size_t dot = found.rfind('.');
-  const std::size_t length = dot == Text::npos ? 0 : found.size() - dot - 1;
-  if (length == kExtensionLength) return;
-  activity.NoteCause({"the nodelist found, ", activity.Shown(found), ", has an extension of ",
-                      std::to_string(length), length == 1 ? " character" : " characters",
-                      " where 3 are needed"});
+  if (why.empty()) return;
+  if (!configuration_slip_.empty()) why += "; " + configuration_slip_;
+  dos_.activity.NoteCause({why});
 }
 
 // The keyword may stand anywhere in the first 9 characters, so a comment such

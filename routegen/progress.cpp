@@ -29,17 +29,25 @@ constexpr int kScreenRows = kCompletionRow;
 
 // A terminal smaller than the screen (a split pane) ends the run at the
 // first place outside it; the route list is complete only when that is the
-// completion message.
+// completion message, and there is one only when a host line was met.
 void RouteGenerator::PlaceCursor(int row, int column, RaiseSite site) {
   Console& console = dos_.console;
   const Screen& screen = console.screen();
   if (row > screen.Rows() || column > screen.Columns()) {
-    dos_.activity.NoteHint(kIllegalFunctionCall,
-                           {"the terminal has ", std::to_string(screen.Columns()), " columns and ",
-                            std::to_string(screen.Rows()), " rows, and the screen needs ",
-                            std::to_string(kScreenColumns), " by ", std::to_string(kScreenRows),
-                            row == kCompletionRow ? "; the route list itself is complete"
-                                                  : "; the route list is not complete"});
+    const long written = dos_.files.output.WritesMade();
+    std::string_view route_list = "; the route list is not complete";
+    if (written == 0) {
+      route_list = row == kCompletionRow
+                       ? "; the nodelist has no host line, so no route list was written"
+                       : "; no route line was written yet";
+    } else if (row == kCompletionRow) {
+      route_list = "; the route list itself is complete";
+    }
+    dos_.activity.NoteHint(
+        kIllegalFunctionCall,
+        {"the terminal has ", std::to_string(screen.Columns()), " columns and ",
+         std::to_string(screen.Rows()), " rows, and the screen needs ",
+         std::to_string(kScreenColumns), " by ", std::to_string(kScreenRows), route_list});
   }
   console.PlaceCursor(row, column, site);
 }

@@ -83,6 +83,9 @@ class RouteGenerator {
   // the sysop is told which line it is and what is wrong with it.
   void NoteConfigurationLine(long line, const Text& text);
   Text CauseOfConfigurationLine(long line, const Text& text) const;
+  Text SlipOfConfiguration(std::string_view first_bytes) const;
+  Text LineQuoted(long line, const Text& text) const;
+  Text NodelistLineCause(long line, const Text& text) const;
   void NoteConfigurationName();
   void NoteWhyNoNodelist();
   // The cursor is placed inside the screen, or the sysop is told the
@@ -112,6 +115,9 @@ class RouteGenerator {
     Text cause;
   };
   std::array<LineCause, 4> line_causes_;
+  // What the configuration as a whole shows of a file written another way
+  // than the four values in order; empty for none.
+  Text configuration_slip_;
   Normalised route_list_name_;
   Normalised route_suffix_;
   // The route line is made afresh for every line, in a buffer that keeps its

@@ -36,7 +36,8 @@ std::string_view ArchiveKind(std::string_view first) {
   return {};
 }
 
-// Names and nodelist text as the diagnostic line shows names.
+// Names and nodelist text as the diagnostic line shows names; host names as
+// the host has them.
 Text ShownLineStart(const RunActivity& activity, std::string_view line) {
   Text shown = "\"" + activity.Shown(line.substr(0, kLineStartShown));
   if (line.size() > kLineStartShown) shown += "...";
@@ -46,7 +47,7 @@ Text ShownLineStart(const RunActivity& activity, std::string_view line) {
 Text ShownFile(const RunActivity& activity, std::string_view dos_name, std::string_view host_path) {
   Text shown = activity.Shown(dos_name);
   if (host_path.empty()) return shown;
-  return shown + " (" + ShownHostPath(host_path) + ")";
+  return shown + " (" + Text(host_path) + ")";
 }
 
 }  // namespace
@@ -56,12 +57,12 @@ void RouteGenerator::WarnOfSeveralNodelists(const Text& pattern) {
   if (matches.others.empty()) return;
   Text what = "several files match " +
               ShownFile(dos_.activity, Normalise(pattern), matches.directory) + ": ";
-  what += ShownHostPath(matches.taken);
+  what += matches.taken;
   what += " is read, not ";
   const std::size_t named = std::min(matches.others.size(), kOtherFilesNamed);
   for (std::size_t i = 0; i < named; ++i) {
     if (i > 0) what += ", ";
-    what += ShownHostPath(matches.others[i]);
+    what += matches.others[i];
   }
   if (matches.others.size() > named) {
     what += " and " + std::to_string(matches.others.size() - named) + " more";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tarnvel {
@@ -149,6 +150,20 @@ TEST(SameDosName, CapitalsOfCodePage850) {
   EXPECT_TRUE(SameDosName("M\xC3\xA1LAGA", "M\xC3\xD6LAGA"));
   EXPECT_FALSE(SameDosName("NODES.CFG", "NODES.CF"));
   EXPECT_FALSE(SameDosName("A~1", "A-1"));
+}
+
+// Names that are not the same DOS name but look alike to the sysop: the
+// same letters, a character outside ASCII where the other has one.
+TEST(LookAlikeForm, OneCharacterSetOrCaseIsLikeAnother) {
+  const std::tuple<std::string_view, std::string_view, bool> cases[] = {
+      {"FID\x94", "Fid\xC3\xB6", true},      // code page 850 and UTF-8
+      {"fid\xC3\xB6", "FID\xC3\x96", true},  // two cases in UTF-8
+      {"M\xA0LAGA", "M\xC3\xA1laga", true}, {"FID\x94", "FIDO", false},
+      {"FID", "Fid\xC3\xB6", false},        {"F\x94ID", "FID\xC3\xB6", false},
+  };
+  for (const auto& [a, b, alike] : cases) {
+    EXPECT_EQ(LookAlikeForm(a) == LookAlikeForm(b), alike) << a << " ~ " << b;
+  }
 }
 
 TEST(WhyNoDosForm, NamesTheRuleABrokenNameBreaks) {

@@ -38,6 +38,21 @@ bool IsReport(const std::string& output, const std::string& message) {
   return std::regex_match(output, std::regex(ReportPattern(message)));
 }
 
+// A run with standard output on a terminal of columns by rows, where the
+// screen is drawn; output stays empty.
+testing::RunResult RunOnTerminal(const std::vector<std::string>& words, const std::string& cwd,
+                                 std::vector<std::string> env, unsigned short columns,
+                                 unsigned short rows) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {};
+  const winsize size{rows, columns, 0, 0};
+  ioctl(master, TIOCSWINSZ, &size);
+  env.push_back("TERM=xterm");
+  const auto result = testing::RunTarnvelProgramOn("/dev/null", ptsname(master), words, cwd, env);
+  close(master);
+  return result;
+}
+
 class Run : public ::testing::Test {
  protected:
   Run() {
@@ -424,12 +439,52 @@ TEST_F(Run, EachCommonMistakeIsNamedByItsCause) {
   dir.Write("SHORT.CFG", Config("N", "d:\\one\\nodelist", "x", "d:\\out\\routes.lst"));
   dir.Write("FIFO.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\out\\fifo"));
   ASSERT_EQ(mkfifo((dir / "OUT/FIFO").c_str(), 0644), 0);
+  // Slips in writing the configuration: an extension or a wildcard in line
+  // 2, comments, key=value lines, lines out of order, a nodelist or a UTF-16
+  // file in its place.
+  dir.Write("EXT.CFG", Config("N", "d:\\net\\nodelist.214", "x", "d:\\out\\routes.lst"));
+  dir.Write("WILD.CFG", Config("N", "d:\\net\\nodelist.*", "x", "d:\\out\\routes.lst"));
+  dir.Write("COMMENT.CFG", "; my nodes\r\n" + Config("Example Net", "d:\\net\\nodelist", "x",
+                                                     "d:\\out\\routes.lst"));
+  dir.Write("KEYS.CFG", Config("NETWORK=Example Net", "NODELIST=d:\\net\\nodelist", "SUFFIX=x",
+                               "ROUTES=d:\\out\\routes.lst"));
+  dir.Write("SWAPPED.CFG", Config("N", "d:\\out\\routes.lst", "x", "d:\\net\\nodelist"));
+  dir.Write("ORDER.CFG", Config("N", "x", "d:\\net\\nodelist", "d:\\out\\routes.lst"));
+  dir.Write("NODELIST.061",
+            ";A FidoNet Nodelist for Friday, March 1, 2024 -- Day number 061 : 12345\r\n;A\r\n"
+            ";A Copyright 2024 FidoNet\r\n;A\r\nZone,1,North_America,Somewhere,Sysop,-,300\r\n");
+  std::string utf16 = "\xFF\xFE";
+  for (char c : Config("N", "d:\\net\\nodelist", "x", "d:\\out\\routes.lst")) {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  dir.Write("UTF16.CFG", utf16);
+  // A folder reached by its dot name, one held in UTF-8 but named in code
+  // page 850, and a nodelist without host lines on a small terminal.
+  dir.MakeDirectory(".fido");
+  dir.Write(".fido/nodelist.214", nodelist);
+  dir.Write("DOT.CFG", Config("N", "d:\\.fido\\nodelist", "x", "d:\\out\\routes.lst"));
+  dir.MakeDirectory("Fid\xC3\xB6");
+  dir.Write("Fid\xC3\xB6/nodelist.214", nodelist);
+  dir.Write("CP850.CFG", Config("N", "d:\\Fid\x94\\nodelist", "x", "d:\\out\\routes.lst"));
+  dir.MakeDirectory("ZONES");
+  dir.Write("ZONES/NODELIST.214", "Zone,2,z\r\n");
+  dir.Write("ZONES.CFG", Config("N", "d:\\zones\\nodelist", "x", "d:\\out\\routes.lst"));
+  // A raw 0x9B where the drive letter goes: a C1 control (CSI) to a
+  // terminal in a single-byte locale, the letter o with a stroke in code
+  // page 850.
+  dir.Write("CSI.CFG", Config("N", "\x9B:\\net\\nodelist", "x", "d:\\out\\routes.lst"));
   const std::string drive = "TARNVEL_DRIVE_D=" + host;
+  const std::string in_order =
+      "a configuration file is the four values alone, in this order: network name, nodelist "
+      "base, route suffix, route list";
   struct Mistake {
     std::vector<std::string> words;
     std::string mapping;  // TARNVEL_DRIVE_D=...
     const char* message;  // the report's message, unchanged
     std::string line;     // what standard error must hold
+    const char* locale = "LC_ALL=C.UTF-8";
+    bool small_terminal = false;  // run on a terminal of 40 by 6
   };
   const std::string routes =
       "searching for the old route list: D:\\OUT\\ROUTES.LST from line 4 "
@@ -521,11 +576,99 @@ TEST_F(Run, EachCommonMistakeIsNamedByItsCause) {
        "appending a route line: D:\\OUT\\FIFO (" + host +
            "/OUT/FIFO): Path/File access error; "
            "it is a FIFO (named pipe), not a regular file"},
+      {{"ext.cfg"},
+       drive,
+       "Bad file name",
+       "searching for the nodelist: d:\\net\\nodelist.214.* from line 2 of EXT.CFG: Bad file name; "
+       "NODELIST.214.* has two dots; line 2 gives the nodelist's base, without an extension or a "
+       "wildcard: the search adds .*"},
+      {{"wild.cfg"},
+       drive,
+       "Bad file name",
+       "searching for the nodelist: d:\\net\\nodelist.*.* from line 2 of WILD.CFG: Bad file name; "
+       "NODELIST.*.* has two dots; line 2 gives the nodelist's base, without an extension or a "
+       "wildcard: the search adds .*"},
+      {{"comment.cfg"},
+       drive,
+       "Bad file name",
+       "searching for the nodelist: Example Net.* from line 2 of COMMENT.CFG: Bad file name; "
+       "EXAMPLE NET.* has two dots once its base is cut to 8 characters; line 1 is \"; my "
+       "nodes\", a comment: " +
+           in_order},
+      {{"keys.cfg"},
+       drive,
+       "Bad file name",
+       "searching for the old route list: ROUTES=D:\\OUT\\ROUTES.LST from line 4 of KEYS.CFG: Bad "
+       "file name; ROUTES=D: holds one of \" + , : ; < = > [ ] | \\ /; line 1 is \"NETWORK=Example "
+       "Net\", a key=value line: " +
+           in_order},
+      {{"swapped.cfg"},
+       drive,
+       "Bad file name",
+       "searching for the nodelist: d:\\out\\routes.lst.* from line 2 of SWAPPED.CFG: Bad file "
+       "name; ROUTES.LST.* has two dots; line 2 has an extension and line 4 none, as if the two "
+       "were swapped: " +
+           in_order},
+      {{"order.cfg"},
+       drive,
+       "File not found",
+       "opening the nodelist: " + DosPath(host) + "\\X (" + host +
+           "/X) from line 2 of ORDER.CFG: File not found; the search for X.* in " + DosPath(host) +
+           " (" + host +
+           ") found nothing; no name in it begins with X; line 3 is \"d:\\net\\nodelist\", a path "
+           "where the route suffix goes: " +
+           in_order},
+      {{"nodelist.061"},
+       drive,
+       "Bad file name",
+       "searching for the old route list: ;A from line 4 of NODELIST.061: Bad file name; ;A holds "
+       "one of \" + , : ; < = > [ ] | \\ /; line 4 is \";A\", a nodelist line: NODELIST.061 is "
+       "probably a nodelist, not a configuration file"},
+      {{"utf16.cfg"},
+       drive,
+       "Bad file name",
+       "searching for the old route list: \\x0AD:\\OUT\\ROUTES.LST from line 4 of UTF16.CFG: Bad "
+       "file name; \\x0AD: holds a control character; UTF16.CFG is UTF-16 text: save it as plain "
+       "text with CR LF line ends"},
+      {{"dot.cfg"},
+       drive,
+       "Bad file name",
+       "searching for the nodelist: d:\\.fido\\nodelist.* from line 2 of DOT.CFG: Bad file name; "
+       ".FIDO begins with a dot; name the folder .fido by its short name FIDO~1"},
+      {{"cp850.cfg"},
+       drive,
+       "Path not found",
+       "opening the nodelist: D:\\FID\xC3\xB6\\NODELIST from line 2 of CP850.CFG: Path not found; "
+       "there is no folder FID\xC3\xB6 in " +
+           host + ", only Fid\xC3\xB6, seen as FID\xE2\x94\x9C\xC3\x82"},
+      {{"zones.cfg"},
+       drive,
+       "Illegal function call",
+       "showing the completion message: Illegal function call; the terminal has 40 columns and 6 "
+       "rows, and the screen needs 15 by 8; the nodelist has no host line, so no route list was "
+       "written",
+       "LC_ALL=C.UTF-8",
+       true},
+      {{"csi.cfg"},
+       drive,
+       "Device unavailable",
+       "searching for the nodelist: \\x9B:\\net\\nodelist.* from line 2 of CSI.CFG: Device "
+       "unavailable; \\x9B: is not a drive letter",
+       "LC_ALL=C"},
+      {{"csi.cfg"},
+       drive,
+       "Device unavailable",
+       "searching for the nodelist: \xC3\xB8:\\net\\nodelist.* from line 2 of CSI.CFG: Device "
+       "unavailable; \xC3\xB8: is not a drive letter"},
   };
   for (const Mistake& k : mistakes) {
-    const auto result = RunTarnvelProgram(k.words, host, {k.mapping});
+    const auto result = k.small_terminal
+                            ? RunOnTerminal(k.words, host, {k.mapping, k.locale}, 40, 6)
+                            : RunTarnvelProgram(k.words, host, {k.mapping, k.locale});
     EXPECT_EQ(result.status, 255) << k.words[0];
-    EXPECT_TRUE(std::regex_search(result.output, std::regex(ReportPattern(k.message) + "$")))
+    // On a terminal, the report is drawn on the screen.
+    EXPECT_TRUE(k.small_terminal ||
+                std::regex_search(result.output, std::regex(ReportPattern(k.message) + "$")))
         << k.words[0] << ": " << result.output;
     EXPECT_EQ(result.errors, "tarnvel: " + k.line + "\n") << k.words[0];
     dir.Write("NET/NODELIST.214", nodelist);
@@ -540,16 +683,8 @@ TEST_F(Run, EachCommonMistakeIsNamedByItsCause) {
 TEST_F(Run, ATerminalSmallerThanTheScreenIsNamedWithItsSize) {
   dir.Write("NET/NODELIST.214", "Host,101,Mainz\r\n");
   dir.Write("NODES.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\out\\routes.lst"));
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const winsize size{6, 40, 0, 0};
-  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
   const auto result =
-      testing::RunTarnvelProgramOn("/dev/null", ptsname(master), {"nodes.cfg"}, dir.path(),
-                                   {"TARNVEL_DRIVE_D=" + dir.path(), "TERM=xterm"});
-  close(master);
+      RunOnTerminal({"nodes.cfg"}, dir.path(), {"TARNVEL_DRIVE_D=" + dir.path()}, 40, 6);
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "#:101/X\r\n");
   EXPECT_EQ(result.errors,

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/memory_host.h"
 #include "platform/memory_terminal.h"
@@ -185,16 +187,23 @@ TEST_F(Warnings, AFailedRunHasNoWarnings) {
   EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
 }
 
+// A host name may hold any byte: one that a terminal would take as a
+// command (U+009B, CSI, in UTF-8) is shown as \xNN.
 TEST_F(Warnings, SeveralNodelistsOnDiskAreNamed) {
-  dir.Write("NET/NODELIST.124", "Zone,2,z\r\nHost,124,x\r\n");
-  const auto result = RunOver("Zone,2,z\r\nHost,123,x\r\n");
-  const std::string read = dir.Read("OUT/ROUTES.LST") == "#2:123/ALL\r\n" ? "123" : "124";
-  const std::string other = read == "123" ? "124" : "123";
-  EXPECT_EQ(result.errors, "tarnvel: warning: several files match D:\\NET\\NODELIST.* (" +
-                               dir.path() + "/NET): NODELIST." + read + " is read, not NODELIST." +
-                               other +
-                               "; the first file the directory lists is read, which need not be "
-                               "the newest: keep only the nodelist to read there\n");
+  const std::pair<std::string, std::string> others[] = {
+      {"NODELIST.124", "NODELIST.124"}, {"NODELIST.\xC2\x9B", "NODELIST.\\xC2\\x9B"}};
+  for (const auto& [other, shown] : others) {
+    dir.Write("NET/" + other, "Zone,2,z\r\nHost,124,x\r\n");
+    const auto result = RunOver("Zone,2,z\r\nHost,123,x\r\n");
+    std::filesystem::remove(dir / ("NET/" + other));
+    const bool own = dir.Read("OUT/ROUTES.LST") == "#2:123/ALL\r\n";
+    EXPECT_EQ(result.errors, "tarnvel: warning: several files match D:\\NET\\NODELIST.* (" +
+                                 dir.path() + "/NET): " + (own ? "NODELIST.123" : shown) +
+                                 " is read, not " + (own ? shown : "NODELIST.123") +
+                                 "; the first file the directory lists is read, which need not "
+                                 "be the newest: keep only the nodelist to read there\n")
+        << shown;
+  }
 }
 
 // A well-formed nodelist as the networks publish them: a header and
