@@ -71,6 +71,7 @@ class RouteGenerator {
   void WarnOfSeveralNodelists(const Text& pattern);
   void WarnOfKeywordFurtherIn(ScanTally& tally, bool zone);
   void WarnAtScanEnd(const ScanTally& tally);
+  void WarnOfNameClash();
   void WarnOfNoHostLine(const ScanTally& tally);
   void WarnOfLostRouteLines();
   // The step uses the name of configuration line line, whose text is text:
