@@ -69,6 +69,17 @@ HostLookup FileOutput::LookUpForWriting(const Text& resolved, RaiseSite site) {
   if (found.status == 0 && RefusedForWriting(found.info)) {
     RefuseWriting(files_.activity(), found.info, site);
   }
+  // The file would be created where a third user's entry of that very name
+  // stands, in a folder anyone can write in: an open there writes into
+  // whatever that user put there.
+  if (found.status == ENOENT && found.passed_over == found.host_path) {
+    files_.activity().NoteHint(
+        kPathFileAccessError,
+        {"it belongs to user ", std::to_string(found.passed_over_owner),
+         ", not to you or the folder's owner, in a folder anyone can write in: the run does not "
+         "write into another user's file there"});
+    RaiseError(kPathFileAccessError, site);
+  }
   return found;
 }
 

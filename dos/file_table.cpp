@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #include "dos/name_resolution.h"
@@ -43,6 +44,13 @@ bool IsHidden(std::string_view host_path) {
   return host_path.substr(host_path.rfind('/') + 1).starts_with('.');
 }
 
+// A third user's entry that a look-up passed over, for the sysop.
+Text PassedOverNote(const HostLookup& found) {
+  return found.passed_over + " belongs to user " + std::to_string(found.passed_over_owner) +
+         ", not to you or the folder's owner, in a folder anyone can write in, so it is "
+         "passed over";
+}
+
 // Whether a host name begins, leading dots aside, with what the pattern
 // fixes before its first wildcard or dot, as the two look to the sysop
 // (LookAlikeForm): such an entry looks like what the search was after.
@@ -60,13 +68,30 @@ const Text& FileTable::Resolve(std::string_view name, Wildcards wildcards, Raise
   RememberedName& memo = remembered_name_;
   if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
     memo.valid = false;
-    memo.resolved = ResolveName(host_, activity_, name, wildcards, &short_names_, site);
+    memo.resolved = ResolveName(host_, activity_, name, wildcards, &short_names_, site,
+                                &memo.working_components);
     memo.name = name;
     memo.wildcards = wildcards;
     memo.valid = true;
   }
   activity_.NoteResolved(memo.resolved);
   return memo.resolved;
+}
+
+// Only the name just resolved knows which of its components are the working
+// directory's: an absolute name that spells the same components is walked
+// from its root, as it says.
+LookUpContext FileTable::ContextOf(std::string_view resolved, bool with_directory_memo) {
+  const RememberedName& memo = remembered_name_;
+  std::size_t working = 0;
+  if (memo.valid && memo.working_components > 0 &&
+      std::string_view(memo.resolved).starts_with(resolved) &&
+      (resolved.size() == memo.resolved.size() || memo.resolved[resolved.size()] == '\\') &&
+      SplitPath(resolved.substr(2), "\\").size() >= memo.working_components) {
+    working = memo.working_components;
+  }
+  return {working, with_directory_memo ? &directory_memo_ : nullptr, &short_names_, &starts_,
+          &first_clash_};
 }
 
 bool RefusedForWriting(const HostInfo& info) {
@@ -89,15 +114,18 @@ void FileTable::RaiseHostFailure(std::string_view host_path, HostStatus status, 
 
 void FileTable::RaiseLookUpFailure(const HostLookup& found, HostAction action, RaiseSite site) {
   // A missing folder is told with the place where the path stops.
+  const Text passed_over = found.passed_over.empty() ? Text() : "; " + PassedOverNote(found);
   if (found.status == ENOTDIR && !found.missing.empty()) {
     const Text folder = activity_.Shown(found.missing);
     if (found.missing_is_file) {
-      activity_.NoteHint(kPathNotFound,
-                         {folder, " in ", found.host_path, " is a file, not a folder"});
+      activity_.NoteHint(kPathNotFound, {folder, " in ", found.host_path,
+                                         " is a file, not a folder", passed_over});
     } else {
       activity_.NoteHint(kPathNotFound, {"there is no folder ", folder, " in ", found.host_path,
-                                         LookAlikeFolders(found.host_path, found.missing)});
+                                         LookAlikeFolders(found), passed_over});
     }
+  } else if (!found.passed_over.empty()) {
+    activity_.NoteHint(ErrorForHostFailure(found.status, action), {PassedOverNote(found)});
   }
   RaiseHostFailure(found.status == ENOENT ? found.host_path : std::string(), found.status, action,
                    site);
@@ -106,12 +134,15 @@ void FileTable::RaiseLookUpFailure(const HostLookup& found, HostAction action, R
 // The folders of a directory whose names look like the missing one: a name
 // the host holds in another character set or case (Fid\xC3\xB6 in UTF-8 for a
 // FID\x94 of code page 850), each with the DOS form the run sees, as the
-// empty search names its look-alikes. Empty when there are none.
-Text FileTable::LookAlikeFolders(const std::string& host_directory, std::string_view missing) {
+// empty search names its look-alikes. An entry the look-up passed over as
+// a third user's is told as such, not as a look-alike. Empty when there are
+// none.
+Text FileTable::LookAlikeFolders(const HostLookup& found) {
   constexpr int kShown = 3;
+  const std::string& host_directory = found.host_path;
   std::vector<std::string> names;
   if (host_.ListDirectory(host_directory, &names) != 0) return {};
-  const Text wanted = LookAlikeForm(missing);
+  const Text wanted = LookAlikeForm(found.missing);
   Text described;
   int count = 0;
   for (const std::string& name : names) {
@@ -119,6 +150,7 @@ Text FileTable::LookAlikeFolders(const std::string& host_directory, std::string_
     std::string path = host_directory;
     path += '/';
     path += name;
+    if (path == found.passed_over) continue;
     HostInfo info;
     if (host_.Stat(path, &info) != 0 || info.kind != HostKind::kDirectory) continue;
     std::optional<Text> dos = DosFormOfHostName(name);
@@ -173,7 +205,7 @@ void FileTable::RefuseDeviceName(std::string_view name, RaiseSite site) {
 void FileTable::RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site) {
   const std::size_t last = name.find_last_not_of(std::string_view(" \0", 2));
   if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
-  const HostLookup found = LookUpHostPath(host_, resolved, nullptr, &short_names_);
+  const HostLookup found = LookUpHostPath(host_, resolved, ContextOf(resolved, false));
   const bool directory = found.status == 0 && found.info.kind == HostKind::kDirectory;
   if (found.status == 0) activity_.NoteHostPath(found.host_path);
   const int number = directory ? kPathFileAccessError : kPathNotFound;
@@ -203,7 +235,7 @@ void FileTable::Remove(const OpenFile& file) {
 }
 
 HostLookup FileTable::LookUp(const Text& resolved) {
-  return LookUpHostPath(host_, resolved, &directory_memo_, &short_names_);
+  return LookUpHostPath(host_, resolved, ContextOf(resolved, true));
 }
 
 int FileTable::NextFileNumber() const {
@@ -264,7 +296,7 @@ void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const 
   int lock = -1;
   HostStatus status = host_.LockDirectory(host_directory, LockWait::kASecond, &lock);
   if (status == EWOULDBLOCK) {
-    const HostLookup file = LookUpHostPath(host_, resolved, nullptr, &short_names_);
+    const HostLookup file = LookUpHostPath(host_, resolved, ContextOf(resolved, false));
     const bool placed = file.status == 0 || file.status == ENOENT;
     WriteStderrLine(terminal_, activity_.names_in_utf8,
                     NoticeLine(activity_, "waiting for another run writing", resolved,
@@ -296,7 +328,7 @@ Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite sit
   const bool in_root = resolved.find('\\') == last_separator && resolved[1] == ':';
   const Text directory = resolved.substr(0, in_root ? last_separator + 1 : last_separator);
 
-  const HostLookup found = LookUpHostDirectory(host_, directory, &short_names_);
+  const HostLookup found = LookUpHostDirectory(host_, directory, ContextOf(directory, false));
   if (found.status == 0 && for_writing) LockDirectoryForTheRun(found.host_path, resolved);
   std::vector<std::string> names;
   HostStatus status = found.status;
@@ -309,6 +341,8 @@ Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite sit
   }
 
   Text first;
+  // Third users' entries in a shared sticky directory are none of ours.
+  std::vector<std::string> passed_over;
   for (const std::string& name : names) {
     if (IsHidden(name)) continue;
     std::optional<Text> dos = DosFormOfHostName(name);
@@ -316,11 +350,13 @@ Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite sit
     if (!dos || !MatchesPattern(*dos, wanted)) continue;
     const std::string entry_path = found.host_path + "/" + name;
     if (!first.empty()) {
-      if (IsOrdinaryFile(entry_path)) search_matches_.others.push_back(name);
+      if (IsOrdinaryFile(found.info, entry_path)) search_matches_.others.push_back(name);
       continue;
     }
     HostInfo info;
-    const HostStatus entry = host_.Stat(entry_path, &info);
+    std::optional<std::uint32_t> passed_owner;
+    const HostStatus entry = OwnEntryInfo(host_, found.info, entry_path, &info, &passed_owner);
+    if (passed_owner) passed_over.push_back(name);
     // An entry that has gone, or a link that leads nowhere, is no file. Any
     // other failure leaves the search unanswered: taking it as "no match"
     // would keep an old route list and add this run's lines to it.
@@ -332,15 +368,19 @@ Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite sit
     search_matches_.directory = found.host_path;
     search_matches_.taken = name;
   }
-  if (first.empty()) empty_search_ = DescribeEmptySearch(directory, found.host_path, names, wanted);
+  if (first.empty()) {
+    empty_search_ = DescribeEmptySearch(directory, found.host_path, names, passed_over, wanted);
+  }
   return first;
 }
 
 // A match after the first is only told about, never used: an entry that
 // cannot be looked at is passed over rather than failing the search.
-bool FileTable::IsOrdinaryFile(const std::string& path) {
+bool FileTable::IsOrdinaryFile(const HostInfo& directory_info, const std::string& path) {
   HostInfo info;
-  return host_.Stat(path, &info) == 0 && info.kind == HostKind::kRegular;
+  std::optional<std::uint32_t> passed_owner;
+  return OwnEntryInfo(host_, directory_info, path, &info, &passed_owner) == 0 &&
+         info.kind == HostKind::kRegular;
 }
 
 // What a search that found nothing saw, for the sysop: a long name's short
@@ -348,6 +388,7 @@ bool FileTable::IsOrdinaryFile(const std::string& path) {
 // NODELIST.*"), and a name that nearly matches shows a slip in the pattern.
 Text FileTable::DescribeEmptySearch(const Text& directory, const std::string& host_directory,
                                     const std::vector<std::string>& names,
+                                    const std::vector<std::string>& passed_over,
                                     std::string_view pattern) {
   constexpr int kShown = 3;
   Text described;
@@ -362,6 +403,9 @@ Text FileTable::DescribeEmptySearch(const Text& directory, const std::string& ho
     if (name != *dos) described += ", seen as " + activity_.Shown(*dos) + ",";
     if (IsHidden(name)) {
       described += " is hidden (its name begins with a dot)";
+    } else if (std::find(passed_over.begin(), passed_over.end(), name) != passed_over.end()) {
+      described +=
+          " belongs to another user, in a folder anyone can write in, so it is passed over";
     } else if (MatchesPattern(*dos, pattern)) {
       described += " is not an ordinary file";
     } else {

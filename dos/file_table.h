@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,12 +101,16 @@ class FileTable {
   OpenFile& Add(std::unique_ptr<OpenFile> file);
   void Remove(const OpenFile& file);
   // The host entry of resolved, its directory remembered from the last
-  // look-up: a run names the same few files over and over.
+  // look-up: a run names the same few files over and over. resolved is the
+  // last name resolved.
   HostLookup LookUp(const Text& resolved);
   // The directory lock of the run when host_path names an entry of the
   // locked directory, else kNoLock: a file written there is opened through
   // the lock's handle.
   int LockHolding(std::string_view host_path) const;
+  // The first name of the run that matched more than one host entry of its
+  // DOS form, if any.
+  const std::optional<NameClash>& FirstNameClash() const { return first_clash_; }
 
   [[noreturn]] void RaiseHostFailure(std::string_view host_path, HostStatus status,
                                      HostAction action, RaiseSite site);
@@ -122,15 +127,20 @@ class FileTable {
     Text name;
     Wildcards wildcards = Wildcards::kRefused;
     Text resolved;
+    std::size_t working_components = 0;  // as ResolveName told them
   };
 
   const Text& Resolve(std::string_view name, Wildcards wildcards, RaiseSite site);
+  // How the look-ups of resolved (the last name resolved, or a directory on
+  // its way) go, with the run's memos.
+  LookUpContext ContextOf(std::string_view resolved, bool with_directory_memo);
   Text Search(std::string_view pattern, bool for_writing, RaiseSite site);
-  bool IsOrdinaryFile(const std::string& path);
+  bool IsOrdinaryFile(const HostInfo& directory_info, const std::string& path);
   void LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved);
   Text DescribeEmptySearch(const Text& directory, const std::string& host_directory,
-                           const std::vector<std::string>& names, std::string_view pattern);
-  Text LookAlikeFolders(const std::string& host_directory, std::string_view missing);
+                           const std::vector<std::string>& names,
+                           const std::vector<std::string>& passed_over, std::string_view pattern);
+  Text LookAlikeFolders(const HostLookup& found);
   void RefuseDeviceName(std::string_view name, RaiseSite site);
   void RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site);
 
@@ -145,7 +155,9 @@ class FileTable {
   std::string locked_directory_;
   DirectoryMemo directory_memo_;
   ShortNameMemo short_names_;
+  StartMemo starts_;
   RememberedName remembered_name_;
+  std::optional<NameClash> first_clash_;
   Text searched_;  // the resolved pattern of the last search
   Text empty_search_;
   Matches search_matches_;

@@ -99,7 +99,9 @@ void NoteMissingDrive(HostFileSystem& host, RunActivity& activity, char drive) {
 // or holds no such entry.
 Text ShortNameOfEntry(HostFileSystem& host, const RunActivity& activity, std::string_view directory,
                       std::string_view component, ShortNameMemo& short_names) {
-  const HostLookup found = LookUpHostDirectory(host, directory, &short_names);
+  LookUpContext context;
+  context.short_names = &short_names;
+  const HostLookup found = LookUpHostDirectory(host, directory, context);
   std::vector<std::string> names;
   if (found.status != 0 || host.ListDirectory(found.host_path, &names) != 0) return {};
   for (const std::string& name : names) {
@@ -117,10 +119,12 @@ Text ShortNameOfEntry(HostFileSystem& host, const RunActivity& activity, std::st
 }
 
 // "." and ".." go away in the text of the name, before anything is looked
-// up; the first keep components (a network name's server) stay.
+// up; the first keep components (a network name's server) stay. *untouched
+// comes down to the fewest components that a ".." ever left.
 std::vector<std::string_view> ResolveDots(RunActivity& activity,
                                           const std::vector<std::string_view>& components,
-                                          std::size_t keep, RaiseSite site) {
+                                          std::size_t keep, std::size_t* untouched,
+                                          RaiseSite site) {
   std::vector<std::string_view> resolved;
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string_view component = components[i];
@@ -131,6 +135,7 @@ std::vector<std::string_view> ResolveDots(RunActivity& activity,
         RaiseError(kBadFileName, site);
       }
       resolved.pop_back();
+      *untouched = std::min(*untouched, resolved.size());
     } else if (kept || component != ".") {
       resolved.push_back(component);
     }
@@ -141,10 +146,12 @@ std::vector<std::string_view> ResolveDots(RunActivity& activity,
 }  // namespace
 
 Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view name,
-                 Wildcards wildcards, ShortNameMemo* short_names, RaiseSite site) {
+                 Wildcards wildcards, ShortNameMemo* short_names, RaiseSite site,
+                 std::size_t* working_components) {
   const bool network = name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1]);
-  Text start;  // "D:" or the "\\" of a network name
-  Text path;   // the rest, from the root on
+  Text start;                          // "D:" or the "\\" of a network name
+  Text path;                           // the rest, from the root on
+  std::size_t current_components = 0;  // how many of path's are the current directory's
   if (network) {
     start = "\\\\";
     path = name.substr(2);
@@ -169,8 +176,9 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
     if (name.empty() || !IsSeparator(name.front())) {
       ShortNameMemo for_this_name;
       path =
-          CurrentDirectory(host, activity, root, short_names ? *short_names : for_this_name, site) +
-          '\\';
+          CurrentDirectory(host, activity, root, short_names ? *short_names : for_this_name, site);
+      current_components = SplitPath(path, "\\").size();
+      path += '\\';
     }
     path += name;
   }
@@ -178,8 +186,9 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
   while (!path.empty() && (path.back() == ' ' || path.back() == '\0')) path.pop_back();
   path = AsciiCapitals(path);
 
+  std::size_t untouched = current_components;
   const std::vector<std::string_view> components =
-      ResolveDots(activity, SplitPath(path, "\\/"), network ? 1 : 0, site);
+      ResolveDots(activity, SplitPath(path, "\\/"), network ? 1 : 0, &untouched, site);
   if (network && components.empty()) {
     activity.NoteHint(kBadFileName, {"a network name needs a server name"});
     RaiseError(kBadFileName, site);
@@ -208,6 +217,9 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
     activity.NoteHint(kBadFileName, {"the path has ", std::to_string(resolved.size()),
                                      " characters, more than 129"});
     RaiseError(kBadFileName, site);
+  }
+  if (working_components) {
+    *working_components = untouched == current_components ? current_components : 0;
   }
   return resolved;
 }

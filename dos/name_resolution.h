@@ -4,6 +4,7 @@
 // any open, search or deletion. Two names concern the same file when their
 // resolved paths are equal.
 
+#include <cstddef>
 #include <string_view>
 
 #include "dos/dos_names.h"
@@ -33,7 +34,14 @@ struct ShortNameMemo;
 // last component; elsewhere they are always refused. short_names keeps the
 // short names given in the working directory's path for the run's next
 // names; without it they are given afresh.
+//
+// working_components, where given, is told how many leading components of
+// the result are the working directory's: those of a name resolved against
+// the current directory, when no ".." took any of them off; 0 for any other
+// name. A look-up starts from the working directory for those, since its
+// DOS components may name a sibling of the same DOS form as well.
 Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view name,
-                 Wildcards wildcards, ShortNameMemo* short_names, RaiseSite site);
+                 Wildcards wildcards, ShortNameMemo* short_names, RaiseSite site,
+                 std::size_t* working_components = nullptr);
 
 }  // namespace tarnvel

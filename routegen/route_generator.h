@@ -75,6 +75,7 @@ class RouteGenerator {
   void WarnOfSeveralNodelists(const Text& pattern);
   void WarnOfKeywordFurtherIn(ScanTally& tally, bool zone);
   void WarnAtScanEnd(const ScanTally& tally);
+  void WarnOfNameClash();
   void WarnOfNoHostLine(const ScanTally& tally);
   void TallyRouteLine(ScanTally& tally) const;
   void WarnOfLineFeeds(const ScanTally& tally);

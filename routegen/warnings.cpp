@@ -1,8 +1,9 @@
 // What a run that goes on tells the sysop on standard error when it probably
-// did not do what was meant: the nodelist's base matched several files, a
-// line counted as a zone or host line by a keyword further in, the nodelist
-// gave no route line at all, or the route list lost lines to another
-// program. None of it changes what the run does.
+// did not do what was meant: a name matched several host entries, the
+// nodelist's base matched several files, a line counted as a zone or host
+// line by a keyword further in, the nodelist gave no route line at all, or
+// the route list lost lines to another program. None of it changes what the
+// run does.
 
 #include <algorithm>
 #include <string>
@@ -84,6 +85,7 @@ void RouteGenerator::WarnOfKeywordFurtherIn(ScanTally& tally, bool zone) {
 }
 
 void RouteGenerator::WarnAtScanEnd(const ScanTally& tally) {
+  WarnOfNameClash();
   if (tally.keyword_further_in > kKeywordLinesNamed) {
     dos_.warnings.Note(std::to_string(tally.keyword_further_in - kKeywordLinesNamed) +
                            " more nodelist lines were taken as zone or host lines although they "
@@ -116,6 +118,28 @@ void RouteGenerator::WarnOfLineFeeds(const ScanTally& tally) {
                          std::to_string(tally.first_line_feed_at),
                      "a program that reads the route list line by line sees more lines than "
                      "there are nets: give the nodelist CR LF line ends (unix2dos)");
+}
+
+// Host names that differ only in case or beyond the 8.3 form look the same
+// to the run; where the exact name or its small letters is not among them,
+// the directory's listing order chose. The first such name of the run is
+// told: a sysop who renames its entries sees the next one on the next run.
+void RouteGenerator::WarnOfNameClash() {
+  const std::optional<NameClash>& clash = dos_.files.table.FirstNameClash();
+  if (!clash) return;
+  Text what = ShownFile(dos_.activity, clash->dos_name, {}) + " matches more than one entry of " +
+              Text(clash->directory) + ": " + Text(clash->taken) + " is used, not ";
+  const std::size_t named = std::min(clash->others.size(), kOtherFilesNamed);
+  for (std::size_t i = 0; i < named; ++i) {
+    if (i > 0) what += ", ";
+    what += Text(clash->others[i]);
+  }
+  if (clash->others.size() > named) {
+    what += " and " + std::to_string(clash->others.size() - named) + " more";
+  }
+  dos_.warnings.Note(what,
+                     "they have the same DOS form, and the first one the folder lists is used, "
+                     "which need not stay so: rename the others");
 }
 
 // The likely reason goes first: an archive by its signature (an ARC begins

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/memory_host.h"
 
@@ -96,15 +99,15 @@ TEST_F(HostLookupTest, ShortNamesAndCodePageCaseFindEntries) {
 TEST_F(HostLookupTest, ShortNamesAreGivenOnlyForATildeAndStayForTheRun) {
   host.AddDirectory("/srv/rel/tarnvel-1.0.0");
   ShortNameMemo memo;
-  EXPECT_EQ(LookUpHostPath(host, "D:\\NET\\NODELIST.214", nullptr, &memo).status, 0);
-  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\NOSUCH", nullptr, &memo).status, ENOENT);
+  EXPECT_EQ(LookUpHostPath(host, "D:\\NET\\NODELIST.214", {.short_names = &memo}).status, 0);
+  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\NOSUCH", {.short_names = &memo}).status, ENOENT);
   EXPECT_TRUE(memo.directories.empty());
 
-  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~1.0", nullptr, &memo).host_path,
+  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~1.0", {.short_names = &memo}).host_path,
             "/srv/rel/tarnvel-1.0.0");
   EXPECT_TRUE(memo.directories.contains("/srv/rel"));
   host.AddDirectory("/srv/rel/tarnvel-1.0");  // first in byte order: it takes ~1
-  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~1.0", nullptr, &memo).host_path,
+  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~1.0", {.short_names = &memo}).host_path,
             "/srv/rel/tarnvel-1.0.0");
   EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~1.0").host_path, "/srv/rel/tarnvel-1.0");
   EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~2.0").host_path, "/srv/rel/tarnvel-1.0.0");
@@ -148,9 +151,109 @@ TEST_F(HostLookupTest, ARootLookUpLeavesTheNextEntryOnTheDrive) {
   host.AddFile("/srv/fido/X", "on the drive");
   for (std::string_view root : {"D:\\", "D:"}) {
     DirectoryMemo memo;
-    EXPECT_EQ(LookUpHostPath(host, root, &memo).status, 0) << root;
-    EXPECT_EQ(LookUpHostPath(host, "D:\\X", &memo).host_path, "/srv/fido/X") << root;
+    EXPECT_EQ(LookUpHostPath(host, root, {.directory = &memo}).status, 0) << root;
+    EXPECT_EQ(LookUpHostPath(host, "D:\\X", {.directory = &memo}).host_path, "/srv/fido/X") << root;
   }
+}
+
+// In a directory that anyone can write in and that is sticky, an entry of
+// a third user is passed over, found directly or by listing; the user's own
+// entries and the directory owner's are taken. Elsewhere the owner plays no
+// part.
+TEST_F(HostLookupTest, AThirdUsersEntryInASharedStickyDirectoryIsPassedOver) {
+  constexpr std::uint32_t kFolderOwner = 2000;
+  constexpr std::uint32_t kThirdUser = 3000;
+  host.AddDirectory("/tmp");
+  host.MakeSharedSticky("/tmp");
+  host.SetOwner("/tmp", kFolderOwner);
+  const auto add = [&](const std::string& path, std::uint32_t owner, bool directory = false) {
+    directory ? host.AddDirectory(path) : host.AddFile(path, "");
+    host.SetOwner(path, owner);
+  };
+  add("/tmp/FIDO", kThirdUser, true);
+  add("/tmp/FIDO/NODES.CFG", kThirdUser);
+  add("/tmp/fido/nodes.cfg", 1000);
+  add("/tmp/Nodes.Cfg", kThirdUser);
+  add("/tmp/Share.Txt", kFolderOwner);
+  add("/tmp/ROUTES.LST", kThirdUser);
+  add("/tmp/OUT", kThirdUser, true);
+  add("/srv/fido/net/Theirs.Txt", kThirdUser);
+
+  struct StickyCase {
+    std::string_view resolved;
+    HostStatus status;
+    std::string_view host_path;
+    std::string_view passed_over;
+  };
+  const StickyCase cases[] = {
+      {"C:\\TMP\\FIDO\\NODES.CFG", 0, "/tmp/fido/nodes.cfg", ""},
+      {"C:\\TMP\\NODES.CFG", ENOENT, "/tmp/NODES.CFG", "/tmp/Nodes.Cfg"},
+      {"C:\\TMP\\SHARE.TXT", 0, "/tmp/Share.Txt", ""},
+      // Where a new file would be created, another user's stands.
+      {"C:\\TMP\\ROUTES.LST", ENOENT, "/tmp/ROUTES.LST", "/tmp/ROUTES.LST"},
+      {"C:\\TMP\\OUT\\ROUTES.LST", ENOTDIR, "/tmp", "/tmp/OUT"},
+      {"D:\\NET\\THEIRS.TXT", 0, "/srv/fido/net/Theirs.Txt", ""},
+  };
+  for (const StickyCase& c : cases) {
+    const HostLookup lookup = LookUpHostPath(host, c.resolved);
+    EXPECT_EQ(lookup.status, c.status) << c.resolved;
+    EXPECT_EQ(lookup.host_path, c.host_path) << c.resolved;
+    EXPECT_EQ(lookup.passed_over, c.passed_over) << c.resolved;
+    if (!c.passed_over.empty()) {
+      EXPECT_EQ(lookup.passed_over_owner, kThirdUser) << c.resolved;
+    }
+  }
+  // A directory remembered from a walk is still known to be shared.
+  DirectoryMemo memo;
+  EXPECT_EQ(LookUpHostPath(host, "C:\\TMP\\SHARE.TXT", {.directory = &memo}).status, 0);
+  EXPECT_EQ(LookUpHostPath(host, "C:\\TMP\\NODES.CFG", {.directory = &memo}).status, ENOENT);
+}
+
+// A name resolved against the current directory starts from the working
+// directory itself: its sibling of the same DOS form, listed first, is not
+// taken for it. Walked from the root, the same path takes the sibling.
+TEST_F(HostLookupTest, TheWorkingDirectoryIsNotWalkedAgain) {
+  host.AddFile("/srv/fidonet-2024/NODES.CFG", "2024");
+  host.AddFile("/srv/fidonet-2025/NODES.CFG", "2025");
+  host.SetWorkingDirectory("/srv/fidonet-2025");
+  const std::string_view resolved = "C:\\SRV\\FIDONET-.202\\NODES.CFG";
+  EXPECT_EQ(LookUpHostPath(host, resolved).host_path, "/srv/fidonet-2024/NODES.CFG");
+  EXPECT_EQ(LookUpHostPath(host, resolved, {.working_components = 2}).host_path,
+            "/srv/fidonet-2025/NODES.CFG");
+  EXPECT_EQ(LookUpHostDirectory(host, "C:\\SRV\\FIDONET-.202", {.working_components = 2}).host_path,
+            "/srv/fidonet-2025");
+  // A remembered directory serves only a look-up that starts where it did.
+  DirectoryMemo memo;
+  EXPECT_EQ(LookUpHostPath(host, resolved, {.working_components = 2, .directory = &memo}).host_path,
+            "/srv/fidonet-2025/NODES.CFG");
+  EXPECT_EQ(LookUpHostPath(host, resolved, {.directory = &memo}).host_path,
+            "/srv/fidonet-2024/NODES.CFG");
+}
+
+// Only a listing shows that a name matches several entries: the first of the
+// look-ups that meets such a clash keeps it.
+TEST_F(HostLookupTest, ANameThatMatchesSeveralEntriesByListingIsKept) {
+  host.AddFile("/srv/dup/Nodes.Cfg", "first");
+  host.AddDanglingLink("/srv/dup/nodes.CFG");
+  host.AddFile("/srv/dup/NODES.cfg", "second");
+  host.AddFile("/srv/dup/NoDeS.cFg", "third");
+  host.AddFile("/srv/dup/x/NODES.CFG", "exact");
+  host.AddFile("/srv/dup/x/Nodes.cfg", "");
+  std::optional<NameClash> clash;
+  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\DUP\\X\\NODES.CFG", {.first_clash = &clash}).status, 0);
+  EXPECT_FALSE(clash);
+  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\DUP\\NODES.CFG", {.first_clash = &clash}).host_path,
+            "/srv/dup/Nodes.Cfg");
+  ASSERT_TRUE(clash);
+  EXPECT_EQ(clash->dos_name, "C:\\SRV\\DUP\\NODES.CFG");
+  EXPECT_EQ(clash->directory, "/srv/dup");
+  EXPECT_EQ(clash->taken, "Nodes.Cfg");
+  EXPECT_EQ(clash->others, (std::vector<std::string>{"NODES.cfg", "NoDeS.cFg"}));
+  // The first clash stays.
+  host.AddFile("/srv/dup/x/Other.Txt", "");
+  host.AddFile("/srv/dup/x/OTHER.txt", "");
+  LookUpHostPath(host, "C:\\SRV\\DUP\\X\\OTHER.TXT", {.first_clash = &clash});
+  EXPECT_EQ(clash->taken, "Nodes.Cfg");
 }
 
 TEST_F(HostLookupTest, Directories) {

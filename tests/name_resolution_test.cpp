@@ -122,6 +122,40 @@ TEST_F(NameResolution, WorkingDirectoryThatCannotBeWrittenOnlyHurtsRelativeNames
   EXPECT_EQ(Resolve("/nodes.cfg"), "C:\\NODES.CFG");
 }
 
+// Only the components that the current directory put in front and no ".."
+// took off are the working directory's; an absolute name that spells them
+// has none.
+TEST_F(NameResolution, TellsWhichComponentsAreTheWorkingDirectory) {
+  struct WorkingCase {
+    std::string_view name;
+    std::size_t working_components;
+  };
+  const WorkingCase cases[] = {
+      {"nodes.cfg", 2},
+      {"c:nodes.cfg", 2},
+      {"", 2},
+      {".\\sub\\..\\nodes.cfg", 2},
+      {"..\\nodes\\nodes.cfg", 0},
+      {"..\\..\\work\\nodes\\x", 0},
+      {"\\work\\nodes\\x", 0},
+      {"c:\\work\\nodes\\x", 0},
+      {"d:x", 0},
+      {"\\\\work\\nodes\\x", 0},
+  };
+  for (const WorkingCase& c : cases) {
+    std::size_t working = 99;
+    ResolveName(host, activity, c.name, Wildcards::kRefused, nullptr, kAt, &working);
+    EXPECT_EQ(working, c.working_components) << c.name;
+  }
+  host.SetWorkingDirectory("/srv/fido");
+  std::size_t working = 99;
+  EXPECT_EQ(ResolveName(host, activity, "d:x", Wildcards::kRefused, nullptr, kAt, &working),
+            "D:\\X");
+  EXPECT_EQ(working, 0u);  // the working directory is the drive's root
+  ResolveName(host, activity, "x", Wildcards::kRefused, nullptr, kAt, &working);
+  EXPECT_EQ(working, 2u);
+}
+
 TEST_F(NameResolution, DrivesThatDoNotExist) {
   host.MapDrive('F', "/no/such/dir");
   host.AddFile("/srv/file", "");

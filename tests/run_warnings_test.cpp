@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -206,6 +207,31 @@ TEST_F(Warnings, SeveralNodelistsOnDiskAreNamed) {
   }
 }
 
+std::string NameClashLine(const std::string& dos_name, const std::string& directory,
+                          const std::string& taken_and_others) {
+  return "tarnvel: warning: " + dos_name + " matches more than one entry of " + directory + ": " +
+         taken_and_others +
+         "; they have the same DOS form, and the first one the folder lists is used, which need "
+         "not stay so: rename the others\n";
+}
+
+// Two configuration files whose names differ only in case: the run reads
+// the one the folder lists first, and says which.
+TEST_F(Warnings, ANameThatMatchesSeveralEntriesIsNamedWithTheOneUsed) {
+  std::filesystem::remove(dir / "NODES.CFG");
+  dir.Write("Nodes.cfg", kConfig);
+  dir.Write("NODES.cfg", kConfig);
+  const auto result = RunOver("Zone,2,z\r\nHost,5,x\r\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "#2:5/ALL\r\n");
+  std::string config = "C:" + dir.path() + "/NODES.CFG";
+  for (char& c : config) c = c == '/' ? '\\' : static_cast<char>(std::toupper(c));
+  EXPECT_TRUE(
+      result.errors == NameClashLine(config, dir.path(), "Nodes.cfg is used, not NODES.cfg") ||
+      result.errors == NameClashLine(config, dir.path(), "NODES.cfg is used, not Nodes.cfg"))
+      << result.errors;
+}
+
 // A well-formed nodelist as the networks publish them: a header and
 // comments, zones, regions, hosts, hubs and nodes with their keywords.
 std::string WellFormedNodelist() {
@@ -306,6 +332,73 @@ TEST_F(MemoryWarnings, SeveralNodelistsNameTheOneReadAndAFewOthers) {
                   : "tarnvel: warning: several files match D:\\NET\\NODELIST.* (/fido/NET): " +
                         c.warning + hint);
   }
+}
+
+// Only where the directory is listed for a name does a second entry of the
+// same DOS form show; one line tells the first such name of the run.
+TEST_F(MemoryWarnings, ANameThatMatchesSeveralEntriesIsNamedOnce) {
+  struct ClashCase {
+    std::vector<std::string> folders;  // for D:\NET, in listing order; "@x" a dangling link
+    std::string warning;               // the entries named, "" for no warning
+  };
+  const ClashCase cases[] = {
+      {{"Net"}, ""},
+      {{"Net", "net"}, ""},
+      {{"nET", "NET"}, ""},
+      {{"@nET", "Net"}, ""},
+      {{"Net", "nET"}, "Net is used, not nET"},
+      {{"Net", "NEt", "nEt", "neT", "nET"}, "Net is used, not NEt, nEt, neT and 1 more"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& folder : c.folders) {
+      if (folder.starts_with('@')) {
+        host.AddDanglingLink("/fido/" + folder.substr(1));
+      } else {
+        host.AddFile("/fido/" + folder + "/nodelist.123", "Zone,2,z\r\nHost,5,x\r\n");
+      }
+    }
+    terminal.stderr_bytes.clear();
+    EXPECT_EQ(Run(host), 0) << c.warning;
+    EXPECT_EQ(terminal.stderr_bytes,
+              c.warning.empty() ? "" : NameClashLine("D:\\NET", "/fido", c.warning))
+        << c.warning;
+    for (const std::string& folder : c.folders) {
+      host.Discard("/fido/" + folder.substr(folder.starts_with('@') ? 1 : 0));
+    }
+  }
+  // The configuration meets the first clash of the run, the folder the next.
+  host.AddFile("/fido/Net/nodelist.123", "Zone,2,z\r\nHost,5,x\r\n");
+  host.AddFile("/fido/nET/nodelist.123", "Zone,2,z\r\nHost,5,x\r\n");
+  host.Discard("/fido/NODES.CFG");
+  host.AddFile("/fido/Nodes.Cfg", kConfig);
+  host.AddFile("/fido/NODES.cfg", kConfig);
+  terminal.stderr_bytes.clear();
+  EXPECT_EQ(Run(host), 0);
+  EXPECT_EQ(terminal.stderr_bytes,
+            NameClashLine("C:\\FIDO\\NODES.CFG", "/fido", "Nodes.Cfg is used, not NODES.cfg"));
+}
+
+// Two folders of one DOS form: a run in the one listed second works there,
+// while an absolute name spelling the same DOS form takes the first and is
+// told so.
+TEST_F(MemoryWarnings, AnAbsoluteNameWalksFromTheRootAndTellsOfTheSibling) {
+  for (const std::string year : {"2024", "2025"}) {
+    host.AddFile("/fido/fidonet-" + year + "/NODES.CFG",
+                 "Net\r\nnodelist\r\n all\r\nroutes.lst\r\n");
+    host.AddFile("/fido/fidonet-" + year + "/NODELIST.123", "Zone,2,z\r\nHost," + year + ",x\r\n");
+  }
+  host.SetWorkingDirectory("/fido/fidonet-2025");
+  EXPECT_EQ(RunTarnvel({"nodes.cfg"}, host, terminal), 0);
+  EXPECT_EQ(terminal.stderr_bytes, "");
+  EXPECT_EQ(host.Contents("/fido/fidonet-2025/ROUTES.LST"), "#2:2025/ALL\r\n");
+  EXPECT_FALSE(host.Exists("/fido/fidonet-2024/ROUTES.LST"));
+
+  EXPECT_EQ(RunTarnvel({"d:\\fidonet-.202\\nodes.cfg"}, host, terminal), 0);
+  // The configuration's relative names are still those of the working
+  // directory.
+  EXPECT_EQ(host.Contents("/fido/fidonet-2025/ROUTES.LST"), "#2:2025/ALL\r\n");
+  EXPECT_EQ(terminal.stderr_bytes,
+            NameClashLine("D:\\FIDONET-.202", "/fido", "fidonet-2024 is used, not fidonet-2025"));
 }
 
 // Another program at the route list just before the given open of it; each
