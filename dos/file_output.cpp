@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dos/host_errors.h"
@@ -178,6 +179,7 @@ FileOutput::HostOpen FileOutput::OpenForOutput(const Text& resolved,
         OpenWithAccess(remembered_entry.host_path, accesses, false, &opened, site);
     if (status == 0) {
       CheckOpenedForWriting(opened, site);
+      opened.host_path = remembered_entry.host_path;
       return opened;
     }
     if (status != ENOENT) FailOpenForWriting(remembered_entry.host_path, status, site);
@@ -189,6 +191,7 @@ FileOutput::HostOpen FileOutput::OpenForOutput(const Text& resolved,
   }
   CheckOpenedForWriting(opened, site);
   RememberEntry(resolved, found.host_path);
+  opened.host_path = found.host_path;
   return opened;
 }
 
@@ -240,6 +243,8 @@ void FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite s
       std::make_unique<OutputFile>(number, FileMode::kAppend, std::move(resolved), opened.handle);
   OutputFile& file = *added;
   files_.Add(std::move(added));
+  file.host_path = opened.host_path;
+  file.info = opened.info;
   file.length_at_open = opened.info.size;
   file.offset = AppendPosition(file, site);
 }
@@ -260,6 +265,8 @@ void FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite 
   const HostOpen opened = OpenForOutput(resolved, kByteAccesses, site);
   auto file = std::make_unique<OutputFile>(number, FileMode::kByteAccess, std::move(resolved),
                                            opened.handle);
+  file->host_path = opened.host_path;
+  file->info = opened.info;
   file->readable = opened.readable;
   file->writable = opened.writable;
   file->length_at_open = opened.info.size;
@@ -314,7 +321,7 @@ void FileOutput::AppendBytes(OutputFile& file, std::string_view bytes, RaiseSite
       files_.host().Append(file.handle, bytes.data(), bytes.size(), &written, &end);
   if (status == 0) file.offset = end - static_cast<std::int64_t>(written);
   CheckWritten(file, bytes, written, status, file.offset, site);
-  RecordWrite(file, end);
+  RecordWrite(file, bytes, true);
   file.offset = end;
 }
 
@@ -341,7 +348,7 @@ void FileOutput::OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseS
     MoveToEndOfData(file, bytes, site);
     return;
   }
-  RecordWrite(file, file.offset + static_cast<std::int64_t>(written));
+  RecordWrite(file, bytes, false);
   file.offset += static_cast<std::int64_t>(written);
 }
 
@@ -373,14 +380,14 @@ void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, Raise
   AppendBytes(file, bytes, site);
 }
 
-// A write goes where the file as its opens found it ends (see SetPosition),
-// so one that starts before the end of an earlier write shows that the file
-// lost that write, to a removal, a cut or a shorter file in its place.
-void FileOutput::RecordWrite(const OutputFile& file, std::int64_t end) {
-  if (writes_.resolved != file.resolved) writes_ = Writes{file.resolved, 0, {}};
-  while (!writes_.ends.empty() && writes_.ends.back() > file.offset) writes_.ends.pop_back();
-  writes_.ends.push_back(end);
-  ++writes_.made;
+// The record of writes follows the file as this write's append found it.
+void FileOutput::RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end) {
+  const AppendTail& append_tail = append_tail_;
+  std::optional<FileEnd> found;
+  if (append_tail.resolved == file.resolved) {
+    found = FileEnd{append_tail.from, {append_tail.bytes.data(), append_tail.size}};
+  }
+  writes_.Note(file, file.offset, bytes, at_end, found);
 }
 
 // A file open for reading has no position to write at.

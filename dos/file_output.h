@@ -15,6 +15,7 @@
 #include "dos/file_table.h"
 #include "dos/raise_site.h"
 #include "dos/text.h"
+#include "dos/write_record.h"
 
 namespace tarnvel {
 
@@ -46,17 +47,13 @@ class FileOutput {
   void SetPosition(int number, std::int32_t position, RaiseSite site);
   void WriteBytes(int number, std::string_view bytes, RaiseSite site);
 
-  // The file this run wrote last; of its writes, how many went through and
-  // how many are still in it as far as the later writes could tell: another
-  // program may remove, cut or replace a file between two writes. What
-  // happens after the last write is not seen.
-  const Text& WrittenFile() const { return writes_.resolved; }
-  long WritesMade() const { return writes_.made; }
-  long WritesKept() const { return static_cast<long>(writes_.ends.size()); }
+  // What the writes to the file this run wrote last did to it.
+  const WriteRecord& Written() const { return writes_; }
 
  private:
   // What an open with write access got from the host.
   struct HostOpen {
+    std::string host_path;
     int handle = -1;
     HostInfo info;
     bool readable = true;
@@ -78,16 +75,8 @@ class FileOutput {
     std::size_t size = 0;
   };
 
-  // The writes of this run to one file, each by the offset where it ended,
-  // as far as they are still in the file; the ends stay in order.
-  struct Writes {
-    Text resolved;
-    long made = 0;
-    std::vector<std::int64_t> ends;
-  };
-
   OutputFile& Numbered(int number, RaiseSite site);
-  void RecordWrite(const OutputFile& file, std::int64_t end);
+  void RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end);
   HostOpen OpenForOutput(const Text& resolved, std::span<const HostAccess> accesses,
                          RaiseSite site);
   HostStatus OpenWithAccess(const std::string& path, std::span<const HostAccess> accesses,
@@ -112,7 +101,7 @@ class FileOutput {
   FileTable& files_;
   RememberedEntry remembered_entry_;
   AppendTail append_tail_;
-  Writes writes_;
+  WriteRecord writes_;
 };
 
 }  // namespace tarnvel

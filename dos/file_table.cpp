@@ -452,8 +452,15 @@ void FileTable::DeleteFile(std::string_view name, RaiseSite site) {
     RaiseError(kFileNotFound, site);
   }
   if (RefusedForWriting(found.info)) RefuseWriting(activity_, found.info, site);
+  // The look-up followed a link to the file it leads to; the removal takes
+  // the link itself.
+  HostInfo entry;
+  if (const HostStatus status = host_.StatLink(found.host_path, &entry); status != 0) {
+    RaiseHostFailure(found.host_path, status, HostAction::kDelete, site);
+  }
   const HostStatus status = host_.Remove(found.host_path);
   if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kDelete, site);
+  last_deletion_ = Deletion{resolved, found.host_path, entry};
 }
 
 }  // namespace tarnvel

@@ -41,9 +41,16 @@ struct OpenFile {
   FileMode mode;
   Text resolved;
   int handle;
-  // Where it is on the host, for telling the sysop.
+  // Where it is on the host, for telling the sysop, and what the host told
+  // of it at the open: which file it is.
   std::string host_path;
+  HostInfo info;
 };
+
+// Whether two descriptions are of the same file: the same device and inode.
+inline bool SameHostFile(const HostInfo& a, const HostInfo& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
 
 class FileTable {
  public:
@@ -90,6 +97,15 @@ class FileTable {
   };
   const Matches& LastSearchMatches() const { return search_matches_; }
   void DeleteFile(std::string_view name, RaiseSite site);
+  // The entry the last deletion removed, described as it was itself: a
+  // symbolic link is removed, not the file it leads to. None before the
+  // first deletion.
+  struct Deletion {
+    Text resolved;
+    std::string host_path;
+    HostInfo entry;
+  };
+  const std::optional<Deletion>& LastDeletion() const { return last_deletion_; }
 
   // For the line input and the output.
   //
@@ -161,6 +177,7 @@ class FileTable {
   Text searched_;  // the resolved pattern of the last search
   Text empty_search_;
   Matches search_matches_;
+  std::optional<Deletion> last_deletion_;
 };
 
 // Only a regular file takes what the program writes: a FIFO would take a

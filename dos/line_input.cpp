@@ -54,6 +54,8 @@ void LineInput::OpenForReading(std::string_view name, int number, RaiseSite site
   }
   auto file = std::make_unique<InputFile>(number, FileMode::kInput, std::move(resolved), handle);
   file->host_path = found.host_path;
+  file->info = found.info;
+  file->size_at_open = found.info.size;
   file->byte_stream =
       found.info.kind == HostKind::kCharDevice || found.info.kind == HostKind::kFifo;
   files_.Add(std::move(file));
@@ -105,6 +107,7 @@ int LineInput::PeekByte(InputFile& file, RaiseSite site) {
     if (status != 0) {
       RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), site, status);
     }
+    file.block_offset += static_cast<std::int64_t>(file.block_length);
     file.block_used = 0;
     file.block_length = got;
     if (got == 0) {
@@ -116,6 +119,8 @@ int LineInput::PeekByte(InputFile& file, RaiseSite site) {
   const char c = file.block[file.block_used];
   if (c == kEndOfData && !file.byte_stream) {
     file.at_end = true;
+    file.mark_offset = file.block_offset + static_cast<std::int64_t>(file.block_used);
+    file.mark_line = file.lines_read + 1;
     return -1;
   }
   return static_cast<unsigned char>(c);
@@ -135,6 +140,35 @@ std::string_view LineInput::FirstBytes(int number) {
   if (!file || file->mode != FileMode::kInput) return {};
   const auto& input = static_cast<const InputFile&>(*file);
   return {input.first_bytes.data(), input.first_bytes_size};
+}
+
+std::optional<LineInput::MarkBeforeTheEnd> LineInput::DataAfterTheMark(int number, RaiseSite site) {
+  const InputFile& file = Numbered(number, site);
+  if (file.mark_offset < 0 || file.mark_offset + 1 >= file.size_at_open) return std::nullopt;
+  const auto is_padding = [](char c) {
+    return c == '\r' || c == '\n' || c == kEndOfData || c == '\0' || c == ' ' || c == '\t';
+  };
+  const MarkBeforeTheEnd mark{file.mark_offset, file.mark_line,
+                              file.size_at_open - file.mark_offset - 1};
+  // The rest of the block in hand, then the rest of the file as far as it
+  // went at the open, which the file pointer stands at.
+  const char* from = file.block.data() + file.block_used + 1;
+  const char* end = file.block.data() + file.block_length;
+  std::int64_t seen = file.block_offset + static_cast<std::int64_t>(file.block_length);
+  std::array<char, kFileBlockSize> rest{};
+  for (;;) {
+    if (!std::all_of(from, end, is_padding)) return mark;
+    if (seen >= file.size_at_open) return std::nullopt;
+    std::size_t got = 0;
+    const HostStatus status = files_.host().Read(file.handle, rest.data(), rest.size(), &got);
+    if (status != 0) {
+      RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), site, status);
+    }
+    if (got == 0) return std::nullopt;
+    seen += static_cast<std::int64_t>(got);
+    from = rest.data();
+    end = rest.data() + got;
+  }
 }
 
 // Takes the plain bytes from the current one up to the next special byte in

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "dos/file_table.h"
@@ -28,7 +30,15 @@ struct InputFile : OpenFile {
   std::array<char, kFileBlockSize> block{};
   std::size_t block_used = 0;
   std::size_t block_length = 0;
+  // Where the block in hand begins in the file, and the file's size when it
+  // was opened.
+  std::int64_t block_offset = 0;
+  std::int64_t size_at_open = 0;
   bool at_end = false;
+  // Where an end-of-data mark ended the data: its offset (-1 for none) and
+  // the line it stands in.
+  std::int64_t mark_offset = -1;
+  long mark_line = 0;
   // For telling the sysop where a read failed.
   long lines_read = 0;
   // The first bytes of the file as they came, whatever the lines made of
@@ -49,6 +59,18 @@ class LineInput {
   // The first bytes read from the open input file number; empty for a
   // number that names none.
   std::string_view FirstBytes(int number);
+  // Where an end-of-data mark ended the data of the open input file number
+  // before the end of the file, and how many bytes of the file follow it.
+  // None when no mark ended it, or when what follows is nothing but the
+  // padding a DOS program leaves after its mark (CR, LF, marks, NUL bytes,
+  // blanks and tabs). Reads the rest of the file only when there is a rest,
+  // and a read that fails ends the run as any read of the file does.
+  struct MarkBeforeTheEnd {
+    std::int64_t offset;
+    long line;
+    std::int64_t bytes_after;
+  };
+  std::optional<MarkBeforeTheEnd> DataAfterTheMark(int number, RaiseSite site);
 
  private:
   InputFile& Numbered(int number, RaiseSite site);

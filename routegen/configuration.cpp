@@ -98,6 +98,8 @@ void RouteGenerator::ReadConfiguration() {
   state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
   input.OpenForReading(Normalise(state_.ConfigName), state_.InputFileNumber,
                        site::kOpenConfiguration);
+  const OpenFile& opened = *dos_.files.table.Find(state_.InputFileNumber);
+  configuration_ = {opened.resolved, opened.host_path, opened.info};
   activity.NoteStep("reading the configuration file");
   activity.NoteHint(kInputPastEnd, {"a configuration file has four lines, each ended by CR LF "
                                     "(LF line ends? convert with unix2dos)"});
@@ -106,6 +108,7 @@ void RouteGenerator::ReadConfiguration() {
   input.ReadLine(state_.InputFileNumber, state_.RouteSuffix, site::kReadRouteSuffix);
   input.ReadLine(state_.InputFileNumber, state_.RouteListPath, site::kReadRouteListPath);
   configuration_slip_ = SlipOfConfiguration(input.FirstBytes(state_.InputFileNumber));
+  WarnOfByteOrderMark();
   dos_.files.table.CloseFile(state_.InputFileNumber, site::kCloseConfiguration);
 }
 

@@ -21,7 +21,6 @@ void RouteGenerator::FindNodelist() {
   NoteConfigurationLine(kNodelistBaseLine, state_.NodelistBase);
   const Text pattern = Join({state_.NodelistBase, ".*"}, site::kNodelistPattern);
   state_.NodelistName = Normalise(dos_.files.table.SearchDirectory(pattern, site::kSearchNodelist));
-  WarnOfSeveralNodelists(pattern);
 }
 
 void RouteGenerator::OpenNodelist() {
@@ -29,10 +28,13 @@ void RouteGenerator::OpenNodelist() {
   NoteConfigurationLine(kNodelistBaseLine, state_.NodelistBase);
   NoteWhyNoNodelist();
   state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
+  // The search's pattern, for telling of the other files it matched.
+  const Text pattern = state_.NodelistBase + ".*";
   state_.NodelistBase =
       Join({state_.NodelistBase, ".", Right(state_.NodelistName, 3, site::kNodelistExtension)},
            site::kNodelistName);
   dos_.files.input.OpenForReading(state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
+  WarnOfSeveralNodelists(pattern);
 }
 
 // The name opened is line 2, a dot and the last three characters of the name
@@ -74,6 +76,7 @@ void RouteGenerator::ScanNodelist() {
   while (!input.AtEndOfFile(state_.InputFileNumber, site::kNodelistEndTest)) {
     input.ReadLine(state_.InputFileNumber, state_.CurrentLine, site::kReadNodelistLine);
     ++tally.lines;
+    if (tally.lines <= 2) TallyNodediffLine(tally);
     TakeLineHead();
     const bool zone = Find(1, state_.LineHead, "ZONE,", site::kFindZoneKeyword) > 0;
     const bool host = Find(1, state_.LineHead, "HOST,", site::kFindHostKeyword) > 0;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "dos/run_time.h"
 #include "routegen/run_state.h"
@@ -58,27 +59,55 @@ class RouteGenerator {
   void ShowCompletion();
 
  private:
+  // Route lines of one kind: how many, and the nodelist line of the first.
+  struct LineTally {
+    long lines = 0;
+    long first_at = 0;
+    void Count(long at) {
+      if (lines++ == 0) first_at = at;
+    }
+  };
   // What the scan met that a run which goes on should tell the sysop.
   struct ScanTally {
     long lines = 0;
     long host_lines = 0;
     long keyword_further_in = 0;
     bool boss_line = false;
-    // Route lines that hold a line feed before their end, and the nodelist
-    // line of the first.
-    long line_feed_lines = 0;
-    long first_line_feed_at = 0;
+    // Whether line 1 is a comment, and line 2 when it is a nodediff's
+    // command after one.
+    bool first_line_comment = false;
+    Text nodediff_command;
+    // Route lines that hold a line feed or an end-of-data mark before their
+    // end, and those with an empty zone or net.
+    LineTally line_feeds;
+    LineTally marks;
+    LineTally empty_numbers;
+    bool empty_zone = false;
+    bool empty_net = false;
   };
 
   void ExtractField(Text& target);
   void TakeLineHead();
+  void TallyNodediffLine(ScanTally& tally) const;
+  void TallyRouteLine(ScanTally& tally) const;
+  // The warnings, each where what it tells is known.
+  void WarnOfByteOrderMark();
   void WarnOfSeveralNodelists(const Text& pattern);
   void WarnOfKeywordFurtherIn(ScanTally& tally, bool zone);
   void WarnAtScanEnd(const ScanTally& tally);
   void WarnOfNameClash();
+  Text ShownNodelist();
   void WarnOfNoHostLine(const ScanTally& tally);
-  void TallyRouteLine(ScanTally& tally) const;
+  void WarnOfNodediff(const ScanTally& tally);
+  void WarnOfMarkBeforeTheEnd();
+  void WarnOfOldRouteList(const ScanTally& tally);
+  void WarnOfRouteListAsConfiguration();
+  void WarnOfEmptyNumbers(const ScanTally& tally);
+  void WarnOfMarksInRouteLines(const ScanTally& tally);
   void WarnOfLineFeeds(const ScanTally& tally);
+  void WarnOfSuffix();
+  void WarnOfRenamedRouteList();
+  void WarnOfCutRouteListName();
   void WarnOfLostRouteLines();
   // The step uses the name of configuration line line, whose text is text:
   // the sysop is told which line it is and what is wrong with it.
@@ -109,6 +138,14 @@ class RouteGenerator {
   // The old route list deleted at the start of the run, if any: it may have
   // been the nodelist itself.
   Text deleted_route_list_;
+  // The configuration file as it was opened: the route list may be that
+  // very file.
+  struct OpenedFile {
+    Text resolved;
+    std::string host_path;
+    HostInfo info;
+  };
+  OpenedFile configuration_;
   // What each of the four configuration lines tells of a wrong name, for
   // the text it was last worked out for.
   struct LineCause {

@@ -1,15 +1,19 @@
 // What a run that goes on tells the sysop on standard error when it probably
-// did not do what was meant: a name matched several host entries, the
-// nodelist's base matched several files, a line counted as a zone or host
-// line by a keyword further in, the nodelist gave no route line at all, or
-// the route list lost lines to another program. None of it changes what the
-// run does.
+// did not do what was meant: a configuration saved with a byte-order mark,
+// a name that matched several host entries, the nodelist's base matching
+// several files, a line counted as a zone or host line by a keyword further
+// in, a nodelist that gave no route line at all, a nodediff read as the
+// nodelist, or a stray end-of-data mark that cut the nodelist short. None of
+// it changes what the run does.
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "routegen/raise_sites.h"
 #include "routegen/route_generator.h"
+#include "routegen/warning_text.h"
 
 namespace tarnvel {
 namespace {
@@ -17,8 +21,7 @@ namespace {
 // Lines named one by one before the rest are only counted; names likewise.
 constexpr long kKeywordLinesNamed = 5;
 constexpr std::size_t kOtherFilesNamed = 3;
-// How much of a line is shown: enough to find it in the file.
-constexpr std::size_t kLineStartShown = 40;
+constexpr std::size_t kLongestNodediffCount = 5;
 
 // Archives by the signatures their first bytes carry. A nodelist is plain
 // text, so none of these begins one.
@@ -37,37 +40,48 @@ std::string_view ArchiveKind(std::string_view first) {
   return {};
 }
 
-// Names and nodelist text as the diagnostic line shows names; host names as
-// the host has them.
-Text ShownLineStart(const RunActivity& activity, std::string_view line) {
-  Text shown = "\"" + activity.Shown(line.substr(0, kLineStartShown));
-  if (line.size() > kLineStartShown) shown += "...";
-  return shown + "\"";
-}
-
-Text ShownFile(const RunActivity& activity, std::string_view dos_name, std::string_view host_path) {
-  Text shown = activity.Shown(dos_name);
-  if (host_path.empty()) return shown;
-  return shown + " (" + Text(host_path) + ")";
+std::string_view HostName(std::string_view host_path) {
+  return host_path.substr(host_path.rfind('/') + 1);
 }
 
 }  // namespace
 
+// An editor that saves "UTF-8 with BOM" puts the mark before line 1, and the
+// line is taken as it stands.
+void RouteGenerator::WarnOfByteOrderMark() {
+  if (!dos_.files.input.FirstBytes(state_.InputFileNumber).starts_with("\xEF\xBB\xBF")) return;
+  dos_.warnings.Note(
+      "the configuration file " +
+          ShownFile(dos_.activity, configuration_.resolved, configuration_.host_path) +
+          " begins with a UTF-8 byte-order mark (EF BB BF), which is then part of "
+          "the network's name",
+      "save the file without the mark, as plain text rather than \"UTF-8 with "
+      "BOM\"");
+}
+
+// The file read is the one the open took: the look-up of the name made from
+// the search's find takes an entry of exactly that name first, which need
+// not be the entry that the search met first.
 void RouteGenerator::WarnOfSeveralNodelists(const Text& pattern) {
   const FileTable::Matches& matches = dos_.files.table.LastSearchMatches();
-  if (matches.others.empty()) return;
+  if (matches.taken.empty()) return;
+  const std::string_view read = HostName(dos_.files.table.Find(state_.InputFileNumber)->host_path);
+  std::vector<std::string_view> others;
+  if (matches.taken != read) others.emplace_back(matches.taken);
+  for (const std::string& other : matches.others) {
+    if (other != read) others.emplace_back(other);
+  }
+  if (others.empty()) return;
   Text what = "several files match " +
               ShownFile(dos_.activity, Normalise(pattern), matches.directory) + ": ";
-  what += matches.taken;
+  what += read;
   what += " is read, not ";
-  const std::size_t named = std::min(matches.others.size(), kOtherFilesNamed);
+  const std::size_t named = std::min(others.size(), kOtherFilesNamed);
   for (std::size_t i = 0; i < named; ++i) {
     if (i > 0) what += ", ";
-    what += matches.others[i];
+    what += others[i];
   }
-  if (matches.others.size() > named) {
-    what += " and " + std::to_string(matches.others.size() - named) + " more";
-  }
+  if (others.size() > named) what += " and " + std::to_string(others.size() - named) + " more";
   dos_.warnings.Note(what,
                      "the first file the directory lists is read, which need not be the newest: "
                      "keep only the nodelist to read there");
@@ -84,6 +98,29 @@ void RouteGenerator::WarnOfKeywordFurtherIn(ScanTally& tally, bool zone) {
                      "it one, and its number is taken from column 6");
 }
 
+// A nodediff begins with the first line of the nodelist it edits, a
+// comment, and goes on with a command: A (add), C (copy) or D (delete) and a
+// count of lines. Its added lines are nodelist lines, host lines among them.
+void RouteGenerator::TallyNodediffLine(ScanTally& tally) const {
+  const std::string_view line = state_.CurrentLine;
+  if (tally.lines == 1) {
+    tally.first_line_comment = line.starts_with(';');
+    return;
+  }
+  const std::size_t first = line.find_first_not_of(' ');
+  if (!tally.first_line_comment || first == std::string_view::npos) return;
+  const std::string_view command = line.substr(first, line.find_last_not_of(' ') + 1 - first);
+  const std::string_view count = command.substr(1);
+  if (std::string_view("ACD").find(command[0]) == std::string_view::npos || count.empty() ||
+      count.size() > kLongestNodediffCount ||
+      count.find_first_not_of("0123456789") != std::string_view::npos) {
+    return;
+  }
+  tally.nodediff_command = command;
+}
+
+// The kinds that tell of the route lines written come after those that
+// tell of what was read; a run without route lines has only the latter.
 void RouteGenerator::WarnAtScanEnd(const ScanTally& tally) {
   WarnOfNameClash();
   if (tally.keyword_further_in > kKeywordLinesNamed) {
@@ -92,32 +129,25 @@ void RouteGenerator::WarnAtScanEnd(const ScanTally& tally) {
                            "do not begin with Zone, or Host,",
                        "only the first 5 are named");
   }
-  if (tally.host_lines == 0) {
-    WarnOfNoHostLine(tally);
-  } else {
-    WarnOfLineFeeds(tally);
-    WarnOfLostRouteLines();
-  }
+  if (tally.host_lines == 0) WarnOfNoHostLine(tally);
+  WarnOfNodediff(tally);
+  WarnOfMarkBeforeTheEnd();
+  WarnOfOldRouteList(tally);
+  WarnOfRouteListAsConfiguration();
+  if (tally.host_lines == 0) return;
+  WarnOfEmptyNumbers(tally);
+  WarnOfMarksInRouteLines(tally);
+  WarnOfLineFeeds(tally);
+  WarnOfSuffix();
+  WarnOfRenamedRouteList();
+  WarnOfCutRouteListName();
+  WarnOfLostRouteLines();
 }
 
-// The route line just written ends in CR LF; a line feed before that end
-// splits it for any program that reads the list line by line.
-void RouteGenerator::TallyRouteLine(ScanTally& tally) const {
-  const std::string_view body = std::string_view(line_buffer_).substr(0, line_buffer_.size() - 2);
-  if (body.find('\n') == std::string_view::npos) return;
-  if (tally.line_feed_lines++ == 0) tally.first_line_feed_at = tally.lines;
-}
-
-void RouteGenerator::WarnOfLineFeeds(const ScanTally& tally) {
-  if (tally.line_feed_lines == 0) return;
-  const bool one = tally.line_feed_lines == 1;
-  dos_.warnings.Note(std::to_string(tally.line_feed_lines) +
-                         (one ? " route line holds a line feed inside it, from nodelist line "
-                              : " route lines hold a line feed inside them, the first from "
-                                "nodelist line ") +
-                         std::to_string(tally.first_line_feed_at),
-                     "a program that reads the route list line by line sees more lines than "
-                     "there are nets: give the nodelist CR LF line ends (unix2dos)");
+Text RouteGenerator::ShownNodelist() {
+  const OpenFile* nodelist = dos_.files.table.Find(state_.InputFileNumber);
+  return nodelist ? ShownFile(dos_.activity, nodelist->resolved, nodelist->host_path)
+                  : ShownFile(dos_.activity, state_.NodelistBase, {});
 }
 
 // Host names that differ only in case or beyond the 8.3 form look the same
@@ -147,11 +177,8 @@ void RouteGenerator::WarnOfNameClash() {
 // LF line ends (a file of a few lines, the last holding line feeds), then a
 // pointlist.
 void RouteGenerator::WarnOfNoHostLine(const ScanTally& tally) {
-  const OpenFile* nodelist = dos_.files.table.Find(state_.InputFileNumber);
-  const Text what = "the nodelist " +
-                    (nodelist ? ShownFile(dos_.activity, nodelist->resolved, nodelist->host_path)
-                              : ShownFile(dos_.activity, state_.NodelistBase, {})) +
-                    " has no host line, so no route list was written";
+  const Text what =
+      "the nodelist " + ShownNodelist() + " has no host line, so no route list was written";
   Text hint;
   if (const std::string_view kind =
           ArchiveKind(dos_.files.input.FirstBytes(state_.InputFileNumber));
@@ -161,8 +188,8 @@ void RouteGenerator::WarnOfNoHostLine(const ScanTally& tally) {
   } else if (tally.lines == 0) {
     hint = "the file is empty";
   } else if (state_.CurrentLine.find('\n') != Text::npos) {
-    hint = "it has LF line ends, so it was read as " + std::to_string(tally.lines) +
-           (tally.lines == 1 ? " line" : " lines") + ": convert it with unix2dos";
+    hint = "it has LF line ends, so it was read as " + Counted(tally.lines, "line", "lines") +
+           ": convert it with unix2dos";
   } else if (tally.boss_line) {
     hint = "it is a pointlist (Boss lines, no Host lines): line 2 should name the nodelist";
   } else {
@@ -171,17 +198,31 @@ void RouteGenerator::WarnOfNoHostLine(const ScanTally& tally) {
   dos_.warnings.Note(what, hint);
 }
 
-// The appends saw, at each open, whether the file still held this run's
-// earlier lines; a change after the last append is not seen.
-void RouteGenerator::WarnOfLostRouteLines() {
-  const FileOutput& output = dos_.files.output;
-  if (output.WritesKept() == output.WritesMade()) return;
-  dos_.warnings.Note("the route list " + ShownFile(dos_.activity, output.WrittenFile(), {}) +
-                         " lost lines during the run: it holds " +
-                         std::to_string(output.WritesKept()) + " of the " +
-                         std::to_string(output.WritesMade()) + " lines written",
-                     "another program removed, cut or replaced it between two lines: run again "
-                     "when nothing else writes it");
+void RouteGenerator::WarnOfNodediff(const ScanTally& tally) {
+  if (tally.nodediff_command.empty()) return;
+  dos_.warnings.Note("the nodelist " + ShownNodelist() +
+                         " looks like a nodediff: its first line is a comment and its second the "
+                         "command \"" +
+                         dos_.activity.Shown(tally.nodediff_command) + "\"",
+                     "apply it to the last nodelist first, with a nodelist processor, and read "
+                     "the nodelist that gives");
+}
+
+// A mark in the middle of the file ends its data for every DOS program; the
+// padding some leave after the mark at the end is no data. An archive's
+// bytes are no text at all: the no-host-line warning names it.
+void RouteGenerator::WarnOfMarkBeforeTheEnd() {
+  LineInput& input = dos_.files.input;
+  if (!ArchiveKind(input.FirstBytes(state_.InputFileNumber)).empty()) return;
+  const auto mark = input.DataAfterTheMark(state_.InputFileNumber, site::kNodelistEndTest);
+  if (!mark) return;
+  dos_.warnings.Note("the data of the nodelist " + ShownNodelist() +
+                         " end at an end-of-data mark (^Z) at offset " +
+                         std::to_string(mark->offset) + ", in line " + std::to_string(mark->line) +
+                         ", and the rest of the file (" +
+                         Counted(mark->bytes_after, "byte", "bytes") + ") was not read",
+                     "a ^Z ends a file for a DOS program: take the stray one out, or fetch the "
+                     "nodelist again");
 }
 
 }  // namespace tarnvel

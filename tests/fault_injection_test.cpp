@@ -128,6 +128,10 @@ class TracingHost : public testing::ForwardingHost {
     Record(HostOp::kStat);
     return ForwardingHost::Stat(path, info);
   }
+  HostStatus StatLink(const std::string& path, HostInfo* info) override {
+    Record(HostOp::kStat);
+    return ForwardingHost::StatLink(path, info);
+  }
   HostStatus ListDirectory(const std::string& path, std::vector<std::string>* names) override {
     Record(HostOp::kList);
     return ForwardingHost::ListDirectory(path, names);

@@ -2,8 +2,12 @@
 // the sysop meant: each appears exactly when it should, on standard error
 // only, and a good run writes nothing there.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -64,6 +68,9 @@ TEST_F(Warnings, NoHostLineNamesTheLikelyReason) {
        "it is an archive (ZIP"},
       {"ARC, which reads as empty", std::string("\x1A\x08NODELIST.214\x00", 15),
        "it is an archive (ARC"},
+      {"ZIP with a mark inside, which is no stray one",
+       std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00\x1A\x9C\x42", 13) + "compressed",
+       "it is an archive (ZIP"},
       {"ARJ", "\x60\xEA\x2A\x00\x22\x0B", "it is an archive (ARJ"},
       {"LHA", "\x25\xA3-lh5-\x10\x20", "it is an archive (LHA"},
       {"RAR", std::string("Rar!\x1A\x07\x00\xCF", 8), "it is an archive (RAR"},
@@ -122,12 +129,16 @@ TEST_F(Warnings, AKeywordFurtherInThanTheLineStartIsNamed) {
     std::string line;   // line 2 of the nodelist, between a zone and a host line
     const char* shown;  // "" when it is no warning
     const char* kind;
+    std::string also = "";  // a warning after it, of what the line gave
   };
   const KeywordCase cases[] = {
       {",1,Ozone,Berlin,Sysop,000,300", ",1,Ozone,Berlin,Sysop,000,300", "zone line"},
       {";ZONE,3,comment", ";ZONE,3,comment", "zone line"},
       {";S Zone, 1 and its regions", ";S Zone, 1 and its regions", "zone line"},
-      {"\tHost,11,b", "\\x09Host,11,b", "host line"},
+      // Column 6 holds the comma, so the line keeps the net it had: none.
+      {"\tHost,11,b", "\\x09Host,11,b", "host line",
+       "tarnvel: warning: 1 route line has an empty net number, from nodelist line 2; a host "
+       "line with no number after \"Host,\" gets no net: give it its number\n"},
       {"\x1B[2JHOST,6", "\\x1B[2JHOST,6", "host line"},
       {",\x81,Zone,Bayreuth,Sysop_" + std::string(30, 'x'),
        ",\xC3\xBC,Zone,Bayreuth,Sysop_xxxxxxxxxxxxxxxxx...", "zone line"},
@@ -148,9 +159,9 @@ TEST_F(Warnings, AKeywordFurtherInThanTheLineStartIsNamed) {
       continue;
     }
     const std::string keyword = std::string(c.kind) == "zone line" ? "Zone," : "Host,";
-    EXPECT_EQ(result.errors, "tarnvel: warning: nodelist line 2 \"" + std::string(c.shown) +
-                                 "\" was taken as a " + c.kind +
-                                 " although it does not begin with " + keyword + kKeywordHint)
+    EXPECT_EQ(result.errors,
+              "tarnvel: warning: nodelist line 2 \"" + std::string(c.shown) + "\" was taken as a " +
+                  c.kind + " although it does not begin with " + keyword + kKeywordHint + c.also)
         << c.line;
   }
   // The route list shows what the program made of ",1,Ozone,Berlin".
@@ -232,6 +243,287 @@ TEST_F(Warnings, ANameThatMatchesSeveralEntriesIsNamedWithTheOneUsed) {
       << result.errors;
 }
 
+// The scratch directory's path, and the same as a DOS path on drive C:.
+std::string Placed(std::string text, const ScratchDirectory& dir) {
+  std::string dos = "C:" + dir.path();
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  std::transform(dos.begin(), dos.end(), dos.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"<dir>", dir.path()},
+                                    std::pair<std::string, std::string>{"<DOS>", dos}}) {
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+      text.replace(at, mark.size(), value);
+    }
+  }
+  return text;
+}
+
+const std::string kOneNet = "Zone,2,z\r\nHost,5,x\r\n";
+
+// A slip in the configuration, the nodelist or the files around them, and
+// the one line that each gives. Every run has a scratch directory of its
+// own, with NET and OUT in it, mapped as drive D:.
+struct SlipCase {
+  const char* what;
+  std::string config = kConfig;    // NODES.CFG, or what the FIFO FROM.FIF delivers
+  std::string nodelist = kOneNet;  // NET/NODELIST.123; none when empty
+  std::function<void(const ScratchDirectory&)> setup = [](const ScratchDirectory&) {};
+  bool through_fifo = false;
+  std::string routes_file = "OUT/ROUTES.LST";
+  std::string routes = "#2:5/ALL\r\n";
+  // The exact standard error; <dir> is the scratch directory, <DOS> its
+  // DOS path.
+  std::string warnings;
+};
+
+testing::RunResult RunSlip(const SlipCase& c, const ScratchDirectory& dir) {
+  dir.MakeDirectory("NET");
+  dir.MakeDirectory("OUT");
+  if (!c.nodelist.empty()) dir.Write("NET/NODELIST.123", c.nodelist);
+  c.setup(dir);
+  const std::vector<std::string> env = {"TARNVEL_DRIVE_D=" + dir.path(), "LC_ALL=C.UTF-8"};
+  if (!c.through_fifo) {
+    dir.Write("NODES.CFG", c.config);
+    return RunTarnvelProgram({"nodes.cfg"}, dir.path(), env);
+  }
+  // A pipe holds the whole configuration; this end stays open for the run,
+  // so that the program's open of it does not wait.
+  const std::string fifo = dir / "FROM.FIF";
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_EQ(write(writer, c.config.data(), c.config.size()), static_cast<ssize_t>(c.config.size()));
+  auto result = RunTarnvelProgram({"from.fif"}, dir.path(), env);
+  close(writer);
+  return result;
+}
+
+TEST(WarningsOfSlips, EachSlipGivesItsOneLine) {
+  const auto old_routes = [](const std::string& name) {
+    return [name](const ScratchDirectory& dir) { dir.Write("OUT/" + name, "#2:1/OLD\r\n"); };
+  };
+  std::string nine_nets = "Zone,2,z\r\n";
+  for (int net = 1; net <= 9; ++net) {
+    if (net == 5) nine_nets += "\x1A";
+    nine_nets += "Host," + std::to_string(net) + ",x\r\n";
+  }
+  const SlipCase cases[] = {
+      {.what = "line 4 names the configuration file itself",
+       .config = "Net\r\nd:\\net\\nodelist\r\n all\r\nd:\\nodes.cfg\r\n",
+       .routes_file = "NODES.CFG",
+       .warnings = "tarnvel: warning: the route list D:\\NODES.CFG (<dir>/NODES.CFG) is the "
+                   "configuration file the run read, so its four lines are gone; write the four "
+                   "lines again, and give line 4 a file of its own\n"},
+      {.what = "a nodelist segment: host lines before any zone line",
+       .nodelist = "Host,100,x\r\n,1,a\r\nHost,101,y\r\n",
+       .routes = "#:100/ALL\r\n#:101/ALL\r\n",
+       .warnings = "tarnvel: warning: 2 route lines have an empty zone, the first from nodelist "
+                   "line 1; a host line before any zone line gets no zone, as in a nodelist "
+                   "segment or a list from before zones: put the Zone line it belongs to at the "
+                   "top\n"},
+      {.what = "a 1986 nodelist, from before zones",
+       .nodelist = ";A FidoNet Nodelist for Friday, May 2, 1986\r\nHost,100,Net_100\r\n"
+                   ",1,Node_1\r\nHost,101,Net_101\r\n,1,Node_1\r\n\x1A",
+       .routes = "#:100/ALL\r\n#:101/ALL\r\n",
+       .warnings = "tarnvel: warning: 2 route lines have an empty zone, the first from nodelist "
+                   "line 2; a host line before any zone line gets no zone, as in a nodelist "
+                   "segment or a list from before zones: put the Zone line it belongs to at the "
+                   "top\n"},
+      {.what = "a host line Host, alone",
+       .nodelist = "Zone,2,z\r\nHost,\r\n",
+       .routes = "#2:/ALL\r\n",
+       .warnings = "tarnvel: warning: 1 route line has an empty net number, from nodelist line "
+                   "2; a host line with no number after \"Host,\" gets no net: give it its "
+                   "number\n"},
+      {.what = "a nodediff read as the nodelist",
+       .nodelist = ";A FidoNet Nodelist for Friday, August 2, 1996 -- Day number 214 : 1\r\n"
+                   "D2\r\nA2\r\n;A FidoNet Nodelist for Friday, August 9, 1996\r\n;A\r\n"
+                   "C40\r\nA1\r\nHost,120,New_Net\r\n",
+       .routes = "#:120/ALL\r\n",
+       .warnings = "tarnvel: warning: the nodelist D:\\NET\\NODELIST.123 "
+                   "(<dir>/NET/NODELIST.123) looks like a nodediff: its first line is a comment "
+                   "and its second the command \"D2\"; apply it to the last nodelist first, with "
+                   "a nodelist processor, and read the nodelist that gives\n"
+                   "tarnvel: warning: 1 route line has an empty zone, from nodelist line 8; a "
+                   "host line before any zone line gets no zone, as in a nodelist segment or a "
+                   "list from before zones: put the Zone line it belongs to at the top\n"},
+      {.what = "a stray ^Z in the middle of the nodelist",
+       .nodelist = nine_nets,
+       .routes = "#2:1/ALL\r\n#2:2/ALL\r\n#2:3/ALL\r\n#2:4/ALL\r\n",
+       .warnings = "tarnvel: warning: the data of the nodelist D:\\NET\\NODELIST.123 "
+                   "(<dir>/NET/NODELIST.123) end at an end-of-data mark (^Z) at offset 50, in "
+                   "line 6, and the rest of the file (50 bytes) was not read; a ^Z ends a file "
+                   "for a DOS program: take the stray one out, or fetch the nodelist again\n"},
+      {.what = "a long name in line 4",
+       .config = "Net\r\nd:\\net\\nodelist\r\n all\r\nd:\\out\\routes.list\r\n",
+       .routes_file = "OUT/ROUTES.LIS",
+       .warnings = "tarnvel: warning: line 4 of NODES.CFG names \"routes.list\", which DOS cuts "
+                   "to 8.3: the route list was written as D:\\OUT\\ROUTES.LIS "
+                   "(<dir>/OUT/ROUTES.LIS); a DOS name has at most 8 characters, a dot and 3 "
+                   "more: give line 4 such a name, or have the program that reads the route "
+                   "list read ROUTES.LIS\n"},
+      {.what = "the old route list in small letters",
+       .setup = old_routes("routes.lst"),
+       .warnings = "tarnvel: warning: the old route list <dir>/OUT/routes.lst was deleted and "
+                   "the route list D:\\OUT\\ROUTES.LST (<dir>/OUT/ROUTES.LST) written; a program "
+                   "that reads routes.lst no longer finds it: have it read ROUTES.LST\n"},
+      {.what = "the old route list a symbolic link to the mailer's file",
+       .setup =
+           [](const ScratchDirectory& dir) {
+             dir.MakeDirectory("MAILER");
+             dir.Write("MAILER/ROUTES.LST", "#2:1/OLD\r\n");
+             std::filesystem::create_symlink("../MAILER/ROUTES.LST", dir / "OUT/ROUTES.LST");
+           },
+       .warnings = "tarnvel: warning: the old route list D:\\OUT\\ROUTES.LST "
+                   "(<dir>/OUT/ROUTES.LST) was a symbolic link: the link was deleted and the "
+                   "route list written as a file in its place; the file it pointed to is "
+                   "unchanged: have the program that reads the route list read this file, as a "
+                   "file written is never written through a link\n"},
+      {.what = "lines 3 and 4 swapped",
+       .config = "Net\r\nd:\\net\\nodelist\r\nd:\\out\\routes.lst\r\n all\r\n",
+       .routes_file = "ALL",
+       .routes = "#2:5/D:\\OUT\\ROUTES.LST\r\n",
+       .warnings = "tarnvel: warning: the route suffix \"D:\\OUT\\ROUTES.LST\" (line 3 of "
+                   "NODES.CFG) looks like a file name, and the route list was written as "
+                   "<DOS>\\ALL (<dir>/ALL); lines 3 and 4 swapped? line 3 is what follows the "
+                   "net in every route line, as ALL, and line 4 the route list's file\n"},
+      {.what = "a slash before the suffix",
+       .config = "Net\r\nd:\\net\\nodelist\r\n/all\r\nd:\\out\\routes.lst\r\n",
+       .routes = "#2:5//ALL\r\n",
+       .warnings = "tarnvel: warning: the route suffix \"/ALL\" (line 3 of NODES.CFG) begins "
+                   "with a slash, so every route line has two after the net; the slash before "
+                   "the suffix is written anyway: drop it from line 3\n"},
+      {.what = "a configuration saved with a byte-order mark",
+       .config = "\xEF\xBB\xBFNet\r\nd:\\net\\nodelist\r\n all\r\nd:\\out\\routes.lst\r\n",
+       .warnings = "tarnvel: warning: the configuration file <DOS>\\NODES.CFG (<dir>/NODES.CFG) "
+                   "begins with a UTF-8 byte-order mark (EF BB BF), which is then part of the "
+                   "network's name; save the file without the mark, as plain text rather than "
+                   "\"UTF-8 with BOM\"\n"},
+      {.what = "a suffix holding ^Z, from a configuration read from a pipe",
+       .config = "Net\r\nd:\\net\\nodelist\r\nA\x1A"
+                 "B\r\nd:\\out\\routes.lst\r\n",
+       .nodelist = "Zone,2,z\r\nHost,1,a\r\nHost,2,b\r\nHost,3,c\r\n",
+       .through_fifo = true,
+       .routes = "#2:1/A#2:2/A#2:3/A\x1A"
+                 "B\r\n",
+       .warnings = "tarnvel: warning: 3 route lines hold an end-of-data mark (^Z), the first "
+                   "from nodelist line 2, so each line after one of them went in at its mark, "
+                   "over the rest of it; a DOS program reads the route list only up to its first "
+                   "mark: take the ^Z out of the route suffix, line 3 of FROM.FIF\n"},
+      {.what = "two nodelists whose names differ in case only",
+       .nodelist = "",
+       .setup =
+           [](const ScratchDirectory& dir) {
+             dir.Write("NET/NODELIST.214", "Zone,2,z\r\nHost,214,x\r\n");
+             dir.Write("NET/nodelist.214", "Zone,2,z\r\nHost,999,y\r\n");
+           },
+       .routes = "#2:214/ALL\r\n",
+       .warnings = "tarnvel: warning: several files match D:\\NET\\NODELIST.* (<dir>/NET): "
+                   "NODELIST.214 is read, not nodelist.214; the first file the directory lists "
+                   "is read, which need not be the newest: keep only the nodelist to read "
+                   "there\n"},
+  };
+  for (const SlipCase& c : cases) {
+    ScratchDirectory dir;
+    const auto result = RunSlip(c, dir);
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(result.errors, Placed(c.warnings, dir)) << c.what;
+    EXPECT_EQ(dir.Read(c.routes_file), c.routes) << c.what;
+  }
+}
+
+// A nodediff's second line is its first command: a letter and a count.
+TEST_F(Warnings, ANodediffIsKnownByItsFirstTwoLines) {
+  struct NodediffCase {
+    std::string first_two;
+    const char* command;  // "" when it is no nodediff
+  };
+  const NodediffCase cases[] = {
+      {";A Nodelist\r\nA1\r\n", "A1"},    {";A Nodelist\r\n  C12345 \r\n", "C12345"},
+      {";A Nodelist\r\nD123456\r\n", ""}, {";A Nodelist\r\nd1\r\n", ""},
+      {";A Nodelist\r\nA\r\n", ""},       {";A Nodelist\r\nA1 x\r\n", ""},
+      {";A Nodelist\r\n\tA1\r\n", ""},    {"Zone,2,z\r\nA1\r\n", ""},
+      {";A Nodelist\r\n;A 1996\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    const auto result = RunOver(c.first_two + kOneNet);
+    EXPECT_EQ(result.status, 0) << c.first_two;
+    EXPECT_EQ(result.errors,
+              *c.command == '\0'
+                  ? ""
+                  : "tarnvel: warning: the nodelist D:\\NET\\NODELIST.123 (" + dir.path() +
+                        "/NET/NODELIST.123) looks like a nodediff: its first line is a comment "
+                        "and its second the command \"" +
+                        c.command +
+                        "\"; apply it to the last nodelist first, with a nodelist processor, and "
+                        "read the nodelist that gives\n")
+        << c.first_two;
+  }
+}
+
+// What follows a mark that ended the data decides: the padding some DOS
+// programs leave after it is no data, anything else is, however far in.
+TEST_F(Warnings, AMarkBeforeTheEndIsToldByWhatFollowsIt) {
+  struct MarkCase {
+    const char* what;
+    std::string after;  // the bytes after the mark
+    const char* rest;   // "" when it is no warning
+  };
+  const MarkCase cases[] = {
+      {"nothing", "", ""},
+      {"padding", std::string("\r\n\x1A\0 \t\x1A", 7), ""},
+      {"padding past the first block", std::string(1000, '\0'), ""},
+      {"a letter", "x", "1 byte"},
+      {"a line past the first block", std::string(600, ' ') + "Host,6,y\r\n", "610 bytes"},
+  };
+  for (const auto& c : cases) {
+    const auto result = RunOver(kOneNet + "\x1A" + c.after);
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "#2:5/ALL\r\n") << c.what;
+    EXPECT_EQ(result.errors,
+              *c.rest == '\0'
+                  ? ""
+                  : "tarnvel: warning: the data of the nodelist D:\\NET\\NODELIST.123 (" +
+                        dir.path() +
+                        "/NET/NODELIST.123) end at an end-of-data mark (^Z) at offset 20, in "
+                        "line 3, and the rest of the file (" +
+                        c.rest +
+                        ") was not read; a ^Z ends a file for a DOS program: take the stray one "
+                        "out, or fetch the nodelist again\n")
+        << c.what;
+  }
+}
+
+// The 8.3 rule cuts a long base or extension; a final dot it drops cuts
+// nothing.
+TEST_F(Warnings, ARouteListNameCutTo83IsNamed) {
+  struct NameCase {
+    const char* line4;
+    const char* written;
+    bool cut;
+  };
+  const NameCase cases[] = {
+      {"d:\\out\\routes.list", "ROUTES.LIS", true},
+      {"d:\\out\\routelists", "ROUTELIS.TS", true},
+      {"d:\\out\\routes.", "ROUTES", false},
+      {"d:\\out\\routes.lst", "ROUTES.LST", false},
+  };
+  for (const auto& c : cases) {
+    dir.Write("NODES.CFG", std::string("Net\r\nd:\\net\\nodelist\r\n all\r\n") + c.line4 + "\r\n");
+    const auto result = RunOver(kOneNet);
+    EXPECT_EQ(dir.Read(std::string("OUT/") + c.written), "#2:5/ALL\r\n") << c.line4;
+    const std::string name = std::string(c.line4).substr(7);
+    EXPECT_EQ(result.errors,
+              !c.cut ? ""
+                     : "tarnvel: warning: line 4 of NODES.CFG names \"" + name +
+                           "\", which DOS cuts to 8.3: the route list was written as D:\\OUT\\" +
+                           c.written + " (" + dir.path() + "/OUT/" + c.written +
+                           "); a DOS name has at most 8 characters, a dot and 3 more: give line "
+                           "4 such a name, or have the program that reads the route list read " +
+                           c.written + "\n")
+        << c.line4;
+  }
+}
+
 // A well-formed nodelist as the networks publish them: a header and
 // comments, zones, regions, hosts, hubs and nodes with their keywords.
 std::string WellFormedNodelist() {
@@ -309,6 +601,9 @@ TEST_F(MemoryWarnings, SeveralNodelistsNameTheOneReadAndAFewOthers) {
       {{"NODELIST.214"}, ""},
       {{"NODELIST.214", "NODELIST.OLD/", ".NODELIST.207", "NODEDIFF.214"}, ""},
       {{"NODELIST.OLD/", "NODELIST.207", "NODELIST.214"}, "NODELIST.207 is read, not NODELIST.214"},
+      // The search meets the small letters first, but the open of the name
+      // made from it takes the entry of exactly that name.
+      {{"nodelist.214", "NODELIST.214"}, "NODELIST.214 is read, not nodelist.214"},
       {{"NODELIST.214", "NODELIST.207", "NODELIST.ZIP", "NODELIST.A07", "NODELIST.200",
         "NODELIST.193"},
        "NODELIST.214 is read, not NODELIST.207, NODELIST.ZIP, NODELIST.A07 and 2 more"},
@@ -460,6 +755,46 @@ TEST_F(MemoryWarnings, RouteLinesLostToAnotherProgramAreCounted) {
                         "two lines: run again when nothing else writes it\n")
         << c.what;
   }
+}
+
+// A suffix that holds a mark makes each line go in at the mark of the one
+// before: the run's own doing, no loss. A loss among such lines is still
+// seen.
+TEST_F(MemoryWarnings, RouteLinesOverTheirOwnMarksAreNoLoss) {
+  const std::string routes = "/fido/OUT/ROUTES.LST";
+  host.AddFile("/fido/NET/NODELIST.123",
+               "Zone,2,z\r\nHost,1,a\r\nHost,2,b\r\nHost,3,c\r\nHost,4,d\r\n");
+  const std::string marks =
+      "tarnvel: warning: 4 route lines hold an end-of-data mark (^Z), the first from nodelist "
+      "line 2, so each line after one of them went in at its mark, over the rest of it; a DOS "
+      "program reads the route list only up to its first mark: take the ^Z out of the route "
+      "suffix, line 3 of PIPE.CFG\n";
+  struct OwnMarkCase {
+    const char* what;
+    int open;  // 3 is the first open of the second line
+    std::function<void()> meddle;
+    std::string warnings;
+  };
+  const OwnMarkCase cases[] = {
+      {"nothing done", 3, [] {}, marks},
+      {"removed between two lines", 3, [&] { host.Discard(routes); },
+       marks + "tarnvel: warning: the route list D:\\OUT\\ROUTES.LST lost lines during the run: it "
+               "holds 3 of the 4 lines written; another program removed, cut or replaced it "
+               "between two lines: run again when nothing else writes it\n"},
+  };
+  for (const auto& c : cases) {
+    host.Discard(routes);
+    host.AddFifo("/fido/PIPE.CFG",
+                 "Net\r\nd:\\net\\nodelist\r\nA\x1A"
+                 "B\r\nd:\\out\\routes.lst\r\n");
+    terminal.stderr_bytes.clear();
+    MeddlingHost meddling(host, c.open, c.meddle);
+    EXPECT_EQ(RunTarnvel({"pipe.cfg"}, meddling, terminal), 0) << c.what;
+    EXPECT_EQ(terminal.stderr_bytes, c.warnings) << c.what;
+  }
+  EXPECT_EQ(host.Contents(routes),
+            "#2:2/A#2:3/A#2:4/A\x1A"
+            "B\r\n");
 }
 
 }  // namespace
