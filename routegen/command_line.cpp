@@ -56,4 +56,8 @@ std::optional<Text> OptionAnswer(const std::vector<std::string>& words) {
   return std::nullopt;
 }
 
+bool AsksForDryRun(const std::vector<std::string>& words) {
+  return !words.empty() && (words[0] == "--dry-run" || words[0] == "-n");
+}
+
 }  // namespace tarnvel

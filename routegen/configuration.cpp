@@ -98,6 +98,7 @@ void RouteGenerator::ReadConfiguration() {
   state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
   input.OpenForReading(Normalise(state_.ConfigName), state_.InputFileNumber,
                        site::kOpenConfiguration);
+  summary_.configuration = FileJustUsed();
   activity.NoteStep("reading the configuration file");
   activity.NoteHint(kInputPastEnd, {"a configuration file has four lines, each ended by CR LF "
                                     "(LF line ends? convert with unix2dos)"});

@@ -33,6 +33,7 @@ void RouteGenerator::OpenNodelist() {
       Join({state_.NodelistBase, ".", Right(state_.NodelistName, 3, site::kNodelistExtension)},
            site::kNodelistName);
   dos_.files.input.OpenForReading(state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
+  summary_.nodelist = FileJustUsed();
 }
 
 // The name opened is line 2, a dot and the last three characters of the name
