@@ -39,6 +39,12 @@ void CopyIn(std::string& bytes, std::int64_t offset, const char* from, std::size
 
 }  // namespace
 
+HostInfo DryRunHost::InfoOf(const MemoryFile& file) {
+  HostInfo info = file.info;
+  info.size = static_cast<std::int64_t>(file.bytes.size());
+  return info;
+}
+
 DryRunHost::DryRunHost(HostFileSystem& target, ChangeCheck& check)
     : ForwardingHost(target), check_(check) {}
 
@@ -59,7 +65,7 @@ DryRunHost::MemoryFile* DryRunHost::InMemory(const std::string& path) {
 
 HostStatus DryRunHost::Stat(const std::string& path, HostInfo* info) {
   if (const MemoryFile* file = InMemory(path)) {
-    *info = file->info;
+    *info = InfoOf(*file);
     return 0;
   }
   if (Removed(path)) return ENOENT;
@@ -69,7 +75,7 @@ HostStatus DryRunHost::Stat(const std::string& path, HostInfo* info) {
 // A created or copied file is an ordinary file, never a link.
 HostStatus DryRunHost::StatLink(const std::string& path, HostInfo* info) {
   if (const MemoryFile* file = InMemory(path)) {
-    *info = file->info;
+    *info = InfoOf(*file);
     return 0;
   }
   if (Removed(path)) return ENOENT;
@@ -254,8 +260,7 @@ HostStatus DryRunHost::Describe(int handle, HostInfo* info) {
   OpenEntry* entry = Entry(handle);
   if (!entry) return EBADF;
   if (const MemoryFile* file = InMemory(entry->path)) {
-    *info = file->info;
-    info->size = static_cast<std::int64_t>(file->bytes.size());
+    *info = InfoOf(*file);
     return 0;
   }
   if (entry->host < 0) return ForwardingHost::Stat(entry->path, info);

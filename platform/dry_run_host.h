@@ -81,6 +81,8 @@ class DryRunHost : public ForwardingHost {
     std::int64_t position = 0;  // the file pointer over a memory file
   };
 
+  // The facts of a memory file, its size as its bytes are now.
+  static HostInfo InfoOf(const MemoryFile& file);
   HostStatus OpenPath(const std::string& path, HostAccess access, bool create, bool unfollowed,
                       int* handle);
   HostStatus OpenExisting(const std::string& path, const HostInfo& entry, HostAccess access,

@@ -77,7 +77,7 @@ Text DryRunAccount(const RunSummary& summary, const DryRunHost& host, bool ended
     const std::int64_t size = host.SizeRemoved(file.host_path).value_or(0);
     account.Add("old route list: " + Named(file) + ", " + Counted(size, "byte") +
                 ", would be deleted");
-  } else if (summary.old_route_list_searched) {
+  } else if (summary.old_route_list_searched && !summary.old_route_list_found) {
     account.Add("old route list: none");
   }
   if (summary.nodelist) {

@@ -28,6 +28,7 @@ void RouteGenerator::RemoveOldRouteList() {
   const bool found =
       !dos_.files.table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty();
   summary_.old_route_list_searched = true;
+  summary_.old_route_list_found = found;
   if (!found) return;
   dos_.activity.NoteStep("deleting the old route list");
   NoteConfigurationLine(kRouteListLine, state_.RouteListPath);

@@ -20,9 +20,10 @@ struct RunSummary {
   // Whether names are shown in UTF-8, as on standard error.
   bool names_in_utf8 = false;
   std::optional<RunFileName> configuration;  // once it is open
-  // Whether the search for the old route list was made, and the file it
-  // deleted.
+  // Whether the search for the old route list was made and found one, and
+  // the file deleted.
   bool old_route_list_searched = false;
+  bool old_route_list_found = false;
   std::optional<RunFileName> old_route_list;
   std::optional<RunFileName> nodelist;    // once it is open
   std::optional<RunFileName> route_list;  // once the first route line's open found it
