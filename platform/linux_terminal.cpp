@@ -60,6 +60,25 @@ bool CursorAddressable(const char* term) {
   return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
+// The character set is the part of the locale's name after the dot, from the
+// first variable that is set and not empty, as the C library picks it; the
+// program never calls setlocale, so it reads the names itself.
+bool LocaleNamesUtf8() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string_view locale(value);
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return false;
+    std::string charset;
+    for (char c : locale.substr(dot + 1, locale.find('@') - dot - 1)) {
+      if (c != '-') charset += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return charset == "utf8";
+  }
+  return false;
+}
+
 }  // namespace
 
 LinuxTerminal::LinuxTerminal()
@@ -89,24 +108,7 @@ void LinuxTerminal::WriteStdout(std::string_view bytes) { WriteAll(STDOUT_FILENO
 
 void LinuxTerminal::WriteStderr(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
 
-// The character set is the part of the locale's name after the dot, from the
-// first variable that is set and not empty, as the C library picks it; the
-// program never calls setlocale, so it reads the names itself.
-bool LinuxTerminal::LocaleIsUtf8() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    std::string_view locale(value);
-    const std::size_t dot = locale.find('.');
-    if (dot == std::string_view::npos) return false;
-    std::string charset;
-    for (char c : locale.substr(dot + 1, locale.find('@') - dot - 1)) {
-      if (c != '-') charset += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return charset == "utf8";
-  }
-  return false;
-}
+bool LinuxTerminal::LocaleIsUtf8() { return LocaleNamesUtf8(); }
 
 bool LinuxTerminal::HasConsole() { return console_fd_ >= 0; }
 
@@ -160,6 +162,25 @@ void LinuxTerminal::HoldStderrLine(std::string_view line) {
 }
 
 void LinuxTerminal::WriteHeldStderrLine() {
+  ForgetHeldLine();
+  WriteAll(STDERR_FILENO, held_line_);
+  held_line_.clear();
+}
+
+LinuxConsolelessTerminal::~LinuxConsolelessTerminal() { ForgetHeldLine(); }
+
+bool LinuxConsolelessTerminal::LocaleIsUtf8() { return LocaleNamesUtf8(); }
+
+void LinuxConsolelessTerminal::WriteStderr(std::string_view bytes) {
+  WriteAll(STDERR_FILENO, bytes);
+}
+
+void LinuxConsolelessTerminal::HoldStderrLine(std::string_view line) {
+  held_line_ = line;
+  HoldLineForHandlers(line);
+}
+
+void LinuxConsolelessTerminal::WriteHeldStderrLine() {
   ForgetHeldLine();
   WriteAll(STDERR_FILENO, held_line_);
   held_line_.clear();

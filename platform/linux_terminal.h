@@ -44,4 +44,39 @@ class LinuxTerminal : public Terminal {
   bool owns_console_fd_ = false;
   std::string held_line_;
 };
+
+// A terminal for a run that shows nothing and asks for nothing: there is no
+// console, standard input and output are never taken for one (so no key
+// prompt waits), what the run writes to standard output is dropped, and the
+// terminal's modes are left alone. Standard error is the process's own, and
+// a held line is written by a signal that ends the program, as LinuxTerminal
+// does.
+class LinuxConsolelessTerminal : public Terminal {
+ public:
+  LinuxConsolelessTerminal() = default;
+  ~LinuxConsolelessTerminal() override;
+  LinuxConsolelessTerminal(const LinuxConsolelessTerminal&) = delete;
+  LinuxConsolelessTerminal& operator=(const LinuxConsolelessTerminal&) = delete;
+
+  bool StdinIsConsole() override { return false; }
+  bool StdoutIsConsole() override { return false; }
+  void WriteStdout(std::string_view /*bytes*/) override {}
+  void WriteStderr(std::string_view bytes) override;
+  bool LocaleIsUtf8() override;
+  bool HasConsole() override { return false; }
+  bool AddressesCursor() override { return false; }
+  ScreenSize ConsoleSize() override { return ScreenSize{}; }
+  void WriteConsole(std::string_view /*bytes*/) override {}
+  bool AwaitKey() override { return true; }
+  void SilenceKeys() override {}
+  void RestoreModes() override {}
+  bool WasContinued() override { return false; }
+  void SetSignalEnd(std::string_view /*console_bytes*/) override {}
+  void HoldStderrLine(std::string_view line) override;
+  void WriteHeldStderrLine() override;
+
+ private:
+  std::string held_line_;
+};
+
 }  // namespace tarnvel

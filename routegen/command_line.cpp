@@ -8,6 +8,7 @@ namespace {
 // The usage text of --help, kept here in one piece.
 constexpr std::string_view kUsageText =
     "usage: tarnvel CONFIG-FILE\n"
+    "       tarnvel --dry-run | -n CONFIG-FILE\n"
     "       tarnvel --help | -h | --version | -V\n"
     "\n"
     "Reads the nodelist that CONFIG-FILE names and writes the route list file:\n"
@@ -28,6 +29,15 @@ constexpr std::string_view kUsageText =
     "TARNVEL_DRIVE_D=/srv/fido makes d:\\net\\nodelist.* the files\n"
     "/srv/fido/NET/NODELIST.*. A configuration file named like an option is\n"
     "given as ./--help.\n"
+    "\n"
+    "--dry-run (-n) does the whole run and changes nothing: it deletes, creates\n"
+    "and writes no file, takes no lock, draws no screen and waits for no key.\n"
+    "Standard output tells the configuration file read, the old route list\n"
+    "that would be deleted, the nodelist read, and the route list that would\n"
+    "be written, with its number of lines and bytes and its first and last\n"
+    "line. Standard error and the exit status are those of the real run. It\n"
+    "cannot foresee a full disk, another program changing the files before\n"
+    "the real run, or a signal. Try a new configuration with it first.\n"
     "\n"
     "Exit status:\n"
     "  0    the run ended normally, or an option word was answered\n"
@@ -54,6 +64,10 @@ std::optional<Text> OptionAnswer(const std::vector<std::string>& words) {
   if (words[0] == "--help" || words[0] == "-h") return Text(kUsageText);
   if (words[0] == "--version" || words[0] == "-V") return Text("tarnvel " TARNVEL_VERSION "\n");
   return std::nullopt;
+}
+
+bool AsksForDryRun(const std::vector<std::string>& words) {
+  return !words.empty() && (words[0] == "--dry-run" || words[0] == "-n");
 }
 
 }  // namespace tarnvel

@@ -19,4 +19,9 @@ inline constexpr std::string_view kUsageLine = "usage: tarnvel CONFIG-FILE (see 
 // configuration file (one named like an option is given as ./--help).
 std::optional<Text> OptionAnswer(const std::vector<std::string>& words);
 
+// Whether the words ask for a dry run: the first is --dry-run or -n, and the
+// one after it names the configuration file (one named like an option is
+// given as ./-n).
+bool AsksForDryRun(const std::vector<std::string>& words);
+
 }  // namespace tarnvel

@@ -100,6 +100,7 @@ void RouteGenerator::ReadConfiguration() {
                        site::kOpenConfiguration);
   const OpenFile& opened = *dos_.files.table.Find(state_.InputFileNumber);
   configuration_ = {opened.resolved, opened.host_path, opened.info};
+  summary_.configuration = FileJustUsed();
   activity.NoteStep("reading the configuration file");
   activity.NoteHint(kInputPastEnd, {"a configuration file has four lines, each ended by CR LF "
                                     "(LF line ends? convert with unix2dos)"});

@@ -23,9 +23,19 @@ void RouteGenerator::MainSequence() {
   EndProgram(dos_);
 }
 
-int RunTarnvel(const std::vector<std::string>& words, HostFileSystem& host, Terminal& terminal) {
-  return RunProgram(host, terminal, words,
-                    [](RunTime& dos) { RouteGenerator(dos).MainSequence(); });
+// Every run ends by an exception (the normal end too), which the summary is
+// taken on.
+int RunTarnvel(const std::vector<std::string>& words, HostFileSystem& host, Terminal& terminal,
+               RunSummary* summary) {
+  return RunProgram(host, terminal, words, [summary](RunTime& dos) {
+    RouteGenerator run(dos);
+    try {
+      run.MainSequence();
+    } catch (...) {
+      if (summary) *summary = run.summary();
+      throw;
+    }
+  });
 }
 
 }  // namespace tarnvel

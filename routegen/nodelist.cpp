@@ -35,6 +35,7 @@ void RouteGenerator::OpenNodelist() {
            site::kNodelistName);
   dos_.files.input.OpenForReading(state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
   WarnOfSeveralNodelists(pattern);
+  summary_.nodelist = FileJustUsed();
 }
 
 // The name opened is line 2, a dot and the last three characters of the name

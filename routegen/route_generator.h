@@ -12,16 +12,21 @@
 
 #include "dos/run_time.h"
 #include "routegen/run_state.h"
+#include "routegen/run_summary.h"
 
 namespace tarnvel {
 
 class RouteGenerator {
  public:
-  explicit RouteGenerator(RunTime& dos) : dos_(dos) {}
+  explicit RouteGenerator(RunTime& dos) : dos_(dos) {
+    summary_.names_in_utf8 = dos.activity.names_in_utf8;
+  }
   RouteGenerator(const RouteGenerator&) = delete;
   RouteGenerator& operator=(const RouteGenerator&) = delete;
 
   RunState& state() { return state_; }
+  // What the run has done with its files so far.
+  const RunSummary& summary() const { return summary_; }
 
   // The run, from the command line to the normal end.
   [[noreturn]] void MainSequence();
@@ -121,9 +126,12 @@ class RouteGenerator {
   // The cursor is placed inside the screen, or the sysop is told the
   // terminal's size and what the screen needs.
   void PlaceCursor(int row, int column, RaiseSite site);
+  // The file the operation just done worked on, for the summary.
+  RunFileName FileJustUsed() const;
 
   RunTime& dos_;
   RunState state_;
+  RunSummary summary_;
   // A configuration text as normalised for its use. The route list's name
   // and the suffix are normalised at every append and do not change during
   // a run, so the result is made again only for a text that differs from

@@ -17,15 +17,24 @@ constexpr long kRouteListLine = 4;
 
 }  // namespace
 
+RunFileName RouteGenerator::FileJustUsed() const {
+  return RunFileName{dos_.activity.Shown(dos_.activity.resolved), dos_.activity.host_path};
+}
+
 void RouteGenerator::RemoveOldRouteList() {
   const Text name = Normalise(state_.RouteListPath);
   dos_.activity.NoteStep("searching for the old route list");
   NoteConfigurationLine(kRouteListLine, state_.RouteListPath);
-  if (dos_.files.table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty()) return;
+  const bool found =
+      !dos_.files.table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty();
+  summary_.old_route_list_searched = true;
+  summary_.old_route_list_found = found;
+  if (!found) return;
   dos_.activity.NoteStep("deleting the old route list");
   NoteConfigurationLine(kRouteListLine, state_.RouteListPath);
   dos_.files.table.DeleteFile(name, site::kDeleteOldRouteList);
   deleted_route_list_ = dos_.activity.resolved;
+  summary_.old_route_list = FileJustUsed();
 }
 
 // The first open finds where the line goes (over a trailing end-of-data
@@ -38,6 +47,7 @@ void RouteGenerator::AppendRouteLine() {
   const Text& name = route_list_name_.Of(state_.RouteListPath);
   int number = table.NextFileNumber();
   output.OpenForAppending(name, number, site::kOpenForAppending);
+  if (!summary_.route_list) summary_.route_list = FileJustUsed();
   const std::int32_t position = output.NextPosition(number, site::kAppendPosition);
   table.CloseFile(number, site::kCloseAfterAppendOpen);
   number = table.NextFileNumber();

@@ -14,9 +14,9 @@
 
 #include "dos/run_error.h"
 #include "dos/run_program.h"
+#include "platform/forwarding_host.h"
 #include "platform/memory_host.h"
 #include "routegen/route_generator.h"
-#include "tests/forwarding_host.h"
 #include "tests/null_terminal.h"
 
 namespace tarnvel {
@@ -115,7 +115,7 @@ struct Call {
 
 // The in-memory host with a record of the calls a run makes, each with the
 // step of the run it was made in.
-class TracingHost : public testing::ForwardingHost {
+class TracingHost : public ForwardingHost {
  public:
   TracingHost() : ForwardingHost(disk) {}
 

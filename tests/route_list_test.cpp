@@ -12,10 +12,10 @@
 #include <limits>
 #include <utility>
 
+#include "platform/forwarding_host.h"
 #include "platform/linux_host.h"
 #include "routegen/driver.h"
 #include "routegen/route_generator.h"
-#include "tests/forwarding_host.h"
 #include "tests/memory_platform.h"
 #include "tests/null_terminal.h"
 #include "tests/run_support.h"
@@ -333,7 +333,7 @@ class CuttingHost : public LinuxHost {
 // Another program at the list just before a write over its end-of-data
 // mark lands: that write would leave a hole of NUL bytes before the line,
 // so the line goes to the end of what the list then holds.
-class CutBeforeWriteHost : public testing::ForwardingHost {
+class CutBeforeWriteHost : public ForwardingHost {
  public:
   CutBeforeWriteHost(MemoryHost& disk, std::function<void(MemoryHost&)> cut)
       : ForwardingHost(disk), disk_(disk), cut_(std::move(cut)) {}

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/forwarding_host.h"
 #include "platform/memory_host.h"
 #include "platform/memory_terminal.h"
 #include "routegen/driver.h"
-#include "tests/forwarding_host.h"
 #include "tests/run_support.h"
 
 namespace tarnvel {
@@ -698,7 +698,7 @@ TEST_F(MemoryWarnings, AnAbsoluteNameWalksFromTheRootAndTellsOfTheSibling) {
 
 // Another program at the route list just before the given open of it; each
 // line opens it twice, to find its end and to write.
-class MeddlingHost : public testing::ForwardingHost {
+class MeddlingHost : public ForwardingHost {
  public:
   MeddlingHost(HostFileSystem& target, int open, std::function<void()> meddle)
       : ForwardingHost(target), open_(open), meddle_(std::move(meddle)) {}

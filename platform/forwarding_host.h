@@ -1,11 +1,12 @@
 #pragma once
 
-// A host that hands every call on to another one: the base of test hosts
-// that watch or change a few calls and leave the rest alone.
+// A host that hands every call on to another one: the base of hosts that
+// watch or change a few calls and leave the rest alone (the dry run's host,
+// and test hosts).
 
 #include "platform/host_fs.h"
 
-namespace tarnvel::testing {
+namespace tarnvel {
 
 class ForwardingHost : public HostFileSystem {
  public:
@@ -65,4 +66,4 @@ class ForwardingHost : public HostFileSystem {
   HostFileSystem& target_;
 };
 
-}  // namespace tarnvel::testing
+}  // namespace tarnvel
