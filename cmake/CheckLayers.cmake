@@ -33,7 +33,7 @@ cmake_minimum_required(VERSION 3.25)
 # out-of-line parts of strings and trees. The sanitizer builds add their
 # runtime's hooks.
 set(runtime_symbols
-    "^(memcpy|memmove|memset|memchr|memcmp|strlen|strnlen|strcmp|strncmp|strchr|strrchr|strstr)$"
+    "^(memcpy|memmove|memset|memchr|memcmp|bcmp|strlen|strnlen|strcmp|strncmp|strchr|strrchr|strstr)$"
     "^__(memcpy|memmove|memset|snprintf|vsnprintf)_chk$"
     # Formatting into a buffer, and the text of an errno value.
     "^v?snprintf$"
@@ -50,9 +50,10 @@ set(runtime_symbols
     "^std::_Hash_bytes\\("
     "^std::__detail::_Prime_rehash_policy::"
     "^std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> ?>::"
+    "^std::allocator<char>::"
     "^((typeinfo|typeinfo name|vtable) for )?__cxxabiv1::"
     "^((typeinfo|typeinfo name|vtable) for )?std::(exception|bad_alloc|bad_array_new_length|bad_cast|bad_function_call|bad_optional_access|bad_variant_access|logic_error|length_error|out_of_range|invalid_argument|runtime_error|range_error|overflow_error)(::|$)"
-    "^__(asan|ubsan|lsan|sanitizer|sancov)_")
+    "^__(asan|ubsan|sanitizer_cov|sancov)_")
 
 set(order_platform 0)
 set(order_dos 1)
@@ -106,6 +107,29 @@ function(preprocess object output)
   endif()
 endfunction()
 
+# Sets real to the file the system opens for <name>. file(REAL_PATH) takes
+# away "dir/.." before it follows links, but the system goes up from where a
+# link leads: layers/dos/dos/../routegen/x.h is routegen/x.h of the tree.
+macro(physical_path name)
+  if("${name}" MATCHES "(^|/)\\.\\.(/|$)")
+    set(real "${name}")
+    cmake_path(ABSOLUTE_PATH real BASE_DIRECTORY "${base}")
+    string(REPLACE "/" ";" parts "${real}")
+    set(real "/")
+    foreach(part IN LISTS parts)
+      if(part STREQUAL "..")
+        file(REAL_PATH "${real}" real)
+        cmake_path(GET real PARENT_PATH real)
+      elseif(NOT part STREQUAL "" AND NOT part STREQUAL ".")
+        cmake_path(APPEND real "${part}")
+      endif()
+    endforeach()
+    file(REAL_PATH "${real}" real)
+  else()
+    file(REAL_PATH "${name}" real BASE_DIRECTORY "${base}")
+  endif()
+endmacro()
+
 # Sets kind (pseudo, system, project or outside), real, and for a project
 # file its path in the tree (rel) and its layer, for a file the compiler named.
 macro(classify name)
@@ -115,7 +139,7 @@ macro(classify name)
     set(kind pseudo)
     set(real "${name}")
   else()
-    file(REAL_PATH "${name}" real BASE_DIRECTORY "${base}")
+    physical_path("${name}")
     cmake_path(IS_PREFIX source_dir "${real}" NORMALIZE inside)
     if(NOT inside)
       set(kind system)
@@ -158,7 +182,7 @@ macro(judge_direct name context directive)
     if(standard LESS 0 AND NOT (context_kind STREQUAL "pseudo" AND implicit GREATER_EQUAL 0))
       set(file "${real}")
       describe("${context}" from)
-      refuse("includes ${directive} (${file}) from ${from}: above the platform, only headers of the C++ standard library come from the system")
+      refuse("includes ${directive} (${file}) from ${from}: above the platform, only the C++ standard headers that cmake/Layers.cmake lists come from the system")
     endif()
   endif()
 endmacro()
@@ -306,26 +330,43 @@ endfunction()
 
 file(STRINGS ${OBJECTS} objects)
 set(scratch ${BINARY_DIR}/layers/${TARGET}.i)
-if(upper)
-  if(NOT DEFINED standard_object)
-    message(FATAL_ERROR "Layer check: no compile command for ${STANDARD_HEADERS}")
-  endif()
-  set(base "${directory_${standard_object}}")
-  preprocess("${standard_object}" ${scratch})
-  set(standard_files "")
-  set(implicit_files "")
-  read_preprocessed(${scratch} standard)
-endif()
-
+set(standard_files "")
+set(implicit_files "")
 foreach(object IN LISTS objects)
   cmake_path(NORMAL_PATH object)
   string(REGEX REPLACE "^.*/CMakeFiles/[^/]+\\.dir/" "" shown "${object}")
   if(NOT DEFINED "command_${object}")
     message(FATAL_ERROR "Layer check: no compile command for ${object} in compile_commands.json")
   endif()
+  # An object found good is not read again until it, its command, the list
+  # of standard headers or this check changes.
+  set(stamp ${BINARY_DIR}/layers/checked/${TARGET}/${shown})
+  if(NOT "${object}" IS_NEWER_THAN "${stamp}"
+     AND NOT "${BINARY_DIR}/compile_commands.json" IS_NEWER_THAN "${stamp}"
+     AND NOT "${STANDARD_HEADERS}" IS_NEWER_THAN "${stamp}"
+     AND NOT "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${stamp}")
+    continue()
+  endif()
+  if(upper AND NOT standard_files)
+    if(NOT DEFINED standard_object)
+      message(FATAL_ERROR "Layer check: no compile command for ${STANDARD_HEADERS}")
+    endif()
+    set(base "${directory_${standard_object}}")
+    preprocess("${standard_object}" ${scratch})
+    read_preprocessed(${scratch} standard)
+  endif()
   set(base "${directory_${object}}")
   preprocess("${object}" ${scratch})
+  list(LENGTH problems before)
   read_preprocessed(${scratch} object)
+  list(LENGTH problems after)
+  if(after EQUAL before)
+    get_filename_component(folder ${stamp} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(TOUCH ${stamp})
+  else()
+    file(REMOVE ${stamp})
+  endif()
 endforeach()
 file(REMOVE ${scratch})
 
@@ -378,9 +419,11 @@ if(READELF AND upper)
     endif()
     string(REPLACE "\n" ";" table "${table}")
     set(undefined "")
+    set(rows 0)
     foreach(row IN LISTS table)
       if(row MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9a-fx]+ +[A-Z_0-9]+ +([A-Z_0-9]+) +[A-Z_0-9]+( +\\[[^]]*\\])? +([A-Z]+|[0-9]+) +(.+)$")
         set(symbol "${CMAKE_MATCH_4}")
+        math(EXPR rows "${rows} + 1")
         if(symbol STREQUAL "__gnu_lto_slim")
           message(FATAL_ERROR "Layer check: ${code} holds no machine code, only code for the link-time optimiser")
         elseif(CMAKE_MATCH_3 STREQUAL "UND")
@@ -390,6 +433,11 @@ if(READELF AND upper)
         endif()
       endif()
     endforeach()
+    # Every object names at least its source file; no row read means a table
+    # this check does not understand, not an object that needs nothing.
+    if(rows EQUAL 0)
+      message(FATAL_ERROR "Layer check: no symbols read from ${code} with ${READELF}")
+    endif()
     set(undefined "${undefined}" PARENT_SCOPE)
   endfunction()
 

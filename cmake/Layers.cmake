@@ -60,11 +60,9 @@ add_library(tarnvel_standard_headers OBJECT EXCLUDE_FROM_ALL ${TARNVEL_STANDARD_
 # table of them lacks the library calls it makes of builtins (printf, fputs,
 # exit...): for those the check compiles the source once more without it,
 # and the program's own objects stay as they are.
-set(TARNVEL_LAYER_SYMBOLS ON)
 find_program(TARNVEL_READELF NAMES readelf ${CMAKE_READELF})
 if(NOT TARNVEL_READELF)
-  set(TARNVEL_LAYER_SYMBOLS OFF)
-  message(STATUS "Layer check: readelf not found; symbols not checked")
+  message(STATUS "Layer check: readelf not found; the symbols are not checked")
 endif()
 if(NOT CMAKE_GENERATOR MATCHES "Makefiles|Ninja")
   message(STATUS "Layer check: needs compile_commands.json, which ${CMAKE_GENERATOR} does not write; "
@@ -83,7 +81,7 @@ function(tarnvel_layer target layer)
   set(objects ${PROJECT_BINARY_DIR}/layers/${target}.objects)
   file(GENERATE OUTPUT ${objects} CONTENT "$<JOIN:$<TARGET_OBJECTS:${target}>,\n>\n")
   set(symbols "")
-  if(TARNVEL_LAYER_SYMBOLS AND NOT layer STREQUAL "platform")
+  if(TARNVEL_READELF AND NOT layer STREQUAL "platform")
     set(symbols ${TARNVEL_READELF})
   endif()
   # The script's hash in the command has Ninja check again when the script
