@@ -71,8 +71,10 @@ if(multi_config OR NOT CMAKE_GENERATOR MATCHES "Makefiles|Ninja")
   message(STATUS "Layer check: needs the compile_commands.json of a single-configuration "
                  "Makefile or Ninja generator; with ${CMAKE_GENERATOR} only the include roots apply")
 endif()
-file(SHA256 ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake TARNVEL_CHECK_HASH)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+set(TARNVEL_CHECK_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+file(READ ${TARNVEL_CHECK_SCRIPT} script)
+string(SHA256 TARNVEL_CHECK_HASH "${script}${content}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARNVEL_CHECK_SCRIPT})
 
 # tarnvel_layer(<target> <layer>): compiles <target> against the include root
 # of <layer> and checks its objects before the archive is made.
@@ -87,15 +89,16 @@ function(tarnvel_layer target layer)
   if(TARNVEL_READELF AND NOT layer STREQUAL "platform")
     set(symbols ${TARNVEL_READELF})
   endif()
-  # The script's hash in the command has Ninja check again when the script
-  # changes; the Makefiles follow LINK_DEPENDS.
+  # A hash of the script and the standard headers in the command has Ninja
+  # check again when either changes; the Makefiles follow LINK_DEPENDS.
   add_custom_command(
     TARGET ${target} PRE_LINK
     COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} -DTARGET=${target} -DOBJECTS=${objects}
             -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
             -DSTANDARD_HEADERS=${TARNVEL_STANDARD_HEADERS_SOURCE} -DREADELF=${symbols}
-            -DCHECK_HASH=${TARNVEL_CHECK_HASH} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+            -DCHECK_HASH=${TARNVEL_CHECK_HASH} -P ${TARNVEL_CHECK_SCRIPT}
     COMMENT "Checking that ${target} keeps to the ${layer} layer"
     VERBATIM)
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TARNVEL_CHECK_SCRIPT}
+                                                              ${TARNVEL_STANDARD_HEADERS_SOURCE})
 endfunction()
