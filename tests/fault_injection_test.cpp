@@ -15,8 +15,8 @@
 #include "dos/run_error.h"
 #include "dos/run_program.h"
 #include "platform/forwarding_host.h"
-#include "platform/memory_host.h"
 #include "routegen/route_generator.h"
+#include "testing/memory_host.h"
 #include "tests/null_terminal.h"
 
 namespace tarnvel {

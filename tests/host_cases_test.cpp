@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "platform/linux_host.h"
-#include "platform/memory_host.h"
+#include "testing/memory_host.h"
 
 namespace tarnvel {
 namespace {

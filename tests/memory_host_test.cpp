@@ -1,4 +1,4 @@
-#include "platform/memory_host.h"
+#include "testing/memory_host.h"
 
 #include <gtest/gtest.h>
 

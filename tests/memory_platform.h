@@ -9,7 +9,7 @@
 
 #include "dos/run_error.h"
 #include "dos/run_time.h"
-#include "platform/memory_host.h"
+#include "testing/memory_host.h"
 #include "tests/null_terminal.h"
 
 namespace tarnvel::testing {

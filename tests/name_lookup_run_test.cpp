@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_host.h"
 #include "routegen/driver.h"
+#include "testing/memory_host.h"
 #include "tests/null_terminal.h"
 #include "tests/run_support.h"
 

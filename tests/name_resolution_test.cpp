@@ -7,7 +7,7 @@
 #include "dos/host_lookup.h"
 #include "dos/run_activity.h"
 #include "dos/run_error.h"
-#include "platform/memory_host.h"
+#include "testing/memory_host.h"
 
 namespace tarnvel {
 namespace {
