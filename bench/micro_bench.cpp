@@ -19,7 +19,7 @@
 #include "dos/run_error.h"
 #include "dos/text.h"
 #include "platform/linux_host.h"
-#include "platform/memory_host.h"
+#include "testing/memory_host.h"
 #include "tests/null_terminal.h"
 
 namespace tarnvel {

@@ -11,8 +11,9 @@
 # every file it entered and every include directive as it took it, macros
 # expanded and splices, comments and digraphs gone.
 #   - Every project file read lies in platform/, dos/ or routegen/, in the
-#     object's layer or one below it; the concrete hosts, platform/linux_* and
-#     platform/memory_*, only in platform/ (main.cpp is no layer).
+#     object's layer or one below it; the concrete hosts, platform/linux_*,
+#     only in platform/ (main.cpp is no layer). The in-memory fakes of
+#     testing/ lie outside the layers' folders, and no layer reads them.
 #   - In dos/ and routegen/, what the project's files, or the command line,
 #     include from the system directly is one of the standard headers
 #     cmake/Layers.cmake lists, as the compiler resolves those names. An
@@ -180,7 +181,7 @@ macro(judge_read what)
   elseif(kind STREQUAL "project")
     if(order_${layer} GREATER order_${LAYER})
       refuse("${what}: ${LAYER}/ may include only its own folder and those below it")
-    elseif(rel MATCHES "^platform/(linux|memory)_" AND upper)
+    elseif(rel MATCHES "^platform/linux_" AND upper)
       refuse("${what}: only platform/ and main.cpp name a concrete host or terminal")
     endif()
   endif()
@@ -463,7 +464,7 @@ if(READELF AND upper)
     if(order_${lower} LESS order_${LAYER})
       file(STRINGS ${BINARY_DIR}/layers/tarnvel_${lower}.objects lower_objects)
       foreach(object IN LISTS lower_objects)
-        if(NOT object MATCHES "/platform/(linux|memory)_[^/]*\\.o$")
+        if(NOT object MATCHES "/platform/linux_[^/]*\\.o$")
           read_symbols(${object})
         endif()
       endforeach()

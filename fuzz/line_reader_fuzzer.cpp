@@ -11,7 +11,7 @@
 #include "dos/run_activity.h"
 #include "dos/run_error.h"
 #include "fuzz/fuzz_check.h"
-#include "platform/memory_host.h"
+#include "testing/memory_host.h"
 #include "tests/null_terminal.h"
 
 namespace tarnvel {

@@ -11,6 +11,10 @@ namespace tarnvel {
 class ForwardingHost : public HostFileSystem {
  public:
   explicit ForwardingHost(HostFileSystem& target) : target_(target) {}
+  // A host built over another forwarding host forwards to that host, not to
+  // the one it forwards to: copying would take the second for the first.
+  ForwardingHost(const ForwardingHost&) = delete;
+  ForwardingHost& operator=(const ForwardingHost&) = delete;
 
   std::string DriveRoot(char letter) override { return target_.DriveRoot(letter); }
   std::optional<std::string> DriveMapping(char letter) override {

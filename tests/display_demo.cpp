@@ -20,8 +20,8 @@
 #include "dos/run_program.h"
 #include "platform/linux_signals.h"
 #include "platform/linux_terminal.h"
-#include "platform/memory_host.h"
 #include "routegen/route_generator.h"
+#include "testing/memory_host.h"
 
 namespace tarnvel {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_host.h"
+#include "testing/memory_host.h"
 
 namespace tarnvel {
 namespace {

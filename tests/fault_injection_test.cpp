@@ -15,8 +15,9 @@
 #include "dos/run_error.h"
 #include "dos/run_program.h"
 #include "platform/forwarding_host.h"
-#include "platform/memory_host.h"
 #include "routegen/route_generator.h"
+#include "testing/faulty_host.h"
+#include "testing/memory_host.h"
 #include "tests/null_terminal.h"
 
 namespace tarnvel {
@@ -113,13 +114,18 @@ struct Call {
   Serves serves;
 };
 
-// The in-memory host with a record of the calls a run makes, each with the
+// The in-memory host, under faults, with a record of the calls a run makes, each with the
 // step of the run it was made in.
-class TracingHost : public ForwardingHost {
- public:
-  TracingHost() : ForwardingHost(disk) {}
-
+// The disk and its faults, made before the host that forwards to them.
+struct FaultyDisk {
   MemoryHost disk;
+  FaultyHost faults{disk};
+};
+
+class TracingHost : public FaultyDisk, public ForwardingHost {
+ public:
+  TracingHost() : ForwardingHost(static_cast<HostFileSystem&>(faults)) {}
+
   std::vector<Call> calls;
   // The record of the run under way, from which each call learns its step.
   const RunActivity* activity = nullptr;
@@ -293,7 +299,7 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
     for (int error : {ENOENT, ENOTDIR, EACCES, EROFS, EMFILE, ENOSPC, EIO}) {
       TracingHost host;
       Furnish(host.disk);
-      host.disk.FailOperation(call.op, occurrence, error);
+      host.faults.FailOperation(call.op, occurrence, error);
       const Outcome outcome = RunOnce(host);
       const std::string what = std::string(OpName(call.op)) + " #" + std::to_string(occurrence) +
                                " (call " + std::to_string(index + 1) + ") fails with " +
@@ -367,7 +373,7 @@ TEST(FaultInjection, AFullDiskLeavesOnlyWholeRouteLines) {
        ++free_bytes) {
     TracingHost host;
     Furnish(host.disk);
-    host.disk.SetDiskSpace(free_bytes);
+    host.faults.SetDiskSpace(free_bytes);
     const Outcome outcome = RunOnce(host);
     EXPECT_EQ(outcome.status, 255) << free_bytes;
     EXPECT_EQ(outcome.error, 61) << free_bytes;
@@ -384,7 +390,7 @@ TEST(FaultInjection, NoHandleLeftGivesTooManyFiles) {
   for (int handles : {0, 1}) {
     TracingHost host;
     Furnish(host.disk);
-    host.disk.SetMaxOpenHandles(handles);
+    host.faults.SetMaxOpenHandles(handles);
     const Outcome outcome = RunOnce(host);
     EXPECT_EQ(outcome.status, 255) << handles;
     EXPECT_EQ(outcome.error, 67) << handles;

@@ -21,7 +21,8 @@
 #include <thread>
 
 #include "platform/linux_host.h"
-#include "platform/memory_host.h"
+#include "testing/faulty_host.h"
+#include "testing/memory_host.h"
 
 namespace tarnvel {
 namespace {
@@ -106,18 +107,21 @@ class MemoryTree : public HostUnderTest {
     host_.AddDanglingLink(*this / "dangling");
   }
 
-  HostFileSystem& host() override { return host_; }
+  // The memory host, under faults for what only another run or the kernel
+  // would do to a real one.
+  HostFileSystem& host() override { return faults_; }
   const std::string& root() const override { return root_; }
   void LockElsewhere(const std::string& path) override {
-    host_.LockElsewhere(path, std::chrono::hours(1));
+    faults_.LockElsewhere(path, std::chrono::hours(1));
   }
   // A wait until the lock is free outlasts any holder.
   void ReleaseSoon() override {}
-  bool LockedByHost(const std::string& path) override { return host_.IsLocked(path); }
+  bool LockedByHost(const std::string& path) override { return faults_.IsLocked(path); }
 
  private:
   std::string root_ = "/tmp/tarnvel-cases";
   MemoryHost host_;
+  FaultyHost faults_{host_};
 };
 
 struct HostMaker {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_host.h"
+#include "testing/faulty_host.h"
+#include "testing/memory_host.h"
 
 namespace tarnvel {
 namespace {
@@ -23,6 +24,7 @@ class HostLookupTest : public ::testing::Test {
   }
 
   MemoryHost host;
+  FaultyHost faults{host};
 };
 
 struct FoundCase {
@@ -42,31 +44,31 @@ TEST_F(HostLookupTest, FindsEntriesByTheirDosForm) {
       {"\\\\SRV\\FIDO\\PLAIN", "/srv/fido/plain", HostKind::kRegular},
   };
   for (const FoundCase& c : cases) {
-    const HostLookup lookup = LookUpHostPath(host, c.resolved);
+    const HostLookup lookup = LookUpHostPath(faults, c.resolved);
     EXPECT_EQ(lookup.status, 0) << c.resolved;
     EXPECT_EQ(lookup.host_path, c.host_path) << c.resolved;
     EXPECT_EQ(lookup.info.kind, c.kind) << c.resolved;
   }
-  const HostLookup lookup = LookUpHostPath(host, "D:\\NET\\NODES.CFG");
+  const HostLookup lookup = LookUpHostPath(faults, "D:\\NET\\NODES.CFG");
   EXPECT_FALSE(lookup.info.owner_writable);
   EXPECT_EQ(lookup.info.size, 3);
 }
 
 TEST_F(HostLookupTest, ExactAndSmallNamesNeedNoListing) {
-  EXPECT_EQ(LookUpHostPath(host, "D:\\NET\\NODELIST.214").status, 0);
-  EXPECT_EQ(LookUpHostPath(host, "D:\\NET\\NODES.CFG").status, 0);
-  EXPECT_EQ(host.OperationCount(HostOp::kList), 0);
+  EXPECT_EQ(LookUpHostPath(faults, "D:\\NET\\NODELIST.214").status, 0);
+  EXPECT_EQ(LookUpHostPath(faults, "D:\\NET\\NODES.CFG").status, 0);
+  EXPECT_EQ(faults.OperationCount(HostOp::kList), 0);
 }
 
 TEST_F(HostLookupTest, FirstInListingOrderAmongEqualDosForms) {
   host.AddFile("/srv/dup/Nodes.Cfg", "first");
   host.AddFile("/srv/dup/NODES.cfg", "second");
-  const HostLookup lookup = LookUpHostPath(host, "C:\\SRV\\DUP\\NODES.CFG");
+  const HostLookup lookup = LookUpHostPath(faults, "C:\\SRV\\DUP\\NODES.CFG");
   EXPECT_EQ(lookup.status, 0);
   EXPECT_EQ(lookup.host_path, "/srv/dup/Nodes.Cfg");
   // A name equal to the component wins over the listing order.
   host.AddFile("/srv/dup/NODES.CFG", "exact");
-  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\DUP\\NODES.CFG").host_path, "/srv/dup/NODES.CFG");
+  EXPECT_EQ(LookUpHostPath(faults, "C:\\SRV\\DUP\\NODES.CFG").host_path, "/srv/dup/NODES.CFG");
 }
 
 TEST_F(HostLookupTest, ShortNamesAndCodePageCaseFindEntries) {
@@ -82,13 +84,13 @@ TEST_F(HostLookupTest, ShortNamesAndCodePageCaseFindEntries) {
       {"D:\\M\xC3\xD6LAGA\\CAF\x90.TXT", "/srv/fido/M\xC3\xA1laga/caf\x82.txt", HostKind::kRegular},
   };
   for (const FoundCase& c : cases) {
-    const HostLookup lookup = LookUpHostPath(host, c.resolved);
+    const HostLookup lookup = LookUpHostPath(faults, c.resolved);
     EXPECT_EQ(lookup.status, 0) << c.resolved;
     EXPECT_EQ(lookup.host_path, c.host_path) << c.resolved;
     EXPECT_EQ(lookup.info.kind, c.kind) << c.resolved;
   }
   // A new file is created under its DOS form in the directory found.
-  const HostLookup missing = LookUpHostPath(host, "D:\\TARNVE~1.0\\FIDO~1\\ROUTES.LST");
+  const HostLookup missing = LookUpHostPath(faults, "D:\\TARNVE~1.0\\FIDO~1\\ROUTES.LST");
   EXPECT_EQ(missing.status, ENOENT);
   EXPECT_EQ(missing.host_path, "/srv/fido/tarnvel-1.0.0/.fido/ROUTES.LST");
 }
@@ -99,49 +101,49 @@ TEST_F(HostLookupTest, ShortNamesAndCodePageCaseFindEntries) {
 TEST_F(HostLookupTest, ShortNamesAreGivenOnlyForATildeAndStayForTheRun) {
   host.AddDirectory("/srv/rel/tarnvel-1.0.0");
   ShortNameMemo memo;
-  EXPECT_EQ(LookUpHostPath(host, "D:\\NET\\NODELIST.214", {.short_names = &memo}).status, 0);
-  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\NOSUCH", {.short_names = &memo}).status, ENOENT);
+  EXPECT_EQ(LookUpHostPath(faults, "D:\\NET\\NODELIST.214", {.short_names = &memo}).status, 0);
+  EXPECT_EQ(LookUpHostPath(faults, "C:\\SRV\\REL\\NOSUCH", {.short_names = &memo}).status, ENOENT);
   EXPECT_TRUE(memo.directories.empty());
 
-  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~1.0", {.short_names = &memo}).host_path,
+  EXPECT_EQ(LookUpHostPath(faults, "C:\\SRV\\REL\\TARNVE~1.0", {.short_names = &memo}).host_path,
             "/srv/rel/tarnvel-1.0.0");
   EXPECT_TRUE(memo.directories.contains("/srv/rel"));
   host.AddDirectory("/srv/rel/tarnvel-1.0");  // first in byte order: it takes ~1
-  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~1.0", {.short_names = &memo}).host_path,
+  EXPECT_EQ(LookUpHostPath(faults, "C:\\SRV\\REL\\TARNVE~1.0", {.short_names = &memo}).host_path,
             "/srv/rel/tarnvel-1.0.0");
-  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~1.0").host_path, "/srv/rel/tarnvel-1.0");
-  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\REL\\TARNVE~2.0").host_path, "/srv/rel/tarnvel-1.0.0");
+  EXPECT_EQ(LookUpHostPath(faults, "C:\\SRV\\REL\\TARNVE~1.0").host_path, "/srv/rel/tarnvel-1.0");
+  EXPECT_EQ(LookUpHostPath(faults, "C:\\SRV\\REL\\TARNVE~2.0").host_path, "/srv/rel/tarnvel-1.0.0");
 }
 
 TEST_F(HostLookupTest, MissingFileAndMissingDirectory) {
-  HostLookup lookup = LookUpHostPath(host, "D:\\NET\\ROUTES.LST");
+  HostLookup lookup = LookUpHostPath(faults, "D:\\NET\\ROUTES.LST");
   EXPECT_EQ(lookup.status, ENOENT);
   EXPECT_EQ(lookup.host_path, "/srv/fido/net/ROUTES.LST");  // where it is created
-  lookup = LookUpHostPath(host, "D:\\NODELIST.S\\ROUTES.LST");
+  lookup = LookUpHostPath(faults, "D:\\NODELIST.S\\ROUTES.LST");
   EXPECT_EQ(lookup.status, ENOENT);
   EXPECT_EQ(lookup.host_path, "/srv/fido/nodelists/ROUTES.LST");
 
   for (std::string_view resolved : {"D:\\OUT\\ROUTES.LST", "D:\\PLAIN\\ROUTES.LST",
                                     "D:\\NET\\NODES.CFG\\X", "E:\\ROUTES.LST"}) {
-    EXPECT_EQ(LookUpHostPath(host, resolved).status, ENOTDIR) << resolved;
+    EXPECT_EQ(LookUpHostPath(faults, resolved).status, ENOTDIR) << resolved;
   }
 }
 
 TEST_F(HostLookupTest, DanglingLinkIsMissing) {
   host.AddDanglingLink("/srv/fido/net/routes.lst");
   host.AddDanglingLink("/srv/fido/out");
-  EXPECT_EQ(LookUpHostPath(host, "D:\\NET\\ROUTES.LST").status, ENOENT);
-  EXPECT_EQ(LookUpHostPath(host, "D:\\OUT\\ROUTES.LST").status, ENOTDIR);
+  EXPECT_EQ(LookUpHostPath(faults, "D:\\NET\\ROUTES.LST").status, ENOENT);
+  EXPECT_EQ(LookUpHostPath(faults, "D:\\OUT\\ROUTES.LST").status, ENOTDIR);
   // A real entry of the same DOS form behind the link is still found.
   host.AddFile("/srv/fido/net/Routes.lst", "");
-  EXPECT_EQ(LookUpHostPath(host, "D:\\NET\\ROUTES.LST").host_path, "/srv/fido/net/Routes.lst");
+  EXPECT_EQ(LookUpHostPath(faults, "D:\\NET\\ROUTES.LST").host_path, "/srv/fido/net/Routes.lst");
 }
 
 TEST_F(HostLookupTest, HostFailuresComeThrough) {
-  host.FailOperation(HostOp::kList, 1, EACCES);
-  EXPECT_EQ(LookUpHostPath(host, "D:\\NET\\NODELIST.S").status, EACCES);
-  host.FailOperation(HostOp::kStat, 1, EIO);
-  EXPECT_EQ(LookUpHostPath(host, "D:\\NET\\NODES.CFG").status, EIO);
+  faults.FailOperation(HostOp::kList, 1, EACCES);
+  EXPECT_EQ(LookUpHostPath(faults, "D:\\NET\\NODELIST.S").status, EACCES);
+  faults.FailOperation(HostOp::kStat, 1, EIO);
+  EXPECT_EQ(LookUpHostPath(faults, "D:\\NET\\NODES.CFG").status, EIO);
 }
 
 // A remembered directory never leads outside the drive: after a look-up of
@@ -151,8 +153,9 @@ TEST_F(HostLookupTest, ARootLookUpLeavesTheNextEntryOnTheDrive) {
   host.AddFile("/srv/fido/X", "on the drive");
   for (std::string_view root : {"D:\\", "D:"}) {
     DirectoryMemo memo;
-    EXPECT_EQ(LookUpHostPath(host, root, {.directory = &memo}).status, 0) << root;
-    EXPECT_EQ(LookUpHostPath(host, "D:\\X", {.directory = &memo}).host_path, "/srv/fido/X") << root;
+    EXPECT_EQ(LookUpHostPath(faults, root, {.directory = &memo}).status, 0) << root;
+    EXPECT_EQ(LookUpHostPath(faults, "D:\\X", {.directory = &memo}).host_path, "/srv/fido/X")
+        << root;
   }
 }
 
@@ -195,7 +198,7 @@ TEST_F(HostLookupTest, AThirdUsersEntryInASharedStickyDirectoryIsPassedOver) {
       {"D:\\NET\\THEIRS.TXT", 0, "/srv/fido/net/Theirs.Txt", ""},
   };
   for (const StickyCase& c : cases) {
-    const HostLookup lookup = LookUpHostPath(host, c.resolved);
+    const HostLookup lookup = LookUpHostPath(faults, c.resolved);
     EXPECT_EQ(lookup.status, c.status) << c.resolved;
     EXPECT_EQ(lookup.host_path, c.host_path) << c.resolved;
     EXPECT_EQ(lookup.passed_over, c.passed_over) << c.resolved;
@@ -205,8 +208,8 @@ TEST_F(HostLookupTest, AThirdUsersEntryInASharedStickyDirectoryIsPassedOver) {
   }
   // A directory remembered from a walk is still known to be shared.
   DirectoryMemo memo;
-  EXPECT_EQ(LookUpHostPath(host, "C:\\TMP\\SHARE.TXT", {.directory = &memo}).status, 0);
-  EXPECT_EQ(LookUpHostPath(host, "C:\\TMP\\NODES.CFG", {.directory = &memo}).status, ENOENT);
+  EXPECT_EQ(LookUpHostPath(faults, "C:\\TMP\\SHARE.TXT", {.directory = &memo}).status, 0);
+  EXPECT_EQ(LookUpHostPath(faults, "C:\\TMP\\NODES.CFG", {.directory = &memo}).status, ENOENT);
 }
 
 // A name resolved against the current directory starts from the working
@@ -217,16 +220,17 @@ TEST_F(HostLookupTest, TheWorkingDirectoryIsNotWalkedAgain) {
   host.AddFile("/srv/fidonet-2025/NODES.CFG", "2025");
   host.SetWorkingDirectory("/srv/fidonet-2025");
   const std::string_view resolved = "C:\\SRV\\FIDONET-.202\\NODES.CFG";
-  EXPECT_EQ(LookUpHostPath(host, resolved).host_path, "/srv/fidonet-2024/NODES.CFG");
-  EXPECT_EQ(LookUpHostPath(host, resolved, {.working_components = 2}).host_path,
+  EXPECT_EQ(LookUpHostPath(faults, resolved).host_path, "/srv/fidonet-2024/NODES.CFG");
+  EXPECT_EQ(LookUpHostPath(faults, resolved, {.working_components = 2}).host_path,
             "/srv/fidonet-2025/NODES.CFG");
   EXPECT_EQ(LookUpHostDirectory(host, "C:\\SRV\\FIDONET-.202", {.working_components = 2}).host_path,
             "/srv/fidonet-2025");
   // A remembered directory serves only a look-up that starts where it did.
   DirectoryMemo memo;
-  EXPECT_EQ(LookUpHostPath(host, resolved, {.working_components = 2, .directory = &memo}).host_path,
-            "/srv/fidonet-2025/NODES.CFG");
-  EXPECT_EQ(LookUpHostPath(host, resolved, {.directory = &memo}).host_path,
+  EXPECT_EQ(
+      LookUpHostPath(faults, resolved, {.working_components = 2, .directory = &memo}).host_path,
+      "/srv/fidonet-2025/NODES.CFG");
+  EXPECT_EQ(LookUpHostPath(faults, resolved, {.directory = &memo}).host_path,
             "/srv/fidonet-2024/NODES.CFG");
 }
 
@@ -240,9 +244,10 @@ TEST_F(HostLookupTest, ANameThatMatchesSeveralEntriesByListingIsKept) {
   host.AddFile("/srv/dup/x/NODES.CFG", "exact");
   host.AddFile("/srv/dup/x/Nodes.cfg", "");
   std::optional<NameClash> clash;
-  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\DUP\\X\\NODES.CFG", {.first_clash = &clash}).status, 0);
+  EXPECT_EQ(LookUpHostPath(faults, "C:\\SRV\\DUP\\X\\NODES.CFG", {.first_clash = &clash}).status,
+            0);
   EXPECT_FALSE(clash);
-  EXPECT_EQ(LookUpHostPath(host, "C:\\SRV\\DUP\\NODES.CFG", {.first_clash = &clash}).host_path,
+  EXPECT_EQ(LookUpHostPath(faults, "C:\\SRV\\DUP\\NODES.CFG", {.first_clash = &clash}).host_path,
             "/srv/dup/Nodes.Cfg");
   ASSERT_TRUE(clash);
   EXPECT_EQ(clash->dos_name, "C:\\SRV\\DUP\\NODES.CFG");
@@ -252,7 +257,7 @@ TEST_F(HostLookupTest, ANameThatMatchesSeveralEntriesByListingIsKept) {
   // The first clash stays.
   host.AddFile("/srv/dup/x/Other.Txt", "");
   host.AddFile("/srv/dup/x/OTHER.txt", "");
-  LookUpHostPath(host, "C:\\SRV\\DUP\\X\\OTHER.TXT", {.first_clash = &clash});
+  LookUpHostPath(faults, "C:\\SRV\\DUP\\X\\OTHER.TXT", {.first_clash = &clash});
   EXPECT_EQ(clash->taken, "Nodes.Cfg");
 }
 

@@ -12,7 +12,7 @@ trap 'rm -rf "$scratch"' EXIT
 tree=$scratch/tree build=$scratch/build out=$scratch/out
 
 mkdir "$tree"
-cp -r "$source_dir"/{CMakeLists.txt,cmake,doc,tools,platform,dos,routegen,main.cpp} "$tree/"
+cp -r "$source_dir"/{CMakeLists.txt,cmake,doc,tools,platform,dos,routegen,testing,main.cpp} "$tree/"
 if ! cmake -S "$tree" -B "$build" -G "$generator" -DCMAKE_BUILD_TYPE="$build_type" \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_FLAGS="$cxx_flags" \
   -DBUILD_TESTING=OFF -DTARNVEL_BENCH=OFF >"$out" 2>&1; then
@@ -21,7 +21,7 @@ if ! cmake -S "$tree" -B "$build" -G "$generator" -DCMAKE_BUILD_TYPE="$build_typ
   exit 1
 fi
 build() { cmake --build "$build" -j2 --target "$@" >"$out" 2>&1; }
-if ! build tarnvel_routegen tarnvel_fakes; then
+if ! build tarnvel_routegen tarnvel_testing; then
   cat "$out" >&2
   echo "layers_test: the tree as it is fails the layer check" >&2
   exit 1

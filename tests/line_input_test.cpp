@@ -153,7 +153,7 @@ TEST_F(LineInputService, HostFailuresBecomeTheirErrorNumbers) {
       {Op::kOpen, EBUSY, kFileNotFound},  {Op::kRead, EIO, kPathFileAccessError},
   };
   for (const auto& c : cases) {
-    host.FailOperation(c.op, 1, c.host_error);
+    faults.FailOperation(c.op, 1, c.host_error);
     EXPECT_EQ(ErrorOf([&] {
                 input.OpenForReading("A.TXT", 1, kAt);
                 input.AtEndOfFile(1, kAt);

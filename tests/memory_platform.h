@@ -1,7 +1,8 @@
 #pragma once
 
 // A run's run-time over an in-memory host, for tests of the services and
-// steps: a working directory of C:\WORK, and no console.
+// steps: a working directory of C:\WORK, and no console. The run reaches
+// the host through faults, which a test arranges failures on.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@
 
 #include "dos/run_error.h"
 #include "dos/run_time.h"
-#include "platform/memory_host.h"
+#include "testing/faulty_host.h"
+#include "testing/memory_host.h"
 #include "tests/null_terminal.h"
 
 namespace tarnvel::testing {
@@ -26,8 +28,9 @@ class MemoryPlatformTest : public ::testing::Test {
   ~MemoryPlatformTest() override { run.files.table.CloseAllFiles(); }
 
   MemoryHost host;
+  FaultyHost faults{host};
   NullTerminal terminal;
-  RunTime run{host, terminal, {}};
+  RunTime run{faults, terminal, {}};
   FileTable& table = run.files.table;
   LineInput& input = run.files.input;
   FileOutput& output = run.files.output;

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_host.h"
 #include "routegen/driver.h"
+#include "testing/faulty_host.h"
+#include "testing/memory_host.h"
 #include "tests/null_terminal.h"
 #include "tests/run_support.h"
 
@@ -159,10 +160,11 @@ class SharedFolderRuns : public ::testing::Test {
     host.AddFile("/fido/NODES.CFG", "Net\r\n" + nodelist + "\r\n all\r\n" + routes + "\r\n");
     terminal.stdout_bytes.clear();
     terminal.stderr_bytes.clear();
-    return RunTarnvel({"nodes.cfg"}, host, terminal);
+    return RunTarnvel({"nodes.cfg"}, faults, terminal);
   }
 
   MemoryHost host;
+  FaultyHost faults{host};
   testing::NullTerminal terminal;
 };
 
@@ -212,7 +214,7 @@ TEST_F(SharedFolderRuns, EachRouteLineCostsTheSameHostCalls) {
       for (int i = 0; i < hosts; ++i) nodelist += "Host,5,x\r\n";
       host.AddFile(folder + "/nodelist.123", nodelist);
       host.Discard(folder + "/ROUTES.LST");
-      const MemoryHost& disk = host;
+      const FaultyHost& disk = faults;
       std::map<HostOp, int> before;
       for (HostOp op : {HostOp::kStat, HostOp::kList, HostOp::kOpen, HostOp::kRead, HostOp::kWrite,
                         HostOp::kDescribe, HostOp::kClose}) {

@@ -7,7 +7,8 @@
 #include "dos/host_lookup.h"
 #include "dos/run_activity.h"
 #include "dos/run_error.h"
-#include "platform/memory_host.h"
+#include "testing/faulty_host.h"
+#include "testing/memory_host.h"
 
 namespace tarnvel {
 namespace {
@@ -17,7 +18,8 @@ using namespace std::string_view_literals;
 constexpr RaiseSite kAt{"test"};
 
 // The error number a resolution raises, or 0 when it resolves.
-int ErrorOf(MemoryHost& host, std::string_view name, Wildcards wildcards = Wildcards::kRefused) {
+int ErrorOf(HostFileSystem& host, std::string_view name,
+            Wildcards wildcards = Wildcards::kRefused) {
   try {
     RunActivity activity;
     ResolveName(host, activity, name, wildcards, nullptr, kAt);
@@ -37,10 +39,11 @@ class NameResolution : public ::testing::Test {
   }
 
   Text Resolve(std::string_view name, Wildcards wildcards = Wildcards::kRefused) {
-    return ResolveName(host, activity, name, wildcards, nullptr, kAt);
+    return ResolveName(faults, activity, name, wildcards, nullptr, kAt);
   }
 
   MemoryHost host;
+  FaultyHost faults{host};
   RunActivity activity;
 };
 
@@ -89,7 +92,7 @@ TEST_F(NameResolution, WorkingDirectoryInDosForm) {
   host.AddDirectory("/home/sysop/nodelists/fidonet-tools");
   host.SetWorkingDirectory("/home/sysop/nodelists/fidonet-tools");
   EXPECT_EQ(Resolve("x"), "C:\\HOME\\SYSOP\\NODELIST.S\\FIDONET-.TOO\\X");
-  EXPECT_EQ(host.OperationCount(HostOp::kList), 0);
+  EXPECT_EQ(faults.OperationCount(HostOp::kList), 0);
   // Short names where a component has no DOS form of its own.
   host.AddDirectory("/home/sysop/tarnvel-1.0.0/.fido");
   host.SetWorkingDirectory("/home/sysop/tarnvel-1.0.0/.fido");
@@ -100,25 +103,25 @@ TEST_F(NameResolution, WorkingDirectoryIsListedOnceARun) {
   host.AddDirectory("/home/sysop/my.node.d");
   host.SetWorkingDirectory("/home/sysop/my.node.d");
   ShortNameMemo memo;
-  EXPECT_EQ(ResolveName(host, activity, "a", Wildcards::kRefused, &memo, kAt),
+  EXPECT_EQ(ResolveName(faults, activity, "a", Wildcards::kRefused, &memo, kAt),
             "C:\\HOME\\SYSOP\\MYNODE~1.D\\A");
-  EXPECT_EQ(ResolveName(host, activity, "b", Wildcards::kRefused, &memo, kAt),
+  EXPECT_EQ(ResolveName(faults, activity, "b", Wildcards::kRefused, &memo, kAt),
             "C:\\HOME\\SYSOP\\MYNODE~1.D\\B");
-  EXPECT_EQ(host.OperationCount(HostOp::kList), 1);
+  EXPECT_EQ(faults.OperationCount(HostOp::kList), 1);
 }
 
 TEST_F(NameResolution, WorkingDirectoryThatCannotBeWrittenOnlyHurtsRelativeNames) {
   host.AddDirectory("/home/sysop/.config");
   host.SetWorkingDirectory("/home/sysop/.config");
   // /home/sysop cannot be listed to give .config its short name.
-  host.FailOperation(HostOp::kList, 1, EACCES);
-  host.FailOperation(HostOp::kList, 2, EACCES);
-  EXPECT_EQ(ErrorOf(host, "nodes.cfg"), kDeviceUnavailable);
-  EXPECT_EQ(ErrorOf(host, "c:nodes.cfg"), kDeviceUnavailable);
+  faults.FailOperation(HostOp::kList, 1, EACCES);
+  faults.FailOperation(HostOp::kList, 2, EACCES);
+  EXPECT_EQ(ErrorOf(faults, "nodes.cfg"), kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf(faults, "c:nodes.cfg"), kDeviceUnavailable);
   EXPECT_EQ(Resolve("\\etc\\nodes.cfg"), "C:\\ETC\\NODES.CFG");
   EXPECT_EQ(Resolve("d:nodes.cfg"), "D:\\NODES.CFG");  // not inside D:
   host.SetWorkingDirectory("");                        // the host cannot tell
-  EXPECT_EQ(ErrorOf(host, "nodes.cfg"), kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf(faults, "nodes.cfg"), kDeviceUnavailable);
   EXPECT_EQ(Resolve("/nodes.cfg"), "C:\\NODES.CFG");
 }
 
@@ -144,15 +147,15 @@ TEST_F(NameResolution, TellsWhichComponentsAreTheWorkingDirectory) {
   };
   for (const WorkingCase& c : cases) {
     std::size_t working = 99;
-    ResolveName(host, activity, c.name, Wildcards::kRefused, nullptr, kAt, &working);
+    ResolveName(faults, activity, c.name, Wildcards::kRefused, nullptr, kAt, &working);
     EXPECT_EQ(working, c.working_components) << c.name;
   }
   host.SetWorkingDirectory("/srv/fido");
   std::size_t working = 99;
-  EXPECT_EQ(ResolveName(host, activity, "d:x", Wildcards::kRefused, nullptr, kAt, &working),
+  EXPECT_EQ(ResolveName(faults, activity, "d:x", Wildcards::kRefused, nullptr, kAt, &working),
             "D:\\X");
   EXPECT_EQ(working, 0u);  // the working directory is the drive's root
-  ResolveName(host, activity, "x", Wildcards::kRefused, nullptr, kAt, &working);
+  ResolveName(faults, activity, "x", Wildcards::kRefused, nullptr, kAt, &working);
   EXPECT_EQ(working, 2u);
 }
 
@@ -161,10 +164,10 @@ TEST_F(NameResolution, DrivesThatDoNotExist) {
   host.AddFile("/srv/file", "");
   host.MapDrive('G', "/srv/file");
   for (std::string_view name : {"e:\\x", "F:\\X", "g:x", "1:x", "\\:x"}) {
-    EXPECT_EQ(ErrorOf(host, name), kDeviceUnavailable) << name;
+    EXPECT_EQ(ErrorOf(faults, name), kDeviceUnavailable) << name;
   }
   // The drive is checked before anything else about the name.
-  EXPECT_EQ(ErrorOf(host, "e:\\a<b"), kDeviceUnavailable);
+  EXPECT_EQ(ErrorOf(faults, "e:\\a<b"), kDeviceUnavailable);
 }
 
 TEST_F(NameResolution, DotsResolvedInTheText) {
@@ -180,7 +183,7 @@ TEST_F(NameResolution, DotsResolvedInTheText) {
   for (const ResolveCase& c : cases) EXPECT_EQ(Resolve(c.name), c.resolved) << c.name;
   for (std::string_view name :
        {"..\\..\\..", "\\..", "C:\\A\\..\\..", "\\\\server\\..", "\\\\..\\x"}) {
-    EXPECT_EQ(ErrorOf(host, name), kBadFileName) << name;
+    EXPECT_EQ(ErrorOf(faults, name), kBadFileName) << name;
   }
 }
 
@@ -196,23 +199,23 @@ TEST_F(NameResolution, ComponentRules) {
 
   for (std::string_view name : {" nodes.cfg", "\\ nodes\\x", ".profile", "a.b.c",
                                 "longbasename.txt", "dir.x.y\\file", "\\a\\...\\b", "nodelists."}) {
-    EXPECT_EQ(ErrorOf(host, name), kBadFileName) << name;
+    EXPECT_EQ(ErrorOf(faults, name), kBadFileName) << name;
   }
   for (char c : std::string("\"+,:;<=>[]|\x01\x1F\t")) {
     const std::string name = std::string("\\dir\\x") + c + "y";
-    EXPECT_EQ(ErrorOf(host, name), kBadFileName) << int{c};
+    EXPECT_EQ(ErrorOf(faults, name), kBadFileName) << int{c};
   }
   // A NUL that is not at the end stays, and is refused.
-  EXPECT_EQ(ErrorOf(host, "a\0b"sv), kBadFileName);
+  EXPECT_EQ(ErrorOf(faults, "a\0b"sv), kBadFileName);
 }
 
 TEST_F(NameResolution, WildcardsOnlyInTheLastComponentWhenAllowed) {
   EXPECT_EQ(Resolve("d:\\net\\nodelist.*", Wildcards::kAllowed), "D:\\NET\\NODELIST.*");
   EXPECT_EQ(Resolve("d:\\net\\node????.?", Wildcards::kAllowed), "D:\\NET\\NODE????.?");
-  EXPECT_EQ(ErrorOf(host, "d:\\net\\nodelist.*"), kBadFileName);
-  EXPECT_EQ(ErrorOf(host, "d:\\n*\\nodelist.*", Wildcards::kAllowed), kBadFileName);
-  EXPECT_EQ(ErrorOf(host, "d:\\net\\nodelists.*", Wildcards::kAllowed), kBadFileName);
-  EXPECT_EQ(ErrorOf(host, "d:\\net\\nodelist.txt.*", Wildcards::kAllowed), kBadFileName);
+  EXPECT_EQ(ErrorOf(faults, "d:\\net\\nodelist.*"), kBadFileName);
+  EXPECT_EQ(ErrorOf(faults, "d:\\n*\\nodelist.*", Wildcards::kAllowed), kBadFileName);
+  EXPECT_EQ(ErrorOf(faults, "d:\\net\\nodelists.*", Wildcards::kAllowed), kBadFileName);
+  EXPECT_EQ(ErrorOf(faults, "d:\\net\\nodelist.txt.*", Wildcards::kAllowed), kBadFileName);
 }
 
 TEST_F(NameResolution, LimitCountsTheWholePath) {
@@ -221,7 +224,7 @@ TEST_F(NameResolution, LimitCountsTheWholePath) {
   const std::string longest = directories + "\\ABCDE.XYZ";
   ASSERT_EQ(longest.size(), 129u);
   EXPECT_EQ(Resolve(longest), longest);
-  EXPECT_EQ(ErrorOf(host, directories + "\\ABCDEF.XYZ"), kBadFileName);
+  EXPECT_EQ(ErrorOf(faults, directories + "\\ABCDEF.XYZ"), kBadFileName);
   // What counts is the length after shortening.
   EXPECT_EQ(Resolve(directories + "\\abcde.xyzzy"), longest);
 
@@ -230,7 +233,7 @@ TEST_F(NameResolution, LimitCountsTheWholePath) {
   for (int i = 0; i < 12; ++i) relative += "DIRNAMES\\";
   relative += "ABCDEFGH.XYZ";
   EXPECT_EQ(Resolve("\\" + relative), "C:\\" + relative);
-  EXPECT_EQ(ErrorOf(host, relative), kBadFileName);
+  EXPECT_EQ(ErrorOf(faults, relative), kBadFileName);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/linux_host.h"
 #include "routegen/driver.h"
 #include "routegen/route_generator.h"
+#include "testing/faulty_host.h"
 #include "tests/memory_platform.h"
 #include "tests/null_terminal.h"
 #include "tests/run_support.h"
@@ -92,7 +93,7 @@ TEST_F(RouteList, AnEndOfDataMarkInTheLast128BytesIsWrittenOver) {
   // A read may deliver less than asked, as on a network file system: the
   // mark is found all the same.
   for (const std::size_t read_limit : {SIZE_MAX, std::size_t{1}, std::size_t{7}}) {
-    host.SetReadLimit(read_limit);
+    faults.SetReadLimit(read_limit);
     for (const auto& c : cases) {
       host.AddFile("/work/OUT/ROUTES.LST", c.before);
       Append("7", "100");
@@ -139,7 +140,7 @@ TEST_F(RouteList, AppendFailuresLeaveTheFileAsItWas) {
 
 TEST_F(RouteList, AFullDiskNeverLeavesATornLine) {
   Append("2", "250");
-  host.SetDiskSpace(5);
+  faults.SetDiskSpace(5);
   EXPECT_EQ(ErrorOf([&] { Append("2", "251"); }), kDiskFull);
   EXPECT_EQ(Routes(), "#2:250/ALL\r\n");
   EXPECT_EQ(host.OpenHandleCount(), 0);
@@ -190,7 +191,7 @@ TEST_F(RouteList, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
 TEST_F(RouteList, AFailedWriteOverTheMarkPutsTheMarkBack) {
   const std::string before = std::string(39, 'r') + "\x1A";
   host.AddFile("/work/OUT/ROUTES.LST", before);
-  host.SetDiskSpace(5);
+  faults.SetDiskSpace(5);
   EXPECT_EQ(ErrorOf([&] { Append("7", "100"); }), kDiskFull);
   EXPECT_EQ(Routes(), before);
   EXPECT_EQ(host.OpenHandleCount(), 0);
@@ -206,7 +207,7 @@ TEST_F(RouteList, WriteFailuresBecomeTheirErrorNumbers) {
                              {EROFS, kPermissionDenied}, {EACCES, kPathFileAccessError}};
   for (const auto& c : cases) {
     host.AddFile("/work/OUT/ROUTES.LST", "#1:1/ALL\r\n");
-    host.FailOperation(HostOp::kWrite, 1, c.host_error);
+    faults.FailOperation(HostOp::kWrite, 1, c.host_error);
     EXPECT_EQ(ErrorOf([&] { Append("7", "100"); }), c.error) << c.host_error;
     EXPECT_EQ(Routes(), "#1:1/ALL\r\n");
     table.CloseAllFiles();
@@ -454,7 +455,7 @@ class LockedRun : public ::testing::Test {
     host.SetWorkingDirectory("/work");
     host.MapDrive('D', "/work");
   }
-  int Run(Terminal& terminal) { return RunTarnvel({"nodes.cfg"}, host, terminal); }
+  int Run(Terminal& terminal) { return RunTarnvel({"nodes.cfg"}, faults, terminal); }
   std::string Routes() { return host.Contents("/work/OUT/ROUTES.LST").value_or("<missing>"); }
 
   // The in-memory host, with a note of whether each call that reads or
@@ -484,6 +485,8 @@ class LockedRun : public ::testing::Test {
   };
 
   WatchedHost host;
+  // Other runs holding the lock, and locks that cannot be taken.
+  FaultyHost faults{host};
 };
 
 TEST_F(LockedRun, TheSearchTheDeletionAndEveryAppendAreInsideTheLock) {
@@ -509,7 +512,7 @@ TEST_F(LockedRun, ARunSaysOnceThatItWaitsOnlyAfterASecond) {
   };
   for (const auto& c : cases) {
     host.AddFile("/work/OUT/ROUTES.LST", "#9:9/OLD\r\n");
-    host.LockElsewhere(kOut, c.held_for);
+    faults.LockElsewhere(kOut, c.held_for);
     testing::NullTerminal terminal;
     EXPECT_EQ(Run(terminal), 0) << c.held_for.count();
     EXPECT_EQ(terminal.stderr_bytes, c.line) << c.held_for.count();
@@ -555,7 +558,7 @@ TEST_F(LockedRun, AFailedRunHoldsNothingFromTheReportOn) {
 TEST_F(LockedRun, ALockThatCannotBeTakenLeavesTheRunAsItWas) {
   for (const int error : {EACCES, ENOLCK, EMFILE, EIO}) {
     host.AddFile("/work/OUT/ROUTES.LST", "#9:9/OLD\r\n");
-    host.FailOperation(HostOp::kLock, 1, error);
+    faults.FailOperation(HostOp::kLock, 1, error);
     testing::NullTerminal terminal;
     EXPECT_EQ(Run(terminal), 0) << error;
     EXPECT_EQ(terminal.stderr_bytes, "") << error;

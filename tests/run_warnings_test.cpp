@@ -17,9 +17,9 @@
 #include <utility>
 
 #include "platform/forwarding_host.h"
-#include "platform/memory_host.h"
-#include "platform/memory_terminal.h"
 #include "routegen/driver.h"
+#include "testing/memory_host.h"
+#include "testing/memory_terminal.h"
 #include "tests/run_support.h"
 
 namespace tarnvel {

@@ -10,9 +10,9 @@
 #include "dos/console.h"
 #include "dos/run_error.h"
 #include "dos/run_program.h"
-#include "platform/memory_host.h"
-#include "platform/memory_terminal.h"
 #include "routegen/route_generator.h"
+#include "testing/memory_host.h"
+#include "testing/memory_terminal.h"
 
 namespace tarnvel {
 namespace {

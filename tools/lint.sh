@@ -1,6 +1,7 @@
 #!/bin/bash
 # The checks that keep the code easy to carry on: every C++ file formatted as
-# .clang-format says, and clang-tidy clean over the program's sources.
+# .clang-format says, and clang-tidy clean over the program's sources and the
+# fakes of testing/.
 #
 # Usage: tools/lint.sh [build-dir]   (a configured tree with compile_commands.json;
 #                                     default: build)
@@ -27,7 +28,7 @@ mapfile -t sources < <(find . -type d \( -name .git -o -name 'build*' -o -name o
   -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort)
 "$format" --dry-run -Werror "${sources[@]}" || status=1
 
-mapfile -t units < <(find routegen dos platform -name '*.cpp' | sort)
+mapfile -t units < <(find routegen dos platform testing -name '*.cpp' | sort)
 # Clang's count of the warnings it suppressed in system headers is noise here;
 # so is its word on GCC's link-time optimisation flags, which it does not know.
 "$tidy" -p "$build" --quiet --warnings-as-errors='*' --extra-arg=-Wno-ignored-optimization-argument \

@@ -9,9 +9,9 @@
 
 #include "dos/code_page_850.h"
 #include "dos/run_program.h"
-#include "platform/memory_host.h"
-#include "platform/memory_terminal.h"
 #include "routegen/route_generator.h"
+#include "testing/memory_host.h"
+#include "testing/memory_terminal.h"
 
 namespace tarnvel {
 namespace {

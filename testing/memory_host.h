@@ -2,12 +2,12 @@
 
 // A host file system held in memory, for tests: a tree of directories,
 // regular files, byte streams (FIFOs and character devices), sockets and
-// dangling links, with drive mappings, a working directory, a disk size, a
-// handle limit, directory locks held by other runs and failures injected
-// into chosen calls. It answers like Linux for a user who is not root:
-// opening a read-only file for writing is refused.
+// dangling links, with drive mappings, a working directory and directory
+// locks. It answers like Linux for a user who is not root: opening a
+// read-only file for writing is refused. Faults (a full disk, no handles
+// left, short reads, failed calls, a lock held by another run) are made by a
+// FaultyHost over it (testing/faulty_host.h).
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -19,19 +19,6 @@
 #include "platform/host_fs.h"
 
 namespace tarnvel {
-
-enum class HostOp {
-  kStat,
-  kList,
-  kOpen,
-  kRead,  // Read and ReadAt
-  kWrite,
-  kDescribe,
-  kTruncate,
-  kClose,
-  kRemove,
-  kLock
-};
 
 class MemoryHost : public HostFileSystem {
  public:
@@ -76,26 +63,6 @@ class MemoryHost : public HostFileSystem {
   void SetWorkingDirectory(std::string path);  // "/" until set
   int OpenHandleCount() const;
 
-  // The occurrence-th call of op from now on (1 for the next) fails with
-  // error and does nothing, except that a failed Close still releases its
-  // handle.
-  void FailOperation(HostOp op, int occurrence, int error);
-  // Calls of op made so far, failed ones included.
-  int OperationCount(HostOp op) const;
-  // Free bytes from now on: a write that would grow the files beyond them
-  // writes what fits and reports the short count (ENOSPC when nothing
-  // fits). Creating a file always works. Unlimited until set.
-  void SetDiskSpace(std::int64_t bytes_free);
-  // Opens beyond n handles at once fail with EMFILE.
-  void SetMaxOpenHandles(int n);
-  // Each read of a regular file delivers at most n bytes, as a network file
-  // system may.
-  void SetReadLimit(std::size_t n);
-  // Another run holds the lock of the directory at path, for held_for from
-  // the next LockDirectory on: a wait of a second gives EWOULDBLOCK when
-  // that is a second or more, and a wait until it is free always ends with
-  // the lock, the other run done.
-  void LockElsewhere(const std::string& path, std::chrono::milliseconds held_for);
   // Whether this host has a lock held on the directory at path.
   bool IsLocked(const std::string& path) const;
 
@@ -136,8 +103,6 @@ class MemoryHost : public HostFileSystem {
     std::uint64_t links = 1;
     std::uint64_t inode = 0;
     std::vector<std::shared_ptr<Node>> children;  // in listing order
-    // How long another run goes on holding the directory's lock.
-    std::chrono::milliseconds held_elsewhere{0};
   };
   // Where a path leads: its directory and its entry (null when missing), or
   // the errno of a walk that cannot get there.
@@ -151,26 +116,19 @@ class MemoryHost : public HostFileSystem {
     HostAccess access;
     std::int64_t position = 0;
   };
-  struct Failure {
-    HostOp op;
-    int call;  // the OperationCount at which it strikes
-    int error;
-  };
-
   Place Walk(const std::string& path) const;
   // An open of the entry a walk found (or of a new one in its directory).
   HostStatus OpenPlace(Place place, const std::string& name, HostAccess access, bool create,
                        int* handle);
-  // Writes at offset, as much as the disk space lets in.
+  // Writes at offset.
   HostStatus WriteNode(Node& node, std::int64_t offset, const char* bytes, std::size_t count,
                        std::size_t* written);
   static void DescribeNode(const Node& node, HostInfo* info);
-  // The bytes of a regular file from offset on, at most count and the read limit.
-  std::size_t CopyOut(const Node& node, std::int64_t offset, char* buffer, std::size_t count) const;
+  // The bytes of a regular file from offset on, at most count.
+  static std::size_t CopyOut(const Node& node, std::int64_t offset, char* buffer,
+                             std::size_t count);
   Node& Add(const std::string& path, Kind kind);
   std::shared_ptr<Node> NewNode(const std::string& name);
-  // Counts the call of op; the injected error when this call must fail.
-  int Fails(HostOp op);
   OpenFile* FindHandle(int handle);
   // A lock holds a handle of its own, as on Linux: the smallest free one.
   int FreeHandle() const;
@@ -180,11 +138,6 @@ class MemoryHost : public HostFileSystem {
   std::string working_directory_ = "/";
   std::map<int, OpenFile> open_files_;
   std::map<int, std::shared_ptr<Node>> locks_;
-  std::map<HostOp, int> counts_;
-  std::vector<Failure> failures_;
-  std::optional<std::int64_t> disk_free_;
-  int max_open_handles_ = 1000;
-  std::size_t read_limit_ = SIZE_MAX;
   std::uint64_t last_inode_ = 1;
 };
 

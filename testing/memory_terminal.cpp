@@ -1,4 +1,4 @@
-#include "platform/memory_terminal.h"
+#include "testing/memory_terminal.h"
 
 namespace tarnvel {
 

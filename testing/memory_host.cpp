@@ -1,4 +1,4 @@
-#include "platform/memory_host.h"
+#include "testing/memory_host.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -156,43 +156,10 @@ int MemoryHost::OpenHandleCount() const {
   return static_cast<int>(open_files_.size() + locks_.size());
 }
 
-void MemoryHost::FailOperation(HostOp op, int occurrence, int error) {
-  failures_.push_back({op, counts_[op] + occurrence, error});
-}
-
-int MemoryHost::OperationCount(HostOp op) const {
-  const auto count = counts_.find(op);
-  return count == counts_.end() ? 0 : count->second;
-}
-
-void MemoryHost::SetDiskSpace(std::int64_t bytes_free) { disk_free_ = bytes_free; }
-
-void MemoryHost::SetMaxOpenHandles(int n) { max_open_handles_ = n; }
-
-void MemoryHost::SetReadLimit(std::size_t n) { read_limit_ = n; }
-
-void MemoryHost::LockElsewhere(const std::string& path, std::chrono::milliseconds held_for) {
-  const Place place = Walk(path);
-  if (place.status != 0 || !place.node || place.node->kind != Kind::kDirectory) {
-    throw std::invalid_argument("not a directory: " + path);
-  }
-  place.node->held_elsewhere = held_for;
-}
-
 bool MemoryHost::IsLocked(const std::string& path) const {
   const Place place = Walk(path);
   return std::any_of(locks_.begin(), locks_.end(),
                      [&](const auto& lock) { return place.node && lock.second == place.node; });
-}
-
-int MemoryHost::Fails(HostOp op) {
-  const int call = ++counts_[op];
-  const auto failure = std::find_if(failures_.begin(), failures_.end(),
-                                    [&](const Failure& f) { return f.op == op && f.call == call; });
-  if (failure == failures_.end()) return 0;
-  const int error = failure->error;
-  failures_.erase(failure);
-  return error;
 }
 
 MemoryHost::OpenFile* MemoryHost::FindHandle(int handle) {
@@ -258,16 +225,15 @@ void MemoryHost::DescribeNode(const Node& node, HostInfo* info) {
 }
 
 std::size_t MemoryHost::CopyOut(const Node& node, std::int64_t offset, char* buffer,
-                                std::size_t count) const {
+                                std::size_t count) {
   const auto position = static_cast<std::size_t>(offset);
   if (position >= node.bytes.size()) return 0;
-  const std::size_t n = std::min({count, node.bytes.size() - position, read_limit_});
+  const std::size_t n = std::min(count, node.bytes.size() - position);
   std::copy_n(node.bytes.data() + position, n, buffer);
   return n;
 }
 
 HostStatus MemoryHost::Stat(const std::string& path, HostInfo* info) {
-  if (const int error = Fails(HostOp::kStat)) return error;
   const Place place = Walk(path);
   if (place.status != 0) return place.status;
   if (!place.node || place.node->kind == Kind::kDanglingLink) return ENOENT;
@@ -278,7 +244,6 @@ HostStatus MemoryHost::Stat(const std::string& path, HostInfo* info) {
 // The only links this host has lead nowhere: a link itself is all there is
 // to see of them.
 HostStatus MemoryHost::StatLink(const std::string& path, HostInfo* info) {
-  if (const int error = Fails(HostOp::kStat)) return error;
   const Place place = Walk(path);
   if (place.status != 0) return place.status;
   if (!place.node) return ENOENT;
@@ -287,7 +252,6 @@ HostStatus MemoryHost::StatLink(const std::string& path, HostInfo* info) {
 }
 
 HostStatus MemoryHost::ListDirectory(const std::string& path, std::vector<std::string>* names) {
-  if (const int error = Fails(HostOp::kList)) return error;
   const Place place = Walk(path);
   if (place.status != 0) return place.status;
   if (!place.node || place.node->kind == Kind::kDanglingLink) return ENOENT;
@@ -298,8 +262,6 @@ HostStatus MemoryHost::ListDirectory(const std::string& path, std::vector<std::s
 }
 
 HostStatus MemoryHost::Open(const std::string& path, HostAccess access, bool create, int* handle) {
-  if (const int error = Fails(HostOp::kOpen)) return error;
-  if (OpenHandleCount() >= max_open_handles_) return EMFILE;
   const Place place = Walk(path);
   if (place.status != 0) return place.status;
   return OpenPlace(place, SplitHostPath(path).back(), access, create, handle);
@@ -307,8 +269,6 @@ HostStatus MemoryHost::Open(const std::string& path, HostAccess access, bool cre
 
 HostStatus MemoryHost::OpenUnfollowed(int lock, const std::string& name, HostAccess access,
                                       bool create, int* handle) {
-  if (const int error = Fails(HostOp::kOpen)) return error;
-  if (OpenHandleCount() >= max_open_handles_) return EMFILE;
   Place place;
   if (lock == kNoLock) {
     place = Walk(name);
@@ -351,7 +311,6 @@ HostStatus MemoryHost::OpenPlace(Place place, const std::string& name, HostAcces
 }
 
 HostStatus MemoryHost::Read(int handle, char* buffer, std::size_t count, std::size_t* got) {
-  if (const int error = Fails(HostOp::kRead)) return error;
   OpenFile* file = FindHandle(handle);
   if (!file || file->access == HostAccess::kWrite) return EBADF;
   Node& node = *file->node;
@@ -367,7 +326,6 @@ HostStatus MemoryHost::Read(int handle, char* buffer, std::size_t count, std::si
 
 HostStatus MemoryHost::ReadAt(int handle, std::int64_t offset, char* buffer, std::size_t count,
                               std::size_t* got) {
-  if (const int error = Fails(HostOp::kRead)) return error;
   OpenFile* file = FindHandle(handle);
   if (!file || file->access == HostAccess::kWrite) return EBADF;
   if (file->node->kind == Kind::kDirectory) return EISDIR;
@@ -383,7 +341,6 @@ HostStatus MemoryHost::ReadAt(int handle, std::int64_t offset, char* buffer, std
 
 HostStatus MemoryHost::WriteAt(int handle, std::int64_t offset, const char* bytes,
                                std::size_t count, std::size_t* written) {
-  if (const int error = Fails(HostOp::kWrite)) return error;
   OpenFile* file = FindHandle(handle);
   if (!file || file->access == HostAccess::kRead) return EBADF;
   Node& node = *file->node;
@@ -399,7 +356,6 @@ HostStatus MemoryHost::WriteAt(int handle, std::int64_t offset, const char* byte
 
 HostStatus MemoryHost::Append(int handle, const char* bytes, std::size_t count,
                               std::size_t* written, std::int64_t* end) {
-  if (const int error = Fails(HostOp::kWrite)) return error;
   OpenFile* file = FindHandle(handle);
   if (!file || file->access == HostAccess::kRead) return EBADF;
   Node& node = *file->node;
@@ -417,25 +373,14 @@ HostStatus MemoryHost::Append(int handle, const char* bytes, std::size_t count,
 
 HostStatus MemoryHost::WriteNode(Node& node, std::int64_t offset, const char* bytes,
                                  std::size_t count, std::size_t* written) {
-  const std::int64_t size = std::ssize(node.bytes);
-  const auto wanted = static_cast<std::int64_t>(count);
-  std::int64_t fits = wanted;
-  if (disk_free_) {
-    // Overwriting costs nothing; growing the file costs the new bytes.
-    fits = std::clamp<std::int64_t>(size + *disk_free_ - offset, 0, wanted);
-    if (fits == 0 && wanted > 0) return ENOSPC;
-    *disk_free_ -= std::max<std::int64_t>(0, offset + fits - size);
-  }
   const auto position = static_cast<std::size_t>(offset);
-  const auto length = static_cast<std::size_t>(fits);
-  if (node.bytes.size() < position + length) node.bytes.resize(position + length, '\0');
-  node.bytes.replace(position, length, bytes, length);
-  *written = length;
+  if (node.bytes.size() < position + count) node.bytes.resize(position + count, '\0');
+  node.bytes.replace(position, count, bytes, count);
+  *written = count;
   return 0;
 }
 
 HostStatus MemoryHost::Describe(int handle, HostInfo* info) {
-  if (const int error = Fails(HostOp::kDescribe)) return error;
   OpenFile* file = FindHandle(handle);
   if (!file) return EBADF;
   DescribeNode(*file->node, info);
@@ -443,7 +388,6 @@ HostStatus MemoryHost::Describe(int handle, HostInfo* info) {
 }
 
 HostStatus MemoryHost::Truncate(int handle, std::int64_t length) {
-  if (const int error = Fails(HostOp::kTruncate)) return error;
   OpenFile* file = FindHandle(handle);
   if (!file) return EBADF;
   if (file->access == HostAccess::kRead || file->node->kind != Kind::kRegular || length < 0) {
@@ -453,23 +397,15 @@ HostStatus MemoryHost::Truncate(int handle, std::int64_t length) {
   return 0;
 }
 
-HostStatus MemoryHost::Close(int handle) {
-  const int error = Fails(HostOp::kClose);
-  if (open_files_.erase(handle) == 0 && error == 0) return EBADF;
-  return error;
-}
+HostStatus MemoryHost::Close(int handle) { return open_files_.erase(handle) == 0 ? EBADF : 0; }
 
-HostStatus MemoryHost::LockDirectory(const std::string& path, LockWait wait, int* lock) {
-  if (const int error = Fails(HostOp::kLock)) return error;
-  if (OpenHandleCount() >= max_open_handles_) return EMFILE;
+// No other run holds a lock here (a FaultyHost over this one makes one), so
+// no wait is ever needed.
+HostStatus MemoryHost::LockDirectory(const std::string& path, LockWait /*wait*/, int* lock) {
   const Place place = Walk(path);
   if (place.status != 0) return place.status;
   if (!place.node || place.node->kind == Kind::kDanglingLink) return ENOENT;
   if (place.node->kind != Kind::kDirectory) return ENOTDIR;
-  if (wait == LockWait::kASecond && place.node->held_elsewhere >= std::chrono::seconds(1)) {
-    return EWOULDBLOCK;
-  }
-  place.node->held_elsewhere = std::chrono::milliseconds(0);
   *lock = FreeHandle();
   locks_[*lock] = place.node;
   return 0;
@@ -478,7 +414,6 @@ HostStatus MemoryHost::LockDirectory(const std::string& path, LockWait wait, int
 void MemoryHost::Unlock(int lock) { locks_.erase(lock); }
 
 HostStatus MemoryHost::Remove(const std::string& path) {
-  if (const int error = Fails(HostOp::kRemove)) return error;
   const Place place = Walk(path);
   if (place.status != 0) return place.status;
   if (!place.node) return ENOENT;
