@@ -20,7 +20,7 @@
 #include "dos/text.h"
 #include "platform/linux_host.h"
 #include "testing/memory_host.h"
-#include "tests/null_terminal.h"
+#include "testing/memory_terminal.h"
 
 namespace tarnvel {
 namespace {
@@ -63,7 +63,7 @@ struct MemoryFixture {
     host.AddFile("/fido/NODES.CFG", "Net\r\nC:\\FIDO\\NL\\NODELIST\r\n all\r\nROUTES.LST\r\n");
     host.SetWorkingDirectory("/fido");
   }
-  testing::NullTerminal terminal;
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunActivity activity;
   FileService files{host, terminal, activity};
 };
@@ -82,7 +82,7 @@ struct RealFixture {
     std::ofstream(dir / "NODELIST.005", std::ios::binary) << nodelist;
   }
   ~RealFixture() { std::filesystem::remove_all(dir); }
-  testing::NullTerminal terminal;
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunActivity activity;
   FileService files{host, terminal, activity};
 };

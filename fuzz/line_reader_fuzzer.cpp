@@ -12,7 +12,7 @@
 #include "dos/run_error.h"
 #include "fuzz/fuzz_check.h"
 #include "testing/memory_host.h"
-#include "tests/null_terminal.h"
+#include "testing/memory_terminal.h"
 
 namespace tarnvel {
 namespace {
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryHost host;
   host.AddFile("/F", file);
   RunActivity activity;
-  testing::NullTerminal terminal;
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   FileService files(host, terminal, activity);
   constexpr RaiseSite kAt{"fuzz"};
   std::vector<std::string> lines;

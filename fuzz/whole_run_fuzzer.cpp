@@ -15,7 +15,7 @@
 #include "fuzz/fuzz_check.h"
 #include "routegen/driver.h"
 #include "testing/memory_host.h"
-#include "tests/null_terminal.h"
+#include "testing/memory_terminal.h"
 
 namespace tarnvel {
 namespace {
@@ -33,7 +33,7 @@ std::optional<Text> RouteSuffixOf(const std::string& configuration) {
   MemoryHost host;
   host.AddFile("/C", configuration);
   RunActivity activity;
-  testing::NullTerminal terminal;
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   FileService files(host, terminal, activity);
   constexpr RaiseSite kAt{"fuzz"};
   Text line;
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryHost host;
   Furnish(host, configuration, nodelist);
   const auto before = Files(host, "/work");
-  testing::NullTerminal terminal;
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   const int status = RunTarnvel({"NODES.CFG"}, host, terminal);
   FUZZ_CHECK(status == 0 || status == 255);
   FUZZ_CHECK(host.OpenHandleCount() == 0);

@@ -30,10 +30,7 @@ std::size_t TakeFromStream(std::string& stream, char* buffer, std::size_t count)
 
 }  // namespace
 
-MemoryHost::MemoryHost() : root_(std::make_shared<Node>()) {
-  drives_['C'] = "/";
-  root_->inode = last_inode_;
-}
+MemoryHost::MemoryHost() : root_(std::make_shared<Node>()) { root_->inode = last_inode_; }
 
 std::shared_ptr<MemoryHost::Node> MemoryHost::NewNode(const std::string& name) {
   auto node = std::make_shared<Node>();
@@ -175,7 +172,8 @@ int MemoryHost::FreeHandle() const {
 
 std::string MemoryHost::DriveRoot(char letter) {
   const auto drive = drives_.find(letter);
-  if (drive == drives_.end()) return std::string();
+  // C: is the root until mapped, as on Linux, where no mapping is set then.
+  if (drive == drives_.end()) return letter == 'C' ? "/" : std::string();
   std::string root = drive->second;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   const Place place = Walk(root);

@@ -1,7 +1,9 @@
 #pragma once
 
 // A terminal in memory, for tests: what a run writes is recorded, and the
-// facts a run asks about are set by the test.
+// facts a run asks about are set by the test. Made without a console, it is
+// the terminal of a whole run in the test process: standard input and output
+// redirected, nothing to draw on.
 
 #include <string>
 #include <utility>
@@ -12,6 +14,13 @@ namespace tarnvel {
 
 class MemoryTerminal : public Terminal {
  public:
+  enum class Console { kPresent, kNone };
+  explicit MemoryTerminal(Console console = Console::kPresent)
+      : stdin_is_console(console == Console::kPresent),
+        stdout_is_console(console == Console::kPresent),
+        has_console(console == Console::kPresent),
+        addresses_cursor(console == Console::kPresent) {}
+
   bool stdin_is_console = true;
   bool stdout_is_console = true;
   bool has_console = true;

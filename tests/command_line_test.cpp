@@ -4,7 +4,7 @@
 
 #include "routegen/route_generator.h"
 #include "testing/memory_host.h"
-#include "tests/null_terminal.h"
+#include "testing/memory_terminal.h"
 
 namespace tarnvel {
 namespace {
@@ -28,7 +28,7 @@ TEST(CommandLine, ConfigNameIsTheFirstBlankSeparatedWordInCapitals) {
       {{"d:\\net\\nodes.cfg", "x"}, "D:\\NET\\NODES.CFG"},
   };
   MemoryHost host;
-  testing::NullTerminal terminal;
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   for (const auto& c : cases) {
     RunTime run(host, terminal, c.words);
     RouteGenerator steps(run);

@@ -18,7 +18,7 @@
 #include "routegen/route_generator.h"
 #include "testing/faulty_host.h"
 #include "testing/memory_host.h"
-#include "tests/null_terminal.h"
+#include "testing/memory_terminal.h"
 
 namespace tarnvel {
 namespace {
@@ -257,7 +257,7 @@ struct Outcome {
 };
 
 Outcome RunOnce(TracingHost& host) {
-  testing::NullTerminal terminal;
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   Outcome outcome;
   outcome.status = RunProgram(host, terminal, {"nodes.cfg"}, [&](RunTime& dos) {
     host.activity = &dos.activity;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,8 +18,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/linux_host.h"
 #include "testing/faulty_host.h"
@@ -29,7 +34,8 @@ namespace {
 
 // The tree under root: "file" (3 bytes), "sub" (a directory), "fifo",
 // "null" (a character device that reads nothing and swallows every byte),
-// "socket", and "dangling" (a link to nothing).
+// "socket", and "dangling" (a link to nothing); in "sub", "link" (a link to
+// nothing too).
 class HostUnderTest {
  public:
   virtual ~HostUnderTest() = default;
@@ -41,6 +47,11 @@ class HostUnderTest {
   virtual void ReleaseSoon() = 0;
   // Whether the host's own lock is held on the directory at path.
   virtual bool LockedByHost(const std::string& path) = 0;
+  // Set before the host is first asked about the drive or the directory.
+  virtual void MapDrive(char letter, const std::string& mapping) = 0;
+  virtual void EnterRoot() = 0;
+  // From now on, no handle more can be opened.
+  virtual void NoHandlesLeft() = 0;
 
   std::string operator/(const std::string& name) const { return root() + "/" + name; }
 };
@@ -56,6 +67,7 @@ class LinuxTree : public HostUnderTest {
     mkfifo((*this / "fifo").c_str(), 0644);
     symlink("/dev/null", (*this / "null").c_str());
     symlink((*this / "gone").c_str(), (*this / "dangling").c_str());
+    symlink((*this / "gone").c_str(), (*this / "sub/link").c_str());
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -66,6 +78,11 @@ class LinuxTree : public HostUnderTest {
   ~LinuxTree() override {
     if (releaser_.joinable()) releaser_.join();
     if (held_ >= 0) close(held_);
+    if (limited_) setrlimit(RLIMIT_NOFILE, &limit_);
+    if (!old_directory_.empty()) {
+      EXPECT_EQ(chdir(old_directory_.c_str()), 0);
+    }
+    for (char letter : mapped_) unsetenv((std::string("TARNVEL_DRIVE_") + letter).c_str());
     std::filesystem::remove_all(root_);
   }
 
@@ -88,11 +105,35 @@ class LinuxTree : public HostUnderTest {
     close(probe);
     return locked;
   }
+  void MapDrive(char letter, const std::string& mapping) override {
+    setenv((std::string("TARNVEL_DRIVE_") + letter).c_str(), mapping.c_str(), 1);
+    mapped_.push_back(letter);
+  }
+  void EnterRoot() override {
+    old_directory_ = std::filesystem::current_path();
+    ASSERT_EQ(chdir(root_.c_str()), 0);
+  }
+  // The soft limit at the lowest free descriptor, the one the next open
+  // would take.
+  void NoHandlesLeft() override {
+    const int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit_), 0);
+    rlimit lower = limit_;
+    lower.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lower), 0);
+    limited_ = true;
+  }
 
  private:
   std::string root_;
   LinuxHost host_;
   int held_ = -1;
+  std::vector<char> mapped_;
+  std::string old_directory_;
+  rlimit limit_{};
+  bool limited_ = false;
   std::thread releaser_;
 };
 
@@ -105,6 +146,7 @@ class MemoryTree : public HostUnderTest {
     host_.AddCharDevice(*this / "null", "");
     host_.AddSocket(*this / "socket");
     host_.AddDanglingLink(*this / "dangling");
+    host_.AddDanglingLink(*this / "sub/link");
   }
 
   // The memory host, under faults for what only another run or the kernel
@@ -117,6 +159,11 @@ class MemoryTree : public HostUnderTest {
   // A wait until the lock is free outlasts any holder.
   void ReleaseSoon() override {}
   bool LockedByHost(const std::string& path) override { return faults_.IsLocked(path); }
+  void MapDrive(char letter, const std::string& mapping) override {
+    host_.MapDrive(letter, mapping);
+  }
+  void EnterRoot() override { host_.SetWorkingDirectory(root_); }
+  void NoHandlesLeft() override { faults_.SetMaxOpenHandles(host_.OpenHandleCount()); }
 
  private:
   std::string root_ = "/tmp/tarnvel-cases";
@@ -254,6 +301,125 @@ TEST_P(HostCases, DirectoryLocks) {
   ASSERT_EQ(host.LockDirectory(sub, LockWait::kUntilFree, &lock), 0);
   EXPECT_TRUE(tree->LockedByHost(sub));
   host.Unlock(lock);
+}
+
+TEST_P(HostCases, ReadsFollowTheFilePointer) {
+  struct ReadCase {
+    const char* name;
+    std::size_t count;
+    std::string got;
+  };
+  // One handle a name, read in turn: the pointer moves by what each read got.
+  const ReadCase cases[] = {{"file", 2, "ab"}, {"file", 8, "c"}, {"file", 8, ""}, {"null", 8, ""}};
+  std::map<std::string, int> handles;
+  for (const auto& c : cases) {
+    if (!handles.contains(c.name)) {
+      ASSERT_EQ(host.Open(*tree / c.name, HostAccess::kRead, false, &handles[c.name]), 0);
+    }
+    char buffer[8];
+    std::size_t got = 99;
+    ASSERT_EQ(host.Read(handles[c.name], buffer, c.count, &got), 0) << c.name;
+    EXPECT_EQ(std::string(buffer, got), c.got) << c.name;
+  }
+  std::size_t got = 0;
+  char byte = 0;
+  EXPECT_EQ(host.Read(-5, &byte, 1, &got), EBADF);
+  for (const auto& [name, handle] : handles) EXPECT_EQ(host.Close(handle), 0) << name;
+}
+
+TEST_P(HostCases, DrivesAndTheWorkingDirectory) {
+  tree->MapDrive('D', *tree / "sub");
+  tree->MapDrive('E', *tree / "file");
+  tree->MapDrive('F', "");
+  tree->EnterRoot();
+  struct DriveCase {
+    char letter;
+    std::string root;
+    std::optional<std::string> mapping;
+  };
+  const DriveCase cases[] = {
+      {'C', "/", std::nullopt},
+      {'D', *tree / "sub", *tree / "sub"},
+      {'E', "", *tree / "file"},  // no directory
+      {'F', "", ""},
+      {'G', "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host.DriveRoot(c.letter), c.root) << c.letter;
+    EXPECT_EQ(host.DriveMapping(c.letter), c.mapping) << c.letter;
+  }
+  EXPECT_EQ(host.WorkingDirectory(), tree->root());
+}
+
+TEST_P(HostCases, LinksThemselvesAndTheRunsUser) {
+  struct LinkCase {
+    const char* name;
+    HostStatus status;
+    HostKind kind;
+  };
+  const LinkCase cases[] = {{"dangling", 0, HostKind::kSymbolicLink},
+                            {"sub/link", 0, HostKind::kSymbolicLink},
+                            {"file", 0, HostKind::kRegular},
+                            {"sub", 0, HostKind::kDirectory},
+                            {"missing", ENOENT, HostKind::kOther}};
+  for (const auto& c : cases) {
+    HostInfo info;
+    EXPECT_EQ(host.StatLink(*tree / c.name, &info), c.status) << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(info.kind, c.kind) << c.name;
+    }
+  }
+  HostInfo info;
+  ASSERT_EQ(host.Stat(*tree / "file", &info), 0);
+  EXPECT_EQ(info.owner, host.UserId());
+}
+
+TEST_P(HostCases, OpensThatNeverFollowALink) {
+  int handle = -1;
+  EXPECT_EQ(host.OpenUnfollowed(kNoLock, *tree / "dangling", HostAccess::kWrite, true, &handle),
+            ELOOP);
+  ASSERT_EQ(host.OpenUnfollowed(kNoLock, *tree / "file", HostAccess::kWrite, false, &handle), 0);
+  EXPECT_EQ(host.Close(handle), 0);
+
+  int lock = -1;
+  ASSERT_EQ(host.LockDirectory(*tree / "sub", LockWait::kASecond, &lock), 0);
+  EXPECT_EQ(host.OpenUnfollowed(lock, "link", HostAccess::kWrite, true, &handle), ELOOP);
+  ASSERT_EQ(host.OpenUnfollowed(lock, "new", HostAccess::kWrite, true, &handle), 0);
+  EXPECT_EQ(host.Close(handle), 0);
+  host.Unlock(lock);
+  HostInfo info;
+  ASSERT_EQ(host.Stat(*tree / "sub/new", &info), 0);
+  EXPECT_EQ(info.kind, HostKind::kRegular);
+}
+
+// An append lands at the end the file has then, whatever was written through
+// another handle since.
+TEST_P(HostCases, AppendsLandAtTheEndAsItIsThen) {
+  int appender = -1;
+  int writer = -1;
+  ASSERT_EQ(host.Open(*tree / "file", HostAccess::kWrite, false, &appender), 0);
+  ASSERT_EQ(host.Open(*tree / "file", HostAccess::kReadWrite, false, &writer), 0);
+  std::size_t written = 0;
+  ASSERT_EQ(host.WriteAt(writer, 3, "de", 2, &written), 0);
+  std::int64_t end = 0;
+  ASSERT_EQ(host.Append(appender, "xy", 2, &written, &end), 0);
+  EXPECT_EQ(written, 2u);
+  EXPECT_EQ(end, 7);
+  char buffer[16];
+  std::size_t got = 0;
+  ASSERT_EQ(host.ReadAt(writer, 0, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "abcdexy");
+  EXPECT_EQ(host.Close(appender), 0);
+  EXPECT_EQ(host.Close(writer), 0);
+}
+
+TEST_P(HostCases, NoHandleLeft) {
+  tree->NoHandlesLeft();
+  int handle = -1;
+  EXPECT_EQ(host.Open(*tree / "file", HostAccess::kRead, false, &handle), EMFILE);
+  EXPECT_EQ(host.OpenUnfollowed(kNoLock, *tree / "file", HostAccess::kWrite, false, &handle),
+            EMFILE);
+  EXPECT_EQ(host.LockDirectory(*tree / "sub", LockWait::kASecond, &handle), EMFILE);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -177,7 +177,7 @@ TEST(RunContext, ASecondRunOnAnotherHostReadsItsOwnFiles) {
   second.MapDrive('D', "/b");
   const std::pair<MemoryHost*, std::string> runs[] = {{&first, "from /a"}, {&second, "from /b"}};
   for (const auto& [host, expected] : runs) {
-    testing::NullTerminal fresh_terminal;
+    MemoryTerminal fresh_terminal{MemoryTerminal::Console::kNone};
     RunTime fresh_run(*host, fresh_terminal, {});
     Text line;
     fresh_run.files.input.OpenForReading("D:\\OUT\\X.TXT", 1, kAt);

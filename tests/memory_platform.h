@@ -12,7 +12,7 @@
 #include "dos/run_time.h"
 #include "testing/faulty_host.h"
 #include "testing/memory_host.h"
-#include "tests/null_terminal.h"
+#include "testing/memory_terminal.h"
 
 namespace tarnvel::testing {
 
@@ -29,7 +29,7 @@ class MemoryPlatformTest : public ::testing::Test {
 
   MemoryHost host;
   FaultyHost faults{host};
-  NullTerminal terminal;
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunTime run{faults, terminal, {}};
   FileTable& table = run.files.table;
   LineInput& input = run.files.input;

@@ -19,7 +19,7 @@
 #include "routegen/driver.h"
 #include "testing/faulty_host.h"
 #include "testing/memory_host.h"
-#include "tests/null_terminal.h"
+#include "testing/memory_terminal.h"
 #include "tests/run_support.h"
 
 namespace tarnvel {
@@ -165,7 +165,7 @@ class SharedFolderRuns : public ::testing::Test {
 
   MemoryHost host;
   FaultyHost faults{host};
-  testing::NullTerminal terminal;
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
 };
 
 // What a third user put in the shared folder is neither read nor written,

@@ -17,8 +17,8 @@
 #include "routegen/driver.h"
 #include "routegen/route_generator.h"
 #include "testing/faulty_host.h"
+#include "testing/memory_terminal.h"
 #include "tests/memory_platform.h"
-#include "tests/null_terminal.h"
 #include "tests/run_support.h"
 
 namespace tarnvel {
@@ -32,7 +32,7 @@ struct StepsOver {
   explicit StepsOver(HostFileSystem& host) : run(host, terminal, {}), steps(run) {}
   ~StepsOver() { run.files.table.CloseAllFiles(); }
 
-  testing::NullTerminal terminal;
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunTime run;
   RouteGenerator steps;
   RunState& state = steps.state();
@@ -400,7 +400,7 @@ TEST(RouteListOnLinux, AListCutBetweenTheTwoOpensGetsTheLineAtItsEnd) {
   setenv("TARNVEL_DRIVE_D", dir.path().c_str(), 1);
   for (const auto& c : cases) {
     CuttingHost host(c.cut);
-    testing::NullTerminal terminal;
+    MemoryTerminal terminal{MemoryTerminal::Console::kNone};
     EXPECT_EQ(RunTarnvel({"d:\\nodes.cfg"}, host, terminal), 0) << c.what;
     EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), c.after) << c.what;
   }
@@ -490,7 +490,7 @@ class LockedRun : public ::testing::Test {
 };
 
 TEST_F(LockedRun, TheSearchTheDeletionAndEveryAppendAreInsideTheLock) {
-  testing::NullTerminal terminal;
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   EXPECT_EQ(Run(terminal), 0);
   EXPECT_EQ(Routes(), "#2:1/ALL\r\n#2:2/ALL\r\n");
   // The search lists OUT, the old list goes, the first append lists OUT to
@@ -513,7 +513,7 @@ TEST_F(LockedRun, ARunSaysOnceThatItWaitsOnlyAfterASecond) {
   for (const auto& c : cases) {
     host.AddFile("/work/OUT/ROUTES.LST", "#9:9/OLD\r\n");
     faults.LockElsewhere(kOut, c.held_for);
-    testing::NullTerminal terminal;
+    MemoryTerminal terminal{MemoryTerminal::Console::kNone};
     EXPECT_EQ(Run(terminal), 0) << c.held_for.count();
     EXPECT_EQ(terminal.stderr_bytes, c.line) << c.held_for.count();
     EXPECT_EQ(Routes(), "#2:1/ALL\r\n#2:2/ALL\r\n") << c.held_for.count();
@@ -523,16 +523,16 @@ TEST_F(LockedRun, ARunSaysOnceThatItWaitsOnlyAfterASecond) {
 // A failed run on a console: its files are closed before the report is
 // written, and the lock is let go before the key prompt waits.
 TEST_F(LockedRun, AFailedRunHoldsNothingFromTheReportOn) {
-  class ConsoleTerminal : public testing::NullTerminal {
+  class ConsoleTerminal : public MemoryTerminal {
    public:
-    explicit ConsoleTerminal(MemoryHost& host) : host_(host) {}
+    explicit ConsoleTerminal(MemoryHost& host) : MemoryTerminal(Console::kNone), host_(host) {}
     bool StdinIsConsole() override { return true; }
     bool StdoutIsConsole() override { return true; }
     void WriteStdout(std::string_view bytes) override {
       if (bytes.find("in module TARNVEL") != std::string_view::npos) {
         handles_at_report = host_.OpenHandleCount();
       }
-      NullTerminal::WriteStdout(bytes);
+      MemoryTerminal::WriteStdout(bytes);
     }
     bool AwaitKey() override {
       locked_at_prompt = host_.IsLocked(kOut) ? 1 : 0;
@@ -559,7 +559,7 @@ TEST_F(LockedRun, ALockThatCannotBeTakenLeavesTheRunAsItWas) {
   for (const int error : {EACCES, ENOLCK, EMFILE, EIO}) {
     host.AddFile("/work/OUT/ROUTES.LST", "#9:9/OLD\r\n");
     faults.FailOperation(HostOp::kLock, 1, error);
-    testing::NullTerminal terminal;
+    MemoryTerminal terminal{MemoryTerminal::Console::kNone};
     EXPECT_EQ(Run(terminal), 0) << error;
     EXPECT_EQ(terminal.stderr_bytes, "") << error;
     EXPECT_EQ(Routes(), "#2:1/ALL\r\n#2:2/ALL\r\n") << error;

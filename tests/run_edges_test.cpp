@@ -16,7 +16,7 @@
 
 #include "platform/linux_host.h"
 #include "routegen/driver.h"
-#include "tests/null_terminal.h"
+#include "testing/memory_terminal.h"
 #include "tests/run_support.h"
 
 namespace tarnvel {
@@ -109,11 +109,11 @@ TEST_F(RunEdges, OverlappingRunsOnOneRouteListTakeTurns) {
 
 // The run's terminal lets the other run go as soon as the run says that it
 // waits for it.
-class ReleasingTerminal : public testing::NullTerminal {
+class ReleasingTerminal : public MemoryTerminal {
  public:
-  explicit ReleasingTerminal(int held) : held_(held) {}
+  explicit ReleasingTerminal(int held) : MemoryTerminal(Console::kNone), held_(held) {}
   void WriteStderr(std::string_view bytes) override {
-    NullTerminal::WriteStderr(bytes);
+    MemoryTerminal::WriteStderr(bytes);
     if (held_ >= 0) close(held_);
     held_ = -1;
   }
