@@ -414,6 +414,11 @@ TEST_P(HostCases, AppendsLandAtTheEndAsItIsThen) {
 }
 
 TEST_P(HostCases, NoHandleLeft) {
+  // The sanitizers check a virtual call through the host's type with a
+  // descriptor of their own the first time they meet it; a call made before
+  // the limit leaves them nothing to look up after it.
+  HostInfo info;
+  ASSERT_EQ(host.Stat(*tree / "file", &info), 0);
   tree->NoHandlesLeft();
   int handle = -1;
   EXPECT_EQ(host.Open(*tree / "file", HostAccess::kRead, false, &handle), EMFILE);
