@@ -87,8 +87,10 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 
-# Preprocesses again what <object> was compiled from, into <output>.
-function(preprocess object output)
+# Sets <out> to the command that compiled <object>, without its output and
+# dependency-file options and without the options that match <dropped>, so
+# that it can be run again to another output.
+function(command_again object dropped out)
   set(command "")
   set(skip FALSE)
   foreach(argument IN LISTS "command_${object}")
@@ -96,10 +98,16 @@ function(preprocess object output)
       set(skip FALSE)
     elseif(argument MATCHES "^-(o|MF|MT|MQ)$")
       set(skip TRUE)
-    elseif(NOT argument MATCHES "^-(c|MD|MMD)$")
+    elseif(NOT argument MATCHES "^-(MD|MMD)$" AND NOT argument MATCHES "${dropped}")
       list(APPEND command "${argument}")
     endif()
   endforeach()
+  set(${out} "${command}" PARENT_SCOPE)
+endfunction()
+
+# Preprocesses again what <object> was compiled from, into <output>.
+function(preprocess object output)
+  command_again("${object}" "^-c$" command)
   execute_process(COMMAND ${command} -E -dI -w -o ${output}
                   WORKING_DIRECTORY "${directory_${object}}" RESULT_VARIABLE status
                   ERROR_VARIABLE errors)
@@ -405,17 +413,7 @@ if(READELF AND upper)
     if(NOT "${object}" IS_NEWER_THAN "${code}")
       return()
     endif()
-    set(command "")
-    set(skip FALSE)
-    foreach(argument IN LISTS "command_${object}")
-      if(skip)
-        set(skip FALSE)
-      elseif(argument MATCHES "^-(o|MF|MT|MQ)$")
-        set(skip TRUE)
-      elseif(NOT argument MATCHES "^-(MD|MMD|f(no-)?(fat-)?lto.*)$")
-        list(APPEND command "${argument}")
-      endif()
-    endforeach()
+    command_again("${object}" "^-f(no-)?(fat-)?lto" command)
     get_filename_component(folder "${code}" DIRECTORY)
     file(MAKE_DIRECTORY "${folder}")
     execute_process(COMMAND ${command} -fno-lto -g0 -w -o ${code}
