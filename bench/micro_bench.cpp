@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "dos/file_service.h"
-#include "dos/host_lookup.h"
-#include "dos/name_resolution.h"
-#include "dos/run_activity.h"
-#include "dos/run_error.h"
-#include "dos/text.h"
+#include "dos/files/file_service.h"
+#include "dos/files/host_lookup.h"
+#include "dos/files/name_resolution.h"
+#include "dos/run/run_activity.h"
+#include "dos/run/run_error.h"
+#include "dos/run/text.h"
 #include "platform/linux_host.h"
 #include "testing/memory_host.h"
 #include "testing/memory_terminal.h"

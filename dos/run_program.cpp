@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "dos/run_error.h"
-#include "dos/stderr_line.h"
+#include "dos/run/run_error.h"
+#include "dos/run/stderr_line.h"
 #include "platform/terminal.h"
 
 namespace tarnvel {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "dos/command_line_text.h"
-#include "dos/console.h"
-#include "dos/file_service.h"
-#include "dos/run_activity.h"
-#include "dos/run_warnings.h"
-#include "dos/text.h"
+#include "dos/console/console.h"
+#include "dos/files/file_service.h"
+#include "dos/run/command_line_text.h"
+#include "dos/run/run_activity.h"
+#include "dos/run/run_warnings.h"
+#include "dos/run/text.h"
 
 namespace tarnvel {
 

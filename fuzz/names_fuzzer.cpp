@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_names.h"
-#include "dos/name_resolution.h"
-#include "dos/run_activity.h"
-#include "dos/run_error.h"
+#include "dos/files/dos_names.h"
+#include "dos/files/name_resolution.h"
+#include "dos/run/run_activity.h"
+#include "dos/run/run_error.h"
 #include "fuzz/fuzz_check.h"
 #include "testing/memory_host.h"
 

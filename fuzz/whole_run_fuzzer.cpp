@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dos/file_service.h"
-#include "dos/run_activity.h"
-#include "dos/run_error.h"
+#include "dos/files/file_service.h"
+#include "dos/run/run_activity.h"
+#include "dos/run/run_error.h"
 #include "fuzz/fuzz_check.h"
 #include "routegen/driver.h"
 #include "testing/memory_host.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "routegen/command_line.h"
 #include "routegen/raise_sites.h"
 #include "routegen/route_generator.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "routegen/raise_sites.h"
 #include "routegen/route_generator.h"
 

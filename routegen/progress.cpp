@@ -1,6 +1,6 @@
 #include <string>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "routegen/raise_sites.h"
 #include "routegen/route_generator.h"
 

@@ -5,7 +5,7 @@
 // same when code moves; a test pins the address of every site, and the
 // manual page tells which step each one belongs to.
 
-#include "dos/raise_site.h"
+#include "dos/run/raise_site.h"
 
 namespace tarnvel::site {
 

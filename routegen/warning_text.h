@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "dos/run_activity.h"
-#include "dos/text.h"
+#include "dos/run/run_activity.h"
+#include "dos/run/text.h"
 
 namespace tarnvel {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "dos/run_program.h"
 #include "platform/linux_signals.h"
 #include "platform/linux_terminal.h"

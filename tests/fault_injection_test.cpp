@@ -12,7 +12,7 @@
 #include <map>
 #include <regex>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "dos/run_program.h"
 #include "platform/forwarding_host.h"
 #include "routegen/route_generator.h"

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "dos/run_time.h"
 #include "testing/faulty_host.h"
 #include "testing/memory_host.h"

@@ -1,12 +1,12 @@
-#include "dos/name_resolution.h"
+#include "dos/files/name_resolution.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "dos/host_lookup.h"
-#include "dos/run_activity.h"
-#include "dos/run_error.h"
+#include "dos/files/host_lookup.h"
+#include "dos/run/run_activity.h"
+#include "dos/run/run_error.h"
 #include "testing/faulty_host.h"
 #include "testing/memory_host.h"
 

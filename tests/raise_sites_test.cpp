@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "dos/run_program.h"
 #include "routegen/raise_sites.h"
 #include "tests/run_support.h"

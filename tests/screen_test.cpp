@@ -1,4 +1,4 @@
-#include "dos/screen.h"
+#include "dos/console/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "dos/console.h"
-#include "dos/run_error.h"
+#include "dos/console/console.h"
+#include "dos/run/run_error.h"
 #include "dos/run_program.h"
 #include "routegen/route_generator.h"
 #include "testing/memory_host.h"

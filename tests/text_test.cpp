@@ -1,10 +1,10 @@
-#include "dos/text.h"
+#include "dos/run/text.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 
 namespace tarnvel {
 namespace {

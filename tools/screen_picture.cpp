@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "dos/code_page_850.h"
+#include "dos/run/code_page_850.h"
 #include "dos/run_program.h"
 #include "routegen/route_generator.h"
 #include "testing/memory_host.h"
