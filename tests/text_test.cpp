@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "dos/run/code_page_850.h"
 #include "dos/run/run_error.h"
 
 namespace tarnvel {

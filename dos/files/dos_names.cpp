@@ -4,6 +4,8 @@
 #include <array>
 #include <set>
 
+#include "dos/run/code_page_850.h"
+
 namespace tarnvel {
 namespace {
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dos/files/name_resolution.h"
+#include "dos/run/code_page_850.h"
 #include "dos/run/run_error.h"
 #include "dos/run/stderr_line.h"
 #include "platform/terminal.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dos/run/code_page_850.h"
 #include "dos/run/run_error.h"
 
 namespace tarnvel {
@@ -13,25 +14,6 @@ namespace {
 void CheckCount(int n, RaiseSite site) {
   if (n < 0) RaiseError(kIllegalFunctionCall, site);
 }
-
-// Code page 850 capitals: a..z and the 32 accented small letters that have a
-// capital in the code page. Built once; Capital() is a table look-up.
-constexpr std::array<unsigned char, 256> MakeCapitals() {
-  std::array<unsigned char, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = static_cast<unsigned char>(c - 'a' + 'A');
-  constexpr unsigned char kAccented[][2] = {
-      {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F},
-      {0x87, 0x80}, {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7},
-      {0x8D, 0xDE}, {0x91, 0x92}, {0x93, 0xE2}, {0x94, 0x99}, {0x95, 0xE3}, {0x96, 0xEA},
-      {0x97, 0xEB}, {0x98, 0x59}, {0x9B, 0x9D}, {0xA0, 0xB5}, {0xA1, 0xD6}, {0xA2, 0xE0},
-      {0xA3, 0xE9}, {0xA4, 0xA5}, {0xA6, 0x41}, {0xA7, 0x4F}, {0xC6, 0xC7}, {0xE4, 0xE5},
-      {0xE7, 0xE8}, {0xEC, 0xED}};
-  for (const auto& pair : kAccented) table[pair[0]] = pair[1];
-  return table;
-}
-
-constexpr std::array<unsigned char, 256> kCapitals = MakeCapitals();
 
 // Nodelist text is nearly all ASCII, so eight bytes without a high bit are
 // capitalised at once: each small letter loses its 0x20. Other words go
@@ -50,15 +32,13 @@ void CapitaliseInPlace(Text& t) {
       std::memcpy(t.data() + i, &word, sizeof word);
     } else {
       for (std::size_t j = i; j < i + 8; ++j)
-        t[j] = static_cast<char>(kCapitals[static_cast<unsigned char>(t[j])]);
+        t[j] = static_cast<char>(Capital(static_cast<unsigned char>(t[j])));
     }
   }
-  for (; i < t.size(); ++i) t[i] = static_cast<char>(kCapitals[static_cast<unsigned char>(t[i])]);
+  for (; i < t.size(); ++i) t[i] = static_cast<char>(Capital(static_cast<unsigned char>(t[i])));
 }
 
 }  // namespace
-
-unsigned char Capital(unsigned char c) { return kCapitals[c]; }
 
 Text AsciiCapitals(std::string_view t) {
   Text result(t);

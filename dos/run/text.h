@@ -34,8 +34,6 @@ Text Normalise(std::string_view t);
 void NormaliseInPlace(Text& t);
 // target becomes source in capitals, blanks and all, keeping its room.
 void AssignCapitals(Text& target, std::string_view source);
-// The capital of one code page 850 byte; every other byte is returned as is.
-unsigned char Capital(unsigned char c);
 // a..z in capitals, every other byte as it is: how the command line and a
 // host name's DOS form are capitalised, leaving accented letters alone.
 Text AsciiCapitals(std::string_view t);
