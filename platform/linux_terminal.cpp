@@ -114,13 +114,13 @@ bool LinuxTerminal::HasConsole() { return console_fd_ >= 0; }
 
 bool LinuxTerminal::AddressesCursor() { return addresses_cursor_; }
 
-ScreenSize LinuxTerminal::ConsoleSize() {
+WindowSize LinuxTerminal::ConsoleSize() {
   winsize size{};
   if (console_fd_ < 0 || ioctl(console_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
       size.ws_row == 0) {
-    return ScreenSize{};
+    return WindowSize{};
   }
-  return ScreenSize{size.ws_col, size.ws_row};
+  return WindowSize{size.ws_col, size.ws_row};
 }
 
 void LinuxTerminal::WriteConsole(std::string_view bytes) {

@@ -25,7 +25,7 @@ class LinuxTerminal : public Terminal {
   bool LocaleIsUtf8() override;
   bool HasConsole() override;
   bool AddressesCursor() override;
-  ScreenSize ConsoleSize() override;
+  WindowSize ConsoleSize() override;
   void WriteConsole(std::string_view bytes) override;
   bool AwaitKey() override;
   void SilenceKeys() override;
@@ -65,7 +65,7 @@ class LinuxConsolelessTerminal : public Terminal {
   bool LocaleIsUtf8() override;
   bool HasConsole() override { return false; }
   bool AddressesCursor() override { return false; }
-  ScreenSize ConsoleSize() override { return ScreenSize{}; }
+  WindowSize ConsoleSize() override { return WindowSize{}; }
   void WriteConsole(std::string_view /*bytes*/) override {}
   bool AwaitKey() override { return true; }
   void SilenceKeys() override {}

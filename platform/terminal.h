@@ -7,9 +7,11 @@
 
 namespace tarnvel {
 
-struct ScreenSize {
-  int columns = 80;
-  int rows = 25;
+// A console's size in cells as the console reports it; 0 by 0 when it cannot
+// be read.
+struct WindowSize {
+  int columns = 0;
+  int rows = 0;
 };
 
 class Terminal {
@@ -32,8 +34,7 @@ class Terminal {
   // Whether the console can place its cursor: not when TERM is unset, empty
   // or dumb; such a console shows plain lines only.
   virtual bool AddressesCursor() = 0;
-  // The console's size in cells; 80 by 25 when it cannot be read.
-  virtual ScreenSize ConsoleSize() = 0;
+  virtual WindowSize ConsoleSize() = 0;
   // Bytes (control sequences and shown characters) to the console.
   virtual void WriteConsole(std::string_view bytes) = 0;
   // The wait of the key prompt: after a short pause, typed-ahead keys are

@@ -26,7 +26,7 @@ class MemoryTerminal : public Terminal {
   bool has_console = true;
   bool addresses_cursor = true;
   bool locale_is_utf8 = false;
-  ScreenSize size;
+  WindowSize size{80, 25};
   // Set by the test: the next question finds the program stopped and
   // continued.
   bool continued = false;
@@ -51,7 +51,7 @@ class MemoryTerminal : public Terminal {
   bool LocaleIsUtf8() override { return locale_is_utf8; }
   bool HasConsole() override { return has_console; }
   bool AddressesCursor() override { return addresses_cursor; }
-  ScreenSize ConsoleSize() override { return size; }
+  WindowSize ConsoleSize() override { return size; }
   void WriteConsole(std::string_view bytes) override { console_bytes += bytes; }
   bool AwaitKey() override;
   void SilenceKeys() override;

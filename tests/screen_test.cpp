@@ -206,7 +206,7 @@ TEST(ScreenPlainOutput, KeepsCellColoursWrapsAndScrollsWholeScreen) {
 // The console operations over a terminal in memory.
 class ConsoleTest : public testing::Test {
  protected:
-  void Start(ScreenSize size = {}) {
+  void Start(WindowSize size = {80, 25}) {
     terminal.size = size;
     steps_.reset();
     run = std::make_unique<RunTime>(host, terminal, std::vector<std::string>{});
@@ -433,10 +433,11 @@ TEST_F(ConsoleTest, StepReachesTerminalInOneWriteWithOnlyTheChange) {
   EXPECT_EQ(terminal.console_bytes.substr(before), "\x1b[4;19H1");
 }
 
-// A console that reports more cells than any terminal has is drawn on as one
-// whose size cannot be read.
+// A console that reports no size, or more cells than any terminal has, is
+// drawn on as a PC's text screen.
 TEST_F(ConsoleTest, ImpossibleConsoleSizeIsTakenAs80By25) {
-  for (const ScreenSize size : {ScreenSize{65535, 65535}, ScreenSize{100, 5000}}) {
+  for (const WindowSize size :
+       {WindowSize{0, 0}, WindowSize{65535, 65535}, WindowSize{100, 5000}}) {
     Start(size);
     EXPECT_EQ(RunScreen().Columns(), 80);
     EXPECT_EQ(RunScreen().Rows(), 25);

@@ -14,12 +14,12 @@ namespace {
 // size cannot be read.
 constexpr int kLargestSide = 2048;
 
-ScreenSize HeldSize(ScreenSize size) {
+ScreenSize HeldSize(WindowSize size) {
   if (size.columns < 1 || size.rows < 1 || size.columns > kLargestSide ||
       size.rows > kLargestSide) {
     return ScreenSize{};
   }
-  return size;
+  return ScreenSize{size.columns, size.rows};
 }
 
 ConsoleMode ModeOf(Terminal& terminal) {

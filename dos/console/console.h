@@ -37,8 +37,8 @@ enum class ConsoleMode {
 class Console {
  public:
   // Sets the console up for the run: its mode, and a screen of the size of
-  // the console (80 by 25 when the console reports a size the screen cannot
-  // hold). Keys typed from now on are not shown.
+  // the console (80 by 25 when the console reports no size, or one the
+  // screen cannot hold). Keys typed from now on are not shown.
   explicit Console(Terminal& terminal);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;

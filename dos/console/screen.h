@@ -9,9 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal.h"
-
 namespace tarnvel {
+
+// In cells; unless given, those of a PC's text screen.
+struct ScreenSize {
+  int columns = 80;
+  int rows = 25;
+};
 
 // Colours of the PC text palette: foreground 0..15, background 0..7.
 struct Attribute {
