@@ -4,71 +4,67 @@
 // own. The error report's address is made from the name, so it stays the
 // same when code moves; a test pins the address of every site, and the
 // manual page tells which step each one belongs to.
+// The list below is the one place a site is given: the named constants and
+// kAll, whose every address the test pins, are both made from it.
 
 #include "dos/run/raise_site.h"
 
+// Each site: the constant the steps name it by, and the name its address is
+// made from.
+#define TARNVEL_RAISE_SITES(SITE)                                \
+  SITE(kOpenConfiguration, "configuration.open")                 \
+  SITE(kReadNetworkName, "configuration.network-name")           \
+  SITE(kReadNodelistBase, "configuration.nodelist-base")         \
+  SITE(kReadRouteSuffix, "configuration.route-suffix")           \
+  SITE(kReadRouteListPath, "configuration.route-list-path")      \
+  SITE(kCloseConfiguration, "configuration.close")               \
+  SITE(kSearchOldRouteList, "old-route-list.search")             \
+  SITE(kDeleteOldRouteList, "old-route-list.delete")             \
+  SITE(kNodelistPattern, "nodelist.pattern")                     \
+  SITE(kSearchNodelist, "nodelist.search")                       \
+  SITE(kNodelistExtension, "nodelist.extension")                 \
+  SITE(kNodelistName, "nodelist.name")                           \
+  SITE(kOpenNodelist, "nodelist.open")                           \
+  SITE(kNodelistEndTest, "nodelist.end-test")                    \
+  SITE(kReadNodelistLine, "nodelist.read")                       \
+  SITE(kFindZoneKeyword, "nodelist.zone-keyword")                \
+  SITE(kFindHostKeyword, "nodelist.host-keyword")                \
+  SITE(kCloseNodelist, "nodelist.close")                         \
+  SITE(kOpenForAppending, "route-line.open-to-append")           \
+  SITE(kAppendPosition, "route-line.position")                   \
+  SITE(kCloseAfterAppendOpen, "route-line.close-after-position") \
+  SITE(kOpenForByteAccess, "route-line.open-for-bytes")          \
+  SITE(kSetPosition, "route-line.set-position")                  \
+  SITE(kRouteLineText, "route-line.text")                        \
+  SITE(kWriteRouteLine, "route-line.write")                      \
+  SITE(kCloseRouteList, "route-line.close")                      \
+  SITE(kHeaderColour, "screen.header-colour")                    \
+  SITE(kHeaderText, "header.text")                               \
+  SITE(kLabelColour, "header.label-colour")                      \
+  SITE(kZoneLabelColour, "zone.label-colour")                    \
+  SITE(kZoneLabelPlace, "zone.label-place")                      \
+  SITE(kZoneValuePlace, "zone.value-place")                      \
+  SITE(kZoneValueColour, "zone.value-colour")                    \
+  SITE(kZoneText, "zone.text")                                   \
+  SITE(kHostLabelPlace, "host.label-place")                      \
+  SITE(kHostLabelColour, "host.label-colour")                    \
+  SITE(kHostFieldPlace, "host.field-place")                      \
+  SITE(kHostValueColour, "host.value-colour")                    \
+  SITE(kHostValuePlace, "host.value-place")                      \
+  SITE(kHostText, "host.text")                                   \
+  SITE(kCompletionColour, "completion.colour")                   \
+  SITE(kCompletionPlace, "completion.place")
+
 namespace tarnvel::site {
 
-inline constexpr RaiseSite kOpenConfiguration{"configuration.open"};
-inline constexpr RaiseSite kReadNetworkName{"configuration.network-name"};
-inline constexpr RaiseSite kReadNodelistBase{"configuration.nodelist-base"};
-inline constexpr RaiseSite kReadRouteSuffix{"configuration.route-suffix"};
-inline constexpr RaiseSite kReadRouteListPath{"configuration.route-list-path"};
-inline constexpr RaiseSite kCloseConfiguration{"configuration.close"};
+#define TARNVEL_SITE_CONSTANT(constant, name) inline constexpr RaiseSite constant{name};
+TARNVEL_RAISE_SITES(TARNVEL_SITE_CONSTANT)
+#undef TARNVEL_SITE_CONSTANT
 
-inline constexpr RaiseSite kSearchOldRouteList{"old-route-list.search"};
-inline constexpr RaiseSite kDeleteOldRouteList{"old-route-list.delete"};
-
-inline constexpr RaiseSite kNodelistPattern{"nodelist.pattern"};
-inline constexpr RaiseSite kSearchNodelist{"nodelist.search"};
-inline constexpr RaiseSite kNodelistExtension{"nodelist.extension"};
-inline constexpr RaiseSite kNodelistName{"nodelist.name"};
-inline constexpr RaiseSite kOpenNodelist{"nodelist.open"};
-inline constexpr RaiseSite kNodelistEndTest{"nodelist.end-test"};
-inline constexpr RaiseSite kReadNodelistLine{"nodelist.read"};
-inline constexpr RaiseSite kFindZoneKeyword{"nodelist.zone-keyword"};
-inline constexpr RaiseSite kFindHostKeyword{"nodelist.host-keyword"};
-inline constexpr RaiseSite kCloseNodelist{"nodelist.close"};
-
-inline constexpr RaiseSite kOpenForAppending{"route-line.open-to-append"};
-inline constexpr RaiseSite kAppendPosition{"route-line.position"};
-inline constexpr RaiseSite kCloseAfterAppendOpen{"route-line.close-after-position"};
-inline constexpr RaiseSite kOpenForByteAccess{"route-line.open-for-bytes"};
-inline constexpr RaiseSite kSetPosition{"route-line.set-position"};
-inline constexpr RaiseSite kRouteLineText{"route-line.text"};
-inline constexpr RaiseSite kWriteRouteLine{"route-line.write"};
-inline constexpr RaiseSite kCloseRouteList{"route-line.close"};
-
-inline constexpr RaiseSite kHeaderColour{"screen.header-colour"};
-inline constexpr RaiseSite kHeaderText{"header.text"};
-inline constexpr RaiseSite kLabelColour{"header.label-colour"};
-inline constexpr RaiseSite kZoneLabelColour{"zone.label-colour"};
-inline constexpr RaiseSite kZoneLabelPlace{"zone.label-place"};
-inline constexpr RaiseSite kZoneValuePlace{"zone.value-place"};
-inline constexpr RaiseSite kZoneValueColour{"zone.value-colour"};
-inline constexpr RaiseSite kZoneText{"zone.text"};
-inline constexpr RaiseSite kHostLabelPlace{"host.label-place"};
-inline constexpr RaiseSite kHostLabelColour{"host.label-colour"};
-inline constexpr RaiseSite kHostFieldPlace{"host.field-place"};
-inline constexpr RaiseSite kHostValueColour{"host.value-colour"};
-inline constexpr RaiseSite kHostValuePlace{"host.value-place"};
-inline constexpr RaiseSite kHostText{"host.text"};
-inline constexpr RaiseSite kCompletionColour{"completion.colour"};
-inline constexpr RaiseSite kCompletionPlace{"completion.place"};
-
-// Every site above, for the test that pins their addresses.
-inline constexpr RaiseSite kAll[] = {
-    kOpenConfiguration,    kReadNetworkName,    kReadNodelistBase,   kReadRouteSuffix,
-    kReadRouteListPath,    kCloseConfiguration, kSearchOldRouteList, kDeleteOldRouteList,
-    kNodelistPattern,      kSearchNodelist,     kNodelistExtension,  kNodelistName,
-    kOpenNodelist,         kNodelistEndTest,    kReadNodelistLine,   kFindZoneKeyword,
-    kFindHostKeyword,      kCloseNodelist,      kOpenForAppending,   kAppendPosition,
-    kCloseAfterAppendOpen, kOpenForByteAccess,  kSetPosition,        kRouteLineText,
-    kWriteRouteLine,       kCloseRouteList,     kHeaderColour,       kHeaderText,
-    kLabelColour,          kZoneLabelColour,    kZoneLabelPlace,     kZoneValuePlace,
-    kZoneValueColour,      kZoneText,           kHostLabelPlace,     kHostLabelColour,
-    kHostFieldPlace,       kHostValueColour,    kHostValuePlace,     kHostText,
-    kCompletionColour,     kCompletionPlace,
-};
+// Every site of the list, for the test that pins their addresses.
+#define TARNVEL_SITE_ENTRY(constant, name) constant,
+inline constexpr RaiseSite kAll[] = {TARNVEL_RAISE_SITES(TARNVEL_SITE_ENTRY)};
+#undef TARNVEL_SITE_ENTRY
+#undef TARNVEL_RAISE_SITES
 
 }  // namespace tarnvel::site
