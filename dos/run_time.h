@@ -1,8 +1,9 @@
 #pragma once
 
 // What the steps of a run are written against: the file service over the
-// host file system, the console over the terminal, the record of what the
-// run is doing, the warnings of a run that goes on, and the command line.
+// host file system, the console over the console device and its keys, the
+// record of what the run is doing, the warnings of a run that goes on, and
+// the command line.
 // RunProgram makes one afresh for every run, so that nothing of an earlier
 // run, above all nothing remembered of an earlier host, carries over into
 // it.
@@ -20,9 +21,10 @@
 namespace tarnvel {
 
 struct RunTime {
-  RunTime(HostFileSystem& host, Terminal& terminal, const std::vector<std::string>& words)
-      : files(host, terminal, activity), console(terminal), command_line(CommandLineText(words)) {
-    activity.names_in_utf8 = terminal.LocaleIsUtf8();
+  RunTime(HostFileSystem& host, ConsoleDevice& device, Keyboard& keys, ErrorStream& errors,
+          const std::vector<std::string>& words)
+      : files(host, errors, activity), console(device, keys), command_line(CommandLineText(words)) {
+    activity.names_in_utf8 = errors.LocaleIsUtf8();
   }
   RunTime(const RunTime&) = delete;
   RunTime& operator=(const RunTime&) = delete;

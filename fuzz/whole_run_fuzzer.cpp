@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Furnish(host, configuration, nodelist);
   const auto before = Files(host, "/work");
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  const int status = RunTarnvel({"NODES.CFG"}, host, terminal);
+  const int status = RunTarnvel({"NODES.CFG"}, host, terminal, terminal, terminal);
   FUZZ_CHECK(status == 0 || status == 255);
   FUZZ_CHECK(host.OpenHandleCount() == 0);
 

@@ -90,7 +90,8 @@ int main(int argc, char** argv) {
   std::signal(SIGUSR1, [](int) { go_on = 1; });
   LinuxTerminal terminal;
   demo_terminal = &terminal;
+  LinuxErrorStream errors;
   // The display steps touch no file.
   MemoryHost host;
-  return RunProgram(host, terminal, {}, Steps);
+  return RunProgram(host, terminal, terminal, errors, {}, Steps);
 }

@@ -259,7 +259,7 @@ struct Outcome {
 Outcome RunOnce(TracingHost& host) {
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   Outcome outcome;
-  outcome.status = RunProgram(host, terminal, {"nodes.cfg"}, [&](RunTime& dos) {
+  outcome.status = RunProgram(host, terminal, terminal, terminal, {"nodes.cfg"}, [&](RunTime& dos) {
     host.activity = &dos.activity;
     RouteGenerator(dos).MainSequence();
   });

@@ -30,7 +30,7 @@ class MemoryPlatformTest : public ::testing::Test {
   MemoryHost host;
   FaultyHost faults{host};
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  RunTime run{faults, terminal, {}};
+  RunTime run{faults, terminal, terminal, terminal, {}};
   FileTable& table = run.files.table;
   LineInput& input = run.files.input;
   FileOutput& output = run.files.output;

@@ -29,7 +29,8 @@ using testing::kAt;
 
 // The steps over a run-time of their own on host, as a run has them.
 struct StepsOver {
-  explicit StepsOver(HostFileSystem& host) : run(host, terminal, {}), steps(run) {}
+  explicit StepsOver(HostFileSystem& host)
+      : run(host, terminal, terminal, terminal, {}), steps(run) {}
   ~StepsOver() { run.files.table.CloseAllFiles(); }
 
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
@@ -401,7 +402,7 @@ TEST(RouteListOnLinux, AListCutBetweenTheTwoOpensGetsTheLineAtItsEnd) {
   for (const auto& c : cases) {
     CuttingHost host(c.cut);
     MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-    EXPECT_EQ(RunTarnvel({"d:\\nodes.cfg"}, host, terminal), 0) << c.what;
+    EXPECT_EQ(RunTarnvel({"d:\\nodes.cfg"}, host, terminal, terminal, terminal), 0) << c.what;
     EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), c.after) << c.what;
   }
   unsetenv("TARNVEL_DRIVE_D");
@@ -455,7 +456,9 @@ class LockedRun : public ::testing::Test {
     host.SetWorkingDirectory("/work");
     host.MapDrive('D', "/work");
   }
-  int Run(Terminal& terminal) { return RunTarnvel({"nodes.cfg"}, faults, terminal); }
+  int Run(MemoryTerminal& terminal) {
+    return RunTarnvel({"nodes.cfg"}, faults, terminal, terminal, terminal);
+  }
   std::string Routes() { return host.Contents("/work/OUT/ROUTES.LST").value_or("<missing>"); }
 
   // The in-memory host, with a note of whether each call that reads or

@@ -209,7 +209,7 @@ class ConsoleTest : public testing::Test {
   void Start(WindowSize size = {80, 25}) {
     terminal.size = size;
     steps_.reset();
-    run = std::make_unique<RunTime>(host, terminal, std::vector<std::string>{});
+    run = std::make_unique<RunTime>(host, terminal, terminal, terminal, std::vector<std::string>{});
     steps_ = std::make_unique<RouteGenerator>(*run);
     state().NetworkName = "Example Net";
   }
@@ -532,7 +532,8 @@ TEST_F(ConsoleTest, EveryEndPutsTheTerminalBack) {
   for (const EndCase& end : cases) {
     terminal = MemoryTerminal{};
     terminal.stdout_is_console = false;
-    EXPECT_EQ(RunProgram(host, terminal, {}, end.sequence), end.status) << end.name;
+    EXPECT_EQ(RunProgram(host, terminal, terminal, terminal, {}, end.sequence), end.status)
+        << end.name;
     EXPECT_TRUE(terminal.keys_were_silenced) << end.name;
     EXPECT_FALSE(terminal.keys_silenced) << end.name;
     EXPECT_EQ(terminal.stderr_bytes, end.stderr_text) << end.name;

@@ -22,12 +22,12 @@ ScreenSize HeldSize(WindowSize size) {
   return ScreenSize{size.columns, size.rows};
 }
 
-ConsoleMode ModeOf(Terminal& terminal) {
-  if (!terminal.AddressesCursor()) {
-    return terminal.StdoutIsConsole() ? ConsoleMode::kDumbTerminal : ConsoleMode::kPlainTranscript;
+ConsoleMode ModeOf(ConsoleDevice& device) {
+  if (!device.AddressesCursor()) {
+    return device.StdoutIsConsole() ? ConsoleMode::kDumbTerminal : ConsoleMode::kPlainTranscript;
   }
-  if (terminal.StdoutIsConsole()) return ConsoleMode::kPaintedScreen;
-  return terminal.HasConsole() ? ConsoleMode::kTranscriptAfterClear : ConsoleMode::kPlainTranscript;
+  if (device.StdoutIsConsole()) return ConsoleMode::kPaintedScreen;
+  return device.HasConsole() ? ConsoleMode::kTranscriptAfterClear : ConsoleMode::kPlainTranscript;
 }
 
 // A progress line on redirected standard output: the text as it is, with
@@ -62,12 +62,13 @@ void AppendConsoleLine(std::string& out, std::string_view text) {
 
 }  // namespace
 
-Console::Console(Terminal& terminal)
-    : terminal_(terminal),
-      mode_(ModeOf(terminal)),
-      screen_(HeldSize(terminal.ConsoleSize())),
+Console::Console(ConsoleDevice& device, Keyboard& keys)
+    : device_(device),
+      keys_(keys),
+      mode_(ModeOf(device)),
+      screen_(HeldSize(device.ConsoleSize())),
       painter_(screen_.Size()) {
-  terminal_.SilenceKeys();
+  keys_.SilenceKeys();
 }
 
 void Console::ClearScreen() {
@@ -107,29 +108,31 @@ void Console::PrintLine(std::string_view text) {
 void Console::WritePlain(std::string_view bytes) {
   if (!taken_over_ || !DrawsScreen()) {
     Flush();
-    terminal_.WriteStdout(bytes);
+    device_.WriteStdout(bytes);
     return;
   }
   screen_.WritePlain(bytes);
   Flush();
 }
 
+bool Console::PromptsForKey() { return keys_.StdinIsConsole() && device_.StdoutIsConsole(); }
+
 void Console::WaitForKeyPress() {
   // Plain output leaves the prompt's line open; a signal that ends the wait
   // closes it, so that the shell goes on at the start of a line.
   const bool plain = !taken_over_ || !DrawsScreen();
-  if (plain) terminal_.SetSignalEnd("\r\n");
-  while (!terminal_.AwaitKey()) Flush();
-  if (plain) terminal_.SetSignalEnd("");
+  if (plain) device_.SetSignalEnd("\r\n");
+  while (!keys_.AwaitKey()) Flush();
+  if (plain) device_.SetSignalEnd("");
 }
 
 void Console::Restore() {
   Flush();
   if (taken_over_ && PaintsConsole()) {
     const std::string bytes = painter_.Release(screen_);
-    if (!bytes.empty()) terminal_.WriteConsole(bytes);
+    if (!bytes.empty()) device_.WriteConsole(bytes);
   }
-  terminal_.RestoreModes();
+  device_.RestoreModes();
 }
 
 // Whether a console shows the screen model.
@@ -142,19 +145,19 @@ bool Console::PaintsConsole() const {
 void Console::Flush() {
   if (held_ > 0) return;
   if (!pending_stdout_.empty()) {
-    terminal_.WriteStdout(pending_stdout_);
+    device_.WriteStdout(pending_stdout_);
     pending_stdout_.clear();
   }
   // Asked at every step, painted or not: it is where a run that began in
   // the background takes the terminal once it finds itself in the
   // foreground.
-  const bool afresh = terminal_.WasContinued();
+  const bool afresh = device_.WasContinued();
   if (!taken_over_ || !PaintsConsole()) {
     screen_.ForgetChanges();
     return;
   }
   const std::string bytes = afresh ? painter_.Repaint(screen_) : painter_.Paint(screen_);
-  if (!bytes.empty()) terminal_.WriteConsole(bytes);
+  if (!bytes.empty()) device_.WriteConsole(bytes);
   NoteSignalEnd(painter_.LowestRowWithText() + 1);
 }
 
@@ -167,7 +170,7 @@ void Console::NoteSignalEnd(int row) {
   const int rows = screen_.Rows();
   std::string bytes = "\x1b[" + std::to_string(std::min(row, rows)) + ";1H";
   if (row > rows) bytes += "\r\n";
-  terminal_.SetSignalEnd(bytes);
+  device_.SetSignalEnd(bytes);
 }
 
 }  // namespace tarnvel

@@ -39,7 +39,7 @@ class Console {
   // Sets the console up for the run: its mode, and a screen of the size of
   // the console (80 by 25 when the console reports no size, or one the
   // screen cannot hold). Keys typed from now on are not shown.
-  explicit Console(Terminal& terminal);
+  Console(ConsoleDevice& device, Keyboard& keys);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -60,6 +60,9 @@ class Console {
   // then at the display cursor, keeping the colours of the cells it lands
   // in.
   void WritePlain(std::string_view bytes);
+  // Whether the key prompt is shown and waited in: standard input and
+  // standard output are both the console.
+  bool PromptsForKey();
   // The wait of the key prompt for one key. Whenever the program comes back
   // to the foreground during it, the screen is painted afresh and the wait
   // begins again.
@@ -77,7 +80,8 @@ class Console {
   void Flush();
   void NoteSignalEnd(int row);
 
-  Terminal& terminal_;
+  ConsoleDevice& device_;
+  Keyboard& keys_;
   const ConsoleMode mode_;
   Screen screen_;
   ScreenPainter painter_;

@@ -299,7 +299,7 @@ void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const 
   if (status == EWOULDBLOCK) {
     const HostLookup file = LookUpHostPath(host_, resolved, ContextOf(resolved, false));
     const bool placed = file.status == 0 || file.status == ENOENT;
-    WriteStderrLine(terminal_, activity_.names_in_utf8,
+    WriteStderrLine(errors_, activity_.names_in_utf8,
                     NoticeLine(activity_, "waiting for another run writing", resolved,
                                placed ? file.host_path : host_directory));
     status = host_.LockDirectory(host_directory, LockWait::kUntilFree, &lock);

@@ -54,10 +54,10 @@ inline bool SameHostFile(const HostInfo& a, const HostInfo& b) {
 
 class FileTable {
  public:
-  // The terminal tells the sysop at once when a run has to wait for
+  // Standard error tells the sysop at once when a run has to wait for
   // another.
-  FileTable(HostFileSystem& host, Terminal& terminal, RunActivity& activity)
-      : host_(host), terminal_(terminal), activity_(activity) {}
+  FileTable(HostFileSystem& host, ErrorStream& errors, RunActivity& activity)
+      : host_(host), errors_(errors), activity_(activity) {}
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
@@ -161,7 +161,7 @@ class FileTable {
   void RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site);
 
   HostFileSystem& host_;
-  Terminal& terminal_;
+  ErrorStream& errors_;
   RunActivity& activity_;
   // Each open file stays where it is while others come and go.
   std::vector<std::unique_ptr<OpenFile>> open_files_;

@@ -76,12 +76,12 @@ Text PrintableLine(std::string_view line, bool utf8) {
   return out;
 }
 
-void WriteStderrLine(Terminal& terminal, bool utf8, std::string_view line) {
-  terminal.WriteStderr(PrintableLine(line, utf8) + '\n');
+void WriteStderrLine(ErrorStream& errors, bool utf8, std::string_view line) {
+  errors.WriteStderr(PrintableLine(line, utf8) + '\n');
 }
 
-void HoldStderrLine(Terminal& terminal, bool utf8, std::string_view line) {
-  terminal.HoldStderrLine(PrintableLine(line, utf8) + '\n');
+void HoldStderrLine(ErrorStream& errors, bool utf8, std::string_view line) {
+  errors.HoldStderrLine(PrintableLine(line, utf8) + '\n');
 }
 
 }  // namespace tarnvel

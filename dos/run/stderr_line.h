@@ -22,9 +22,9 @@ Text PrintableLine(std::string_view line, bool utf8);
 
 // Every line goes out through these, made printable and ended by a line
 // feed; utf8 is whether the locale's character set is UTF-8.
-void WriteStderrLine(Terminal& terminal, bool utf8, std::string_view line);
+void WriteStderrLine(ErrorStream& errors, bool utf8, std::string_view line);
 // The line a failed run ends with, held for a signal that ends the program
-// before it is written (Terminal::HoldStderrLine).
-void HoldStderrLine(Terminal& terminal, bool utf8, std::string_view line);
+// before it is written (ErrorStream::HoldStderrLine).
+void HoldStderrLine(ErrorStream& errors, bool utf8, std::string_view line);
 
 }  // namespace tarnvel
