@@ -11,8 +11,8 @@
 namespace tarnvel {
 
 struct FileService {
-  FileService(HostFileSystem& host, Terminal& terminal, RunActivity& activity)
-      : table(host, terminal, activity), input(table), output(table) {}
+  FileService(HostFileSystem& host, Terminal& terminal, ShownNames names)
+      : table(host, terminal, names), input(table), output(table) {}
 
   FileTable table;
   LineInput input;

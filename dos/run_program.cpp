@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/diagnostic_line.h"
 #include "dos/run_error.h"
 #include "dos/stderr_line.h"
 #include "platform/terminal.h"
@@ -42,18 +43,26 @@ void KeyPrompt(Console& console, Terminal& terminal) {
   console.WritePlain("\r\n");
 }
 
-// Files and lock go first, so that no byte of the report reaches a file and no
-// lock is held at the key prompt. The report stays the program's own; the
-// sysop's line on standard error comes last, after the key prompt and the
-// restore. It is held from the start, so that a signal that ends the program
-// at the key prompt still leaves it.
-int EndWithReport(RunTime& run, Terminal& terminal, const RunError& error,
-                  const RunActivity& activity) {
-  HoldStderrLine(terminal, run.activity.names_in_utf8, DiagnosticLine(error.number, activity));
+// Every end of a run comes here. Files and lock go first, so that no byte of
+// a report reaches a file and no lock is held at the key prompt; then the
+// report of a failed run, if there is one, and its key prompt; then the
+// console is put back for the shell.
+void CloseRun(RunTime& run, Terminal& terminal, const RunError* reported) {
   run.files.table.CloseAllFiles();
-  WriteErrorReport(run.console, error);
-  KeyPrompt(run.console, terminal);
+  if (reported) {
+    WriteErrorReport(run.console, *reported);
+    KeyPrompt(run.console, terminal);
+  }
   run.console.Restore();
+}
+
+// The report stays the program's own; the sysop's line on standard error
+// comes last, after the key prompt and the restore. It is held from the
+// start, so that a signal that ends the program at the key prompt still
+// leaves it.
+int EndWithReport(RunTime& run, Terminal& terminal, const RunError& error, const StepRecord& step) {
+  HoldStderrLine(terminal, run.names.utf8, DiagnosticLine(error, step, run.names));
+  CloseRun(run, terminal, &error);
   terminal.WriteHeldStderrLine();
   return kErrorExitStatus;
 }
@@ -61,51 +70,41 @@ int EndWithReport(RunTime& run, Terminal& terminal, const RunError& error,
 // A failure the program has no error number for: the terminal is put back
 // and the sysop told what happened.
 int EndUnexpectedly(RunTime& run, Terminal& terminal, std::string_view what) {
-  run.files.table.CloseAllFiles();
-  run.console.Restore();
-  WriteStderrLine(terminal, run.activity.names_in_utf8,
-                  "tarnvel: unexpected failure: " + std::string(what));
+  CloseRun(run, terminal, nullptr);
+  WriteStderrLine(terminal, run.names.utf8, "tarnvel: unexpected failure: " + std::string(what));
   return kErrorExitStatus;
 }
 
 // Only a run that ends normally has warnings to give: a failed one has its
 // one line, which names what went wrong.
-int EndWithWarnings(const RunTime& run, Terminal& terminal) {
-  for (const Text& line : run.warnings.Lines()) {
-    WriteStderrLine(terminal, run.activity.names_in_utf8, line);
-  }
+int EndWithWarnings(RunTime& run, Terminal& terminal) {
+  CloseRun(run, terminal, nullptr);
+  for (const Text& line : run.warnings.Lines()) WriteStderrLine(terminal, run.names.utf8, line);
   return 0;
 }
 
+// The driver always ends through EndProgram; a sequence that returns ends
+// the same way.
 int RunToEnd(RunTime& run, Terminal& terminal, const MainSequence& main_sequence) {
   try {
     main_sequence(run);
   } catch (const NormalEnd&) {
-    return EndWithWarnings(run, terminal);
   } catch (const RunError& error) {
-    return EndWithReport(run, terminal, error, run.activity);
+    return EndWithReport(run, terminal, error, run.activity.FailedStep());
   } catch (const std::bad_alloc&) {
-    // Only the step is known: what was noted for its operation may be
-    // half-made.
-    RunActivity step_only;
-    step_only.step = run.activity.step;
+    // Only the step is known: what its operation knew may be half-made.
+    StepRecord step_only;
+    step_only.doing = run.activity.FailedStep().doing;
     return EndWithReport(run, terminal, RunError{kOutOfStringSpace, kOutOfStringSpaceSite},
                          step_only);
   }
-  // The driver always ends through EndProgram; a sequence that returns ends
-  // the same way.
-  run.files.table.CloseAllFiles();
-  run.console.Restore();
   return EndWithWarnings(run, terminal);
 }
 
 }  // namespace
 
-void EndProgram(RunTime& run) {
-  run.files.table.CloseAllFiles();
-  run.console.Restore();
-  throw NormalEnd{};
-}
+// The files are closed and the console put back at the entry point.
+void EndProgram(RunTime&) { throw NormalEnd{}; }
 
 int RunProgram(HostFileSystem& host, Terminal& terminal, const std::vector<std::string>& words,
                const MainSequence& main_sequence) {
