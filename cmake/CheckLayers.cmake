@@ -47,6 +47,7 @@ set(runtime_symbols
     "^__dso_handle$"
     "^__stack_chk_(fail|guard)$"
     "^std::terminate\\(\\)$"
+    "^std::uncaught_exceptions\\(\\)$"
     "^std::__throw_[a-z_]+\\("
     "^std::_Rb_tree_(increment|decrement|insert_and_rebalance|rebalance_for_erase)\\("
     "^std::_Hash_bytes\\("

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dos/files/file_service.h"
-#include "dos/run/run_activity.h"
 #include "dos/run/run_error.h"
+#include "dos/run/shown_names.h"
 #include "fuzz/fuzz_check.h"
 #include "routegen/driver.h"
 #include "testing/memory_host.h"
@@ -32,9 +32,9 @@ void Furnish(MemoryHost& host, const std::string& configuration, const std::stri
 std::optional<Text> RouteSuffixOf(const std::string& configuration) {
   MemoryHost host;
   host.AddFile("/C", configuration);
-  RunActivity activity;
+  ShownNames names;
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  FileService files(host, terminal, activity);
+  FileService files(host, terminal, names);
   constexpr RaiseSite kAt{"fuzz"};
   Text line;
   try {

@@ -49,8 +49,13 @@ void Steps(RunTime& dos) {
   RouteGenerator steps(dos);
   RunState& state = steps.state();
   if (scenario == "fail-before") RaiseError(kBadFileNameOrNumber, RaiseSite{"demo.before"});
+  if (scenario == "fail-after-clear") {
+    // A failure in a step that has cleared the screen.
+    const Step step(dos.activity, "clearing the screen");
+    steps.StartProgressScreen();
+    RaiseError(kFileNotFound, RaiseSite{"demo.after-clear"});
+  }
   steps.StartProgressScreen();
-  if (scenario == "fail-after-clear") RaiseError(kFileNotFound, RaiseSite{"demo.after-clear"});
   if (scenario == "scroll") {
     // More lines than the print window holds, then one on the row below it.
     for (int line = 1; line <= 30; ++line) dos.console.PrintLine("line " + std::to_string(line));

@@ -127,7 +127,7 @@ class TracingHost : public FaultyDisk, public ForwardingHost {
   TracingHost() : ForwardingHost(static_cast<HostFileSystem&>(faults)) {}
 
   std::vector<Call> calls;
-  // The record of the run under way, from which each call learns its step.
+  // The steps the run under way has open, from which each call learns its step.
   const RunActivity* activity = nullptr;
 
   HostStatus Stat(const std::string& path, HostInfo* info) override {
@@ -188,7 +188,7 @@ class TracingHost : public FaultyDisk, public ForwardingHost {
 
  private:
   void Record(HostOp op) {
-    const std::string step(activity->step);
+    const std::string step(activity->Doing());
     if (step != last_step_) opens_in_step_ = 0;
     last_step_ = step;
     if (op == HostOp::kOpen) ++opens_in_step_;

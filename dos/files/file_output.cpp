@@ -33,8 +33,8 @@ std::size_t FileOutput::ReadBytesAt(const OutputFile& file, std::int64_t from, c
     const HostStatus status = files_.host().ReadAt(
         file.handle, from + static_cast<std::int64_t>(size), into + size, want - size, &got);
     if (status != 0) {
-      files_.activity().NoteHostError(status);
-      RaiseError(ErrorForHostFailure(status, HostAction::kOpenForWriting), site);
+      RaiseOn(SubjectOf(file), ErrorForHostFailure(status, HostAction::kOpenForWriting), site, {},
+              status);
     }
     if (got == 0) break;
     size += got;
@@ -59,40 +59,38 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
   return from + (static_cast<const char*>(mark) - append_tail.bytes.data());
 }
 
-// Looks the name up for an open with write access: the entry found, or the
-// place where a missing file is created.
-HostLookup FileOutput::LookUpForWriting(const Text& resolved, RaiseSite site) {
-  HostLookup found = files_.LookUp(resolved);
+// Looks the subject's resolved name up for an open with write access: the
+// entry found, or the place where a missing file is created.
+HostLookup FileOutput::LookUpForWriting(FileSubject subject, RaiseSite site) {
+  HostLookup found = files_.LookUp(subject.resolved);
   if (found.status != 0 && found.status != ENOENT) {
-    files_.RaiseLookUpFailure(found, HostAction::kOpenForWriting, site);
+    files_.RaiseLookUpFailure(subject, found, HostAction::kOpenForWriting, site);
   }
-  files_.activity().NoteHostPath(found.host_path);
-  if (found.status == 0 && RefusedForWriting(found.info)) {
-    RefuseWriting(files_.activity(), found.info, site);
-  }
+  subject.host_path = found.host_path;
+  if (found.status == 0 && RefusedForWriting(found.info)) RefuseWriting(subject, found.info, site);
   // The file would be created where a third user's entry of that very name
   // stands, in a folder anyone can write in: an open there writes into
   // whatever that user put there.
   if (found.status == ENOENT && found.passed_over == found.host_path) {
-    files_.activity().NoteHint(
-        kPathFileAccessError,
-        {"it belongs to user ", std::to_string(found.passed_over_owner),
-         ", not to you or the folder's owner, in a folder anyone can write in: the run does not "
-         "write into another user's file there"});
-    RaiseError(kPathFileAccessError, site);
+    RaiseOn(subject, kPathFileAccessError, site,
+            HintText({"it belongs to user ", std::to_string(found.passed_over_owner),
+                      ", not to you or the folder's owner, in a folder anyone can write in: the "
+                      "run does not write into another user's file there"}));
   }
   return found;
 }
 
-// Opens path with the first of accesses that the host grants (a refusal
-// moves on to the next), and learns the open file's facts from its handle:
-// the open's answer. Others may write the directory of a file the program
-// writes: the file is opened through the run's lock of its directory where
-// it has one, and never through a symbolic link.
-HostStatus FileOutput::OpenWithAccess(const std::string& path, std::span<const HostAccess> accesses,
-                                      bool create, HostOpen* opened, RaiseSite site) {
+// Opens the subject's host path with the first of accesses that the host
+// grants (a refusal moves on to the next), and learns the open file's facts
+// from its handle: the open's answer. Others may write the directory of a
+// file the program writes: the file is opened through the run's lock of its
+// directory where it has one, and never through a symbolic link.
+HostStatus FileOutput::OpenWithAccess(const FileSubject& subject,
+                                      std::span<const HostAccess> accesses, bool create,
+                                      HostOpen* opened, RaiseSite site) {
+  const std::string_view path = subject.host_path;
   const int lock = files_.LockHolding(path);
-  const std::string name = lock == kNoLock ? path : path.substr(path.rfind('/') + 1);
+  const std::string name(lock == kNoLock ? path : path.substr(path.rfind('/') + 1));
   HostStatus status = EACCES;
   for (const HostAccess access : accesses) {
     status = files_.host().OpenUnfollowed(lock, name, access, create, &opened->handle);
@@ -100,97 +98,89 @@ HostStatus FileOutput::OpenWithAccess(const std::string& path, std::span<const H
     opened->writable = access != HostAccess::kRead;
     if (status != EACCES && status != EPERM) break;
   }
-  if (status == ELOOP) RefuseSymbolicLink(path, site);
+  if (status == ELOOP) RefuseSymbolicLink(subject, site);
   if (status != 0) return status;
   const HostStatus described = files_.host().Describe(opened->handle, &opened->info);
   if (described != 0) {
     files_.host().Close(opened->handle);
-    files_.RaiseHostFailure(path, described, HostAction::kOpenForWriting, site);
+    files_.RaiseHostFailure(subject, described, HostAction::kOpenForWriting, site);
   }
   return 0;
 }
 
 // What was written through a link would land in a file that lives
 // elsewhere, in whatever place the link was made to point.
-void FileOutput::RefuseSymbolicLink(const std::string& path, RaiseSite site) {
-  RunActivity& activity = files_.activity();
-  activity.NoteHostPath(path);
-  activity.NoteHostError(ELOOP);
+void FileOutput::RefuseSymbolicLink(const FileSubject& subject, RaiseSite site) {
   HostInfo target;
-  if (files_.host().Stat(path, &target) == ENOENT) {
-    activity.NoteHint(kPathFileAccessError,
-                      {"it is a symbolic link to a place that does not exist, and a file written "
-                       "is never written through a link"});
-  } else {
-    activity.NoteHint(kPathFileAccessError,
-                      {"a symbolic link stands in its place, and a file written is never written "
-                       "through a link"});
-  }
-  RaiseError(kPathFileAccessError, site);
+  const bool dangling = files_.host().Stat(std::string(subject.host_path), &target) == ENOENT;
+  RaiseOn(subject, kPathFileAccessError, site,
+          dangling ? "it is a symbolic link to a place that does not exist, and a file written is "
+                     "never written through a link"
+                   : "a symbolic link stands in its place, and a file written is never written "
+                     "through a link",
+          ELOOP);
 }
 
 // The open file is refused as the look-up would have refused it, and when
 // it has a second name: that hard link may be any file of the system.
-void FileOutput::CheckOpenedForWriting(const HostOpen& opened, RaiseSite site) {
+void FileOutput::CheckOpenedForWriting(const FileSubject& subject, const HostOpen& opened,
+                                       RaiseSite site) {
   const bool linked = opened.info.kind == HostKind::kRegular && opened.info.links > 1;
   if (!RefusedForWriting(opened.info) && !linked) return;
   files_.host().Close(opened.handle);
-  if (!linked) RefuseWriting(files_.activity(), opened.info, site);
-  files_.activity().NoteHint(
-      kPathFileAccessError,
-      {"a hard link stands in its place (the file has ", std::to_string(opened.info.links),
-       " names), and a file written is never written into one"});
-  RaiseError(kPathFileAccessError, site);
+  if (!linked) RefuseWriting(subject, opened.info, site);
+  RaiseOn(
+      subject, kPathFileAccessError, site,
+      HintText({"a hard link stands in its place (the file has ", std::to_string(opened.info.links),
+                " names), and a file written is never written into one"}));
 }
 
 // An open of a remembered entry failed: the entry's own facts decide, as the
 // look-up before the open would have.
-void FileOutput::FailOpenForWriting(const std::string& path, HostStatus status, RaiseSite site) {
+void FileOutput::FailOpenForWriting(const FileSubject& subject, HostStatus status, RaiseSite site) {
   HostInfo info;
-  if (files_.host().Stat(path, &info) == 0 && RefusedForWriting(info)) {
-    RefuseWriting(files_.activity(), info, site);
+  if (files_.host().Stat(std::string(subject.host_path), &info) == 0 && RefusedForWriting(info)) {
+    RefuseWriting(subject, info, site);
   }
-  files_.RaiseHostFailure(path, status, HostAction::kOpenForWriting, site);
+  files_.RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
 }
 
 // Only an entry found under its DOS form exactly is remembered: the look-up
 // tries that name first, so opening it straight away finds what the look-up
 // would find.
-void FileOutput::RememberEntry(const Text& resolved, const std::string& host_path) {
-  const std::string_view dos_name = std::string_view(resolved).substr(resolved.rfind('\\') + 1);
-  const std::string_view host_name = std::string_view(host_path).substr(host_path.rfind('/') + 1);
+void FileOutput::RememberEntry(std::string_view resolved, std::string_view host_path) {
+  const std::string_view dos_name = resolved.substr(resolved.rfind('\\') + 1);
+  const std::string_view host_name = host_path.substr(host_path.rfind('/') + 1);
   if (dos_name != host_name) return;
   remembered_entry_.resolved = resolved;
   remembered_entry_.host_path = host_path;
 }
 
-// Opens the file that resolved names with write access, creating it when it
-// is missing. The file a run appends to is opened by its remembered host
-// path at once, without looking it up; when it has gone, it is looked up
-// afresh.
-FileOutput::HostOpen FileOutput::OpenForOutput(const Text& resolved,
+// Opens the file that the subject's resolved name names with write access,
+// creating it when it is missing. The file a run appends to is opened by
+// its remembered host path at once, without looking it up; when it has
+// gone, it is looked up afresh.
+FileOutput::HostOpen FileOutput::OpenForOutput(FileSubject subject,
                                                std::span<const HostAccess> accesses,
                                                RaiseSite site) {
   HostOpen opened;
   const RememberedEntry& remembered_entry = remembered_entry_;
-  if (remembered_entry.resolved == resolved) {
-    files_.activity().NoteHostPath(remembered_entry.host_path);
-    const HostStatus status =
-        OpenWithAccess(remembered_entry.host_path, accesses, false, &opened, site);
+  if (remembered_entry.resolved == subject.resolved) {
+    subject.host_path = remembered_entry.host_path;
+    const HostStatus status = OpenWithAccess(subject, accesses, false, &opened, site);
     if (status == 0) {
-      CheckOpenedForWriting(opened, site);
+      CheckOpenedForWriting(subject, opened, site);
       opened.host_path = remembered_entry.host_path;
       return opened;
     }
-    if (status != ENOENT) FailOpenForWriting(remembered_entry.host_path, status, site);
+    if (status != ENOENT) FailOpenForWriting(subject, status, site);
   }
-  const HostLookup found = LookUpForWriting(resolved, site);
-  const HostStatus status = OpenWithAccess(found.host_path, accesses, true, &opened, site);
-  if (status != 0) {
-    files_.RaiseHostFailure(found.host_path, status, HostAction::kOpenForWriting, site);
-  }
-  CheckOpenedForWriting(opened, site);
-  RememberEntry(resolved, found.host_path);
+  const HostLookup found = LookUpForWriting(subject, site);
+  subject.host_path = found.host_path;
+  const HostStatus status = OpenWithAccess(subject, accesses, true, &opened, site);
+  if (status != 0) files_.RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
+  CheckOpenedForWriting(subject, opened, site);
+  RememberEntry(subject.resolved, found.host_path);
   opened.host_path = found.host_path;
   return opened;
 }
@@ -224,21 +214,20 @@ void FileOutput::FailWrite(OutputFile& file, std::size_t written, std::int64_t l
     }
   }
   files_.host().Close(file.handle);
+  Diagnosis told = Diagnosed(
+      SubjectOf(file),
+      status == 0 ? "the host took fewer bytes than asked (disk full or file size limit)" : "",
+      status);
   files_.Remove(file);
-  files_.activity().NoteHostError(status);
-  if (status == 0) {
-    files_.activity().NoteHint(
-        error, {"the host took fewer bytes than asked (disk full or file size limit)"});
-  }
-  RaiseError(error, site);
+  RaiseError(error, site, std::move(told));
 }
 
-void FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
+const OpenFile& FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
   Text resolved = files_.CheckOpen(name, number, site);
   if (files_.IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
-    files_.RaiseAlreadyOpen(site);
+    files_.RaiseAlreadyOpen({name, resolved}, site);
   }
-  const HostOpen opened = OpenForOutput(resolved, kAppendAccess, site);
+  const HostOpen opened = OpenForOutput({name, resolved}, kAppendAccess, site);
   auto added =
       std::make_unique<OutputFile>(number, FileMode::kAppend, std::move(resolved), opened.handle);
   OutputFile& file = *added;
@@ -247,6 +236,7 @@ void FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite s
   file.info = opened.info;
   file.length_at_open = opened.info.size;
   file.offset = AppendPosition(file, site);
+  return file;
 }
 
 std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
@@ -254,15 +244,17 @@ std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
   // A position is a signed 32-bit number: a file too long for it cannot be
   // continued, and a position wrapped round would write over its head.
   if (file.offset >= std::numeric_limits<std::int32_t>::max()) {
-    RaiseError(kBadRecordNumber, site);
+    RaiseOn(SubjectOf(file), kBadRecordNumber, site);
   }
   return static_cast<std::int32_t>(file.offset + 1);
 }
 
-void FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
+const OpenFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
   Text resolved = files_.CheckOpen(name, number, site);
-  if (files_.IsOpenInMode(resolved, {FileMode::kAppend})) files_.RaiseAlreadyOpen(site);
-  const HostOpen opened = OpenForOutput(resolved, kByteAccesses, site);
+  if (files_.IsOpenInMode(resolved, {FileMode::kAppend})) {
+    files_.RaiseAlreadyOpen({name, resolved}, site);
+  }
+  const HostOpen opened = OpenForOutput({name, resolved}, kByteAccesses, site);
   auto file = std::make_unique<OutputFile>(number, FileMode::kByteAccess, std::move(resolved),
                                            opened.handle);
   file->host_path = opened.host_path;
@@ -270,12 +262,12 @@ void FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite 
   file->readable = opened.readable;
   file->writable = opened.writable;
   file->length_at_open = opened.info.size;
-  files_.Add(std::move(file));
+  return files_.Add(std::move(file));
 }
 
 void FileOutput::SetPosition(int number, std::int32_t position, RaiseSite site) {
   OutputFile& file = Numbered(number, site);
-  if (position <= 0) RaiseError(kBadRecordNumber, site);
+  if (position <= 0) RaiseOn(SubjectOf(file), kBadRecordNumber, site);
   file.offset = position - 1;
   // A position learnt at an earlier open can lie past the end of the file as
   // this open found it, when the file was removed or cut in between. The
@@ -288,12 +280,11 @@ void FileOutput::SetPosition(int number, std::int32_t position, RaiseSite site) 
 
 void FileOutput::WriteBytes(int number, std::string_view bytes, RaiseSite site) {
   OutputFile& file = Numbered(number, site);
-  if (file.mode != FileMode::kByteAccess) RaiseError(kBadFileMode, site);
+  if (file.mode != FileMode::kByteAccess) RaiseOn(SubjectOf(file), kBadFileMode, site);
   if (bytes.empty()) return;
   if (!file.writable) {
-    files_.activity().NoteHint(kPathFileAccessError,
-                               {"the host lets the file be opened for reading only"});
-    RaiseError(kPathFileAccessError, site);
+    RaiseOn(SubjectOf(file), kPathFileAccessError, site,
+            "the host lets the file be opened for reading only");
   }
   if (file.offset < file.length_at_open && file.readable) {
     OverwriteBytes(file, bytes, site);
@@ -358,7 +349,7 @@ void FileOutput::OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseS
 void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, RaiseSite site) {
   HostInfo now;
   if (const HostStatus status = files_.host().Describe(file.handle, &now); status != 0) {
-    files_.RaiseHostFailure(file.host_path, status, HostAction::kWrite, site);
+    files_.RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);
   }
   std::int64_t end = std::min(file.offset, now.size);
   std::array<char, kAppendMarkWindow> chunk{};
@@ -375,7 +366,7 @@ void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, Raise
     end = from;
   }
   if (const HostStatus status = files_.host().Truncate(file.handle, end); status != 0) {
-    files_.RaiseHostFailure(file.host_path, status, HostAction::kWrite, site);
+    files_.RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);
   }
   AppendBytes(file, bytes, site);
 }
@@ -394,7 +385,7 @@ void FileOutput::RecordWrite(const OutputFile& file, std::string_view bytes, boo
 OutputFile& FileOutput::Numbered(int number, RaiseSite site) {
   OpenFile* file = files_.Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber, site);
-  if (file->mode == FileMode::kInput) RaiseError(kBadFileMode, site);
+  if (file->mode == FileMode::kInput) RaiseOn(SubjectOf(*file), kBadFileMode, site);
   return static_cast<OutputFile&>(*file);
 }
 

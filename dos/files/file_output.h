@@ -38,12 +38,13 @@ class FileOutput {
  public:
   explicit FileOutput(FileTable& files) : files_(files) {}
 
-  // Opens for writing in sequence at the append position.
-  void OpenForAppending(std::string_view name, int number, RaiseSite site);
+  // Opens for writing in sequence at the append position; the file opened,
+  // as the table holds it while it is open.
+  const OpenFile& OpenForAppending(std::string_view name, int number, RaiseSite site);
   // The offset of the next byte plus 1.
   std::int32_t NextPosition(int number, RaiseSite site);
-  // Opens for reading and writing bytes anywhere.
-  void OpenForByteAccess(std::string_view name, int number, RaiseSite site);
+  // Opens for reading and writing bytes anywhere; the file opened.
+  const OpenFile& OpenForByteAccess(std::string_view name, int number, RaiseSite site);
   void SetPosition(int number, std::int32_t position, RaiseSite site);
   void WriteBytes(int number, std::string_view bytes, RaiseSite site);
 
@@ -77,15 +78,15 @@ class FileOutput {
 
   OutputFile& Numbered(int number, RaiseSite site);
   void RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end);
-  HostOpen OpenForOutput(const Text& resolved, std::span<const HostAccess> accesses,
-                         RaiseSite site);
-  HostStatus OpenWithAccess(const std::string& path, std::span<const HostAccess> accesses,
+  HostOpen OpenForOutput(FileSubject subject, std::span<const HostAccess> accesses, RaiseSite site);
+  HostStatus OpenWithAccess(const FileSubject& subject, std::span<const HostAccess> accesses,
                             bool create, HostOpen* opened, RaiseSite site);
-  HostLookup LookUpForWriting(const Text& resolved, RaiseSite site);
-  void CheckOpenedForWriting(const HostOpen& opened, RaiseSite site);
-  [[noreturn]] void RefuseSymbolicLink(const std::string& path, RaiseSite site);
-  [[noreturn]] void FailOpenForWriting(const std::string& path, HostStatus status, RaiseSite site);
-  void RememberEntry(const Text& resolved, const std::string& host_path);
+  HostLookup LookUpForWriting(FileSubject subject, RaiseSite site);
+  void CheckOpenedForWriting(const FileSubject& subject, const HostOpen& opened, RaiseSite site);
+  [[noreturn]] void RefuseSymbolicLink(const FileSubject& subject, RaiseSite site);
+  [[noreturn]] void FailOpenForWriting(const FileSubject& subject, HostStatus status,
+                                       RaiseSite site);
+  void RememberEntry(std::string_view resolved, std::string_view host_path);
   std::int64_t AppendPosition(OutputFile& file, RaiseSite site);
   std::size_t ReadBytesAt(const OutputFile& file, std::int64_t from, char* into, std::size_t want,
                           RaiseSite site);

@@ -11,8 +11,8 @@
 namespace tarnvel {
 
 struct FileService {
-  FileService(HostFileSystem& host, ErrorStream& errors, RunActivity& activity)
-      : table(host, errors, activity), input(table), output(table) {}
+  FileService(HostFileSystem& host, ErrorStream& errors, ShownNames names)
+      : table(host, errors, names), input(table), output(table) {}
 
   FileTable table;
   LineInput input;

@@ -7,6 +7,7 @@
 
 #include "dos/files/name_resolution.h"
 #include "dos/run/code_page_850.h"
+#include "dos/run/diagnostic_line.h"
 #include "dos/run/run_error.h"
 #include "dos/run/stderr_line.h"
 #include "platform/terminal.h"
@@ -63,19 +64,30 @@ bool LooksLike(std::string_view host_name, std::string_view pattern) {
 
 }  // namespace
 
-// The caller has noted the name, so that a failure before the resolution
-// names it too.
+Diagnosis Diagnosed(const FileSubject& subject, std::string_view hint, HostStatus status) {
+  return {Text(subject.name),
+          Text(subject.resolved),
+          std::string(subject.host_path),
+          status,
+          subject.line,
+          Text(hint)};
+}
+
+void RaiseOn(const FileSubject& subject, int number, RaiseSite site, std::string_view hint,
+             HostStatus status) {
+  RaiseError(number, site, Diagnosed(subject, hint, status));
+}
+
 const Text& FileTable::Resolve(std::string_view name, Wildcards wildcards, RaiseSite site) {
   RememberedName& memo = remembered_name_;
   if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
     memo.valid = false;
-    memo.resolved = ResolveName(host_, activity_, name, wildcards, &short_names_, site,
-                                &memo.working_components);
+    memo.resolved =
+        ResolveName(host_, names_, name, wildcards, &short_names_, site, &memo.working_components);
     memo.name = name;
     memo.wildcards = wildcards;
     memo.valid = true;
   }
-  activity_.NoteResolved(memo.resolved);
   return memo.resolved;
 }
 
@@ -106,30 +118,29 @@ OpenFile* FileTable::Find(int number) {
   return nullptr;
 }
 
-void FileTable::RaiseHostFailure(std::string_view host_path, HostStatus status, HostAction action,
+void FileTable::RaiseHostFailure(const FileSubject& subject, HostStatus status, HostAction action,
                                  RaiseSite site) {
-  activity_.NoteHostPath(host_path);
-  activity_.NoteHostError(status);
-  RaiseError(ErrorForHostFailure(status, action), site);
+  RaiseOn(subject, ErrorForHostFailure(status, action), site, {}, status);
 }
 
-void FileTable::RaiseLookUpFailure(const HostLookup& found, HostAction action, RaiseSite site) {
+void FileTable::RaiseLookUpFailure(FileSubject subject, const HostLookup& found, HostAction action,
+                                   RaiseSite site) {
+  subject.host_path = found.status == ENOENT ? std::string_view(found.host_path) : "";
   // A missing folder is told with the place where the path stops.
   const Text passed_over = found.passed_over.empty() ? Text() : "; " + PassedOverNote(found);
+  Text hint;
   if (found.status == ENOTDIR && !found.missing.empty()) {
-    const Text folder = activity_.Shown(found.missing);
+    const Text folder = names_.Shown(found.missing);
     if (found.missing_is_file) {
-      activity_.NoteHint(kPathNotFound, {folder, " in ", found.host_path,
-                                         " is a file, not a folder", passed_over});
+      hint = HintText({folder, " in ", found.host_path, " is a file, not a folder", passed_over});
     } else {
-      activity_.NoteHint(kPathNotFound, {"there is no folder ", folder, " in ", found.host_path,
-                                         LookAlikeFolders(found), passed_over});
+      hint = HintText({"there is no folder ", folder, " in ", found.host_path,
+                       LookAlikeFolders(found), passed_over});
     }
   } else if (!found.passed_over.empty()) {
-    activity_.NoteHint(ErrorForHostFailure(found.status, action), {PassedOverNote(found)});
+    hint = PassedOverNote(found);
   }
-  RaiseHostFailure(found.status == ENOENT ? found.host_path : std::string(), found.status, action,
-                   site);
+  RaiseOn(subject, ErrorForHostFailure(found.status, action), site, hint, found.status);
 }
 
 // The folders of a directory whose names look like the missing one: a name
@@ -159,20 +170,18 @@ Text FileTable::LookAlikeFolders(const HostLookup& found) {
     if (!dos || ++count > kShown) continue;
     described += count == 1 ? ", only " : ", and ";
     described += name;
-    if (name != *dos) described += ", seen as " + activity_.Shown(*dos);
+    if (name != *dos) described += ", seen as " + names_.Shown(*dos);
   }
   if (count > kShown) described += ", and " + std::to_string(count - kShown) + " more";
   return described;
 }
 
-void FileTable::RaiseAlreadyOpen(RaiseSite site) {
-  activity_.NoteHint(kFileAlreadyOpen, {"this run has the file open already"});
-  RaiseError(kFileAlreadyOpen, site);
+void FileTable::RaiseAlreadyOpen(const FileSubject& subject, RaiseSite site) {
+  RaiseOn(subject, kFileAlreadyOpen, site, "this run has the file open already");
 }
 
-void RefuseWriting(RunActivity& activity, const HostInfo& info, RaiseSite site) {
-  activity.NoteHint(kPathFileAccessError, {WhyRefusedForWriting(info)});
-  RaiseError(kPathFileAccessError, site);
+void RefuseWriting(const FileSubject& subject, const HostInfo& info, RaiseSite site) {
+  RaiseOn(subject, kPathFileAccessError, site, WhyRefusedForWriting(info));
 }
 
 bool FileTable::IsOpenInMode(const Text& resolved, std::initializer_list<FileMode> modes) const {
@@ -189,12 +198,11 @@ void FileTable::RefuseDeviceName(std::string_view name, RaiseSite site) {
   Text word;
   for (char c : name.substr(0, 4))
     word += static_cast<char>(Capital(static_cast<unsigned char>(c)));
-  if (word == "PIPE") RaiseError(kFeatureRemoved, site);
+  if (word == "PIPE") RaiseOn({name}, kFeatureRemoved, site);
   for (std::string_view device : {"KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3"}) {
     if (word != device) continue;
-    activity_.NoteHint(kDeviceUnavailable,
-                       {word, ": is a DOS device, which this host does not have"});
-    RaiseError(kDeviceUnavailable, site);
+    RaiseOn({name}, kDeviceUnavailable, site,
+            HintText({word, ": is a DOS device, which this host does not have"}));
   }
 }
 
@@ -208,20 +216,18 @@ void FileTable::RefuseDirectoryName(std::string_view name, const Text& resolved,
   if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
   const HostLookup found = LookUpHostPath(host_, resolved, ContextOf(resolved, false));
   const bool directory = found.status == 0 && found.info.kind == HostKind::kDirectory;
-  if (found.status == 0) activity_.NoteHostPath(found.host_path);
-  const int number = directory ? kPathFileAccessError : kPathNotFound;
-  activity_.NoteHint(number, {"the name ends in a separator, so it names a directory, not a file"});
-  RaiseError(number, site);
+  const std::string_view host_path = found.status == 0 ? std::string_view(found.host_path) : "";
+  RaiseOn({name, resolved, host_path}, directory ? kPathFileAccessError : kPathNotFound, site,
+          "the name ends in a separator, so it names a directory, not a file");
 }
 
 Text FileTable::CheckOpen(std::string_view name, int number, RaiseSite site) {
-  activity_.NoteName(name);
-  if (number < 0 || number > kHighestFileNumber) RaiseError(kBadFileNameOrNumber, site);
-  if (name.empty()) RaiseError(kBadFileNameOrNumber, site);
+  if (number < 0 || number > kHighestFileNumber) RaiseOn({name}, kBadFileNameOrNumber, site);
+  if (name.empty()) RaiseOn({name}, kBadFileNameOrNumber, site);
   RefuseDeviceName(name, site);
   Text resolved = Resolve(name, Wildcards::kRefused, site);
-  if (number == 0) RaiseError(kBadFileNameOrNumber, site);
-  if (Find(number)) RaiseError(kFileAlreadyOpen, site);
+  if (number == 0) RaiseOn({name, resolved}, kBadFileNameOrNumber, site);
+  if (Find(number)) RaiseOn({name, resolved}, kFileAlreadyOpen, site);
   RefuseDirectoryName(name, resolved, site);
   return resolved;
 }
@@ -235,7 +241,7 @@ void FileTable::Remove(const OpenFile& file) {
   std::erase_if(open_files_, [&](const auto& entry) { return entry.get() == &file; });
 }
 
-HostLookup FileTable::LookUp(const Text& resolved) {
+HostLookup FileTable::LookUp(std::string_view resolved) {
   return LookUpHostPath(host_, resolved, ContextOf(resolved, true));
 }
 
@@ -254,12 +260,13 @@ void FileTable::CloseFile(int number, RaiseSite site) {
   if (!file) return;
   const bool written = file->mode != FileMode::kInput;
   const HostStatus status = host_.Close(file->handle);
-  Remove(*file);
   // A written file whose close fails may not hold what was written.
   if (status != 0 && written) {
-    activity_.NoteHostError(status);
-    RaiseError(ErrorForHostFailure(status, HostAction::kWrite), site);
+    Diagnosis told = Diagnosed(SubjectOf(*file), {}, status);
+    Remove(*file);
+    RaiseError(ErrorForHostFailure(status, HostAction::kWrite), site, std::move(told));
   }
+  Remove(*file);
 }
 
 void FileTable::CloseAllFiles() {
@@ -299,8 +306,8 @@ void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const 
   if (status == EWOULDBLOCK) {
     const HostLookup file = LookUpHostPath(host_, resolved, ContextOf(resolved, false));
     const bool placed = file.status == 0 || file.status == ENOENT;
-    WriteStderrLine(errors_, activity_.names_in_utf8,
-                    NoticeLine(activity_, "waiting for another run writing", resolved,
+    WriteStderrLine(errors_, names_.utf8,
+                    NoticeLine(names_, "waiting for another run writing", resolved,
                                placed ? file.host_path : host_directory));
     status = host_.LockDirectory(host_directory, LockWait::kUntilFree, &lock);
   }
@@ -320,7 +327,6 @@ Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite sit
   if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
     completed += "*.*";
   }
-  activity_.NoteName(completed);
   const Text resolved = Resolve(completed, Wildcards::kAllowed, site);
   searched_ = resolved;
   const std::size_t last_separator = resolved.find_last_of('\\');
@@ -337,8 +343,8 @@ Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite sit
   // A directory that is not there simply holds no match.
   if (status == ENOENT || status == ENOTDIR) return Text();
   if (status != 0) {
-    RaiseHostFailure(found.status == 0 ? found.host_path : std::string(), status,
-                     HostAction::kOpenForReading, site);
+    const std::string_view host_path = found.status == 0 ? std::string_view(found.host_path) : "";
+    RaiseHostFailure({completed, resolved, host_path}, status, HostAction::kOpenForReading, site);
   }
 
   Text first;
@@ -362,7 +368,9 @@ Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite sit
     // other failure leaves the search unanswered: taking it as "no match"
     // would keep an old route list and add this run's lines to it.
     if (entry == ENOENT || entry == ENOTDIR || entry == ELOOP) continue;
-    if (entry != 0) RaiseHostFailure(entry_path, entry, HostAction::kOpenForReading, site);
+    if (entry != 0) {
+      RaiseHostFailure({completed, resolved, entry_path}, entry, HostAction::kOpenForReading, site);
+    }
     if (info.kind != HostKind::kRegular) continue;
     if (for_writing) return *dos;
     first = *dos;
@@ -401,7 +409,7 @@ Text FileTable::DescribeEmptySearch(const Text& directory, const std::string& ho
     if (!dos || ++count > kShown) continue;
     if (!described.empty()) described += "; ";
     described += name;
-    if (name != *dos) described += ", seen as " + activity_.Shown(*dos) + ",";
+    if (name != *dos) described += ", seen as " + names_.Shown(*dos) + ",";
     if (IsHidden(name)) {
       described += " is hidden (its name begins with a dot)";
     } else if (std::find(passed_over.begin(), passed_over.end(), name) != passed_over.end()) {
@@ -410,16 +418,16 @@ Text FileTable::DescribeEmptySearch(const Text& directory, const std::string& ho
     } else if (MatchesPattern(*dos, pattern)) {
       described += " is not an ordinary file";
     } else {
-      described += " does not match " + activity_.Shown(pattern);
+      described += " does not match " + names_.Shown(pattern);
     }
   }
   if (count > kShown) described += "; and " + std::to_string(count - kShown) + " more";
   const std::string_view head = pattern.substr(0, pattern.find_first_of("*?."));
   if (described.empty() && !head.empty()) {
-    described = "no name in it begins with " + activity_.Shown(head);
+    described = "no name in it begins with " + names_.Shown(head);
   }
-  Text line = "the search for " + activity_.Shown(pattern) + " in " + activity_.Shown(directory) +
-              " (" + host_directory + ") found nothing";
+  Text line = "the search for " + names_.Shown(pattern) + " in " + names_.Shown(directory) + " (" +
+              host_directory + ") found nothing";
   if (!described.empty()) line += "; " + described;
   return line;
 }
@@ -431,37 +439,35 @@ bool FileTable::LastSearchWouldFind(std::string_view resolved) const {
          MatchesPattern(resolved.substr(split + 1), std::string_view(searched_).substr(split + 1));
 }
 
-void FileTable::DeleteFile(std::string_view name, RaiseSite site) {
-  activity_.NoteName(name);
+FileTable::Deletion FileTable::DeleteFile(std::string_view name, RaiseSite site) {
   // The empty name names no file at all.
-  if (name.empty()) RaiseError(kFileNotFound, site);
+  if (name.empty()) RaiseOn({name}, kFileNotFound, site);
   // Wildcards are refused: a deletion takes only ever the one file named.
   const Text resolved = Resolve(name, Wildcards::kRefused, site);
+  FileSubject subject{name, resolved};
   if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
-    RaiseAlreadyOpen(site);
+    RaiseAlreadyOpen(subject, site);
   }
   const HostLookup found = LookUp(resolved);
-  if (found.status != 0) RaiseLookUpFailure(found, HostAction::kDelete, site);
-  activity_.NoteHostPath(found.host_path);
+  if (found.status != 0) RaiseLookUpFailure(subject, found, HostAction::kDelete, site);
+  subject.host_path = found.host_path;
   // A hidden file can be named, but DOS deletes none.
   if (IsHidden(found.host_path)) {
-    activity_.NoteHint(kFileNotFound, {"it is hidden (its name begins with a dot)"});
-    RaiseError(kFileNotFound, site);
+    RaiseOn(subject, kFileNotFound, site, "it is hidden (its name begins with a dot)");
   }
   if (found.info.kind != HostKind::kDirectory && found.info.kind != HostKind::kRegular) {
-    activity_.NoteHint(kFileNotFound, {"it is not an ordinary file"});
-    RaiseError(kFileNotFound, site);
+    RaiseOn(subject, kFileNotFound, site, "it is not an ordinary file");
   }
-  if (RefusedForWriting(found.info)) RefuseWriting(activity_, found.info, site);
+  if (RefusedForWriting(found.info)) RefuseWriting(subject, found.info, site);
   // The look-up followed a link to the file it leads to; the removal takes
   // the link itself.
   HostInfo entry;
   if (const HostStatus status = host_.StatLink(found.host_path, &entry); status != 0) {
-    RaiseHostFailure(found.host_path, status, HostAction::kDelete, site);
+    RaiseHostFailure(subject, status, HostAction::kDelete, site);
   }
   const HostStatus status = host_.Remove(found.host_path);
-  if (status != 0) RaiseHostFailure(found.host_path, status, HostAction::kDelete, site);
-  last_deletion_ = Deletion{resolved, found.host_path, entry};
+  if (status != 0) RaiseHostFailure(subject, status, HostAction::kDelete, site);
+  return Deletion{resolved, found.host_path, entry};
 }
 
 }  // namespace tarnvel

@@ -17,7 +17,8 @@
 #include "dos/files/host_errors.h"
 #include "dos/files/host_lookup.h"
 #include "dos/run/raise_site.h"
-#include "dos/run/run_activity.h"
+#include "dos/run/run_error.h"
+#include "dos/run/shown_names.h"
 #include "dos/run/text.h"
 #include "platform/host_fs.h"
 #include "platform/terminal.h"
@@ -47,6 +48,24 @@ struct OpenFile {
   HostInfo info;
 };
 
+// The file an operation works on, by what the operation has learnt of it so
+// far: a failure is told with it.
+struct FileSubject {
+  std::string_view name = {};       // the name the operation was given
+  std::string_view resolved = {};   // its resolved DOS path, once formed
+  std::string_view host_path = {};  // the host entry behind it, once looked up
+  long line = 0;                    // the line being read, counted from 1; 0 for none
+};
+
+inline FileSubject SubjectOf(const OpenFile& file) { return {{}, file.resolved, file.host_path}; }
+
+// What a failure tells of subject, of the host's answer that caused it (0
+// for none) and of what the sysop should know (empty for nothing).
+Diagnosis Diagnosed(const FileSubject& subject, std::string_view hint = {}, HostStatus status = 0);
+// Ends the run with error number, told so.
+[[noreturn]] void RaiseOn(const FileSubject& subject, int number, RaiseSite site,
+                          std::string_view hint = {}, HostStatus status = 0);
+
 // Whether two descriptions are of the same file: the same device and inode.
 inline bool SameHostFile(const HostInfo& a, const HostInfo& b) {
   return a.device == b.device && a.inode == b.inode;
@@ -55,14 +74,13 @@ inline bool SameHostFile(const HostInfo& a, const HostInfo& b) {
 class FileTable {
  public:
   // Standard error tells the sysop at once when a run has to wait for
-  // another.
-  FileTable(HostFileSystem& host, ErrorStream& errors, RunActivity& activity)
-      : host_(host), errors_(errors), activity_(activity) {}
+  // another; names says how the names in what it is told are shown.
+  FileTable(HostFileSystem& host, ErrorStream& errors, ShownNames names)
+      : host_(host), errors_(errors), names_(names) {}
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
   HostFileSystem& host() { return host_; }
-  RunActivity& activity() { return activity_; }
 
   // The smallest file number that no open file uses.
   int NextFileNumber() const;
@@ -96,16 +114,14 @@ class FileTable {
     std::vector<std::string> others;
   };
   const Matches& LastSearchMatches() const { return search_matches_; }
-  void DeleteFile(std::string_view name, RaiseSite site);
-  // The entry the last deletion removed, described as it was itself: a
-  // symbolic link is removed, not the file it leads to. None before the
-  // first deletion.
+  // The entry a deletion removed, described as it was itself: a symbolic
+  // link is removed, not the file it leads to.
   struct Deletion {
     Text resolved;
     std::string host_path;
     HostInfo entry;
   };
-  const std::optional<Deletion>& LastDeletion() const { return last_deletion_; }
+  Deletion DeleteFile(std::string_view name, RaiseSite site);
 
   // For the line input and the output.
   //
@@ -119,7 +135,7 @@ class FileTable {
   // The host entry of resolved, its directory remembered from the last
   // look-up: a run names the same few files over and over. resolved is the
   // last name resolved.
-  HostLookup LookUp(const Text& resolved);
+  HostLookup LookUp(std::string_view resolved);
   // The directory lock of the run when host_path names an entry of the
   // locked directory, else kNoLock: a file written there is opened through
   // the lock's handle.
@@ -128,12 +144,13 @@ class FileTable {
   // DOS form, if any.
   const std::optional<NameClash>& FirstNameClash() const { return first_clash_; }
 
-  [[noreturn]] void RaiseHostFailure(std::string_view host_path, HostStatus status,
+  [[noreturn]] void RaiseHostFailure(const FileSubject& subject, HostStatus status,
                                      HostAction action, RaiseSite site);
-  // A failed look-up names a host path only where it knows one: the place
-  // of a missing last component.
-  [[noreturn]] void RaiseLookUpFailure(const HostLookup& found, HostAction action, RaiseSite site);
-  [[noreturn]] void RaiseAlreadyOpen(RaiseSite site);
+  // A failed look-up of subject's resolved name names a host path only
+  // where it knows one: the place of a missing last component.
+  [[noreturn]] void RaiseLookUpFailure(FileSubject subject, const HostLookup& found,
+                                       HostAction action, RaiseSite site);
+  [[noreturn]] void RaiseAlreadyOpen(const FileSubject& subject, RaiseSite site);
 
  private:
   // A run names its route list twice for every line, and its drive map and
@@ -162,7 +179,7 @@ class FileTable {
 
   HostFileSystem& host_;
   ErrorStream& errors_;
-  RunActivity& activity_;
+  const ShownNames names_;
   // Each open file stays where it is while others come and go.
   std::vector<std::unique_ptr<OpenFile>> open_files_;
   // The lock of the directory the run writes in, kNoLock for none, and
@@ -177,7 +194,6 @@ class FileTable {
   Text searched_;  // the resolved pattern of the last search
   Text empty_search_;
   Matches search_matches_;
-  std::optional<Deletion> last_deletion_;
 };
 
 // Only a regular file takes what the program writes: a FIFO would take a
@@ -185,7 +201,8 @@ class FileTable {
 // keeps to the owner's write bit itself, so that a read-only route list is
 // refused even for root.
 bool RefusedForWriting(const HostInfo& info);
-// The reason the program refuses to write a file, for the sysop.
-[[noreturn]] void RefuseWriting(RunActivity& activity, const HostInfo& info, RaiseSite site);
+// Ends the run for a file the program refuses to write, telling the sysop
+// why.
+[[noreturn]] void RefuseWriting(const FileSubject& subject, const HostInfo& info, RaiseSite site);
 
 }  // namespace tarnvel

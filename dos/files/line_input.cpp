@@ -37,28 +37,28 @@ bool HasControlByte(std::uint64_t word) {
 
 }  // namespace
 
-void LineInput::OpenForReading(std::string_view name, int number, RaiseSite site) {
+const OpenFile& LineInput::OpenForReading(std::string_view name, int number, RaiseSite site) {
   Text resolved = files_.CheckOpen(name, number, site);
-  if (files_.IsOpenInMode(resolved, {FileMode::kAppend})) files_.RaiseAlreadyOpen(site);
+  FileSubject subject{name, resolved};
+  if (files_.IsOpenInMode(resolved, {FileMode::kAppend})) files_.RaiseAlreadyOpen(subject, site);
   const HostLookup found = files_.LookUp(resolved);
-  if (found.status != 0) files_.RaiseLookUpFailure(found, HostAction::kOpenForReading, site);
-  files_.activity().NoteHostPath(found.host_path);
+  if (found.status != 0) {
+    files_.RaiseLookUpFailure(subject, found, HostAction::kOpenForReading, site);
+  }
+  subject.host_path = found.host_path;
   if (found.info.kind == HostKind::kDirectory) {
-    files_.activity().NoteHint(kPathFileAccessError, {"it is a directory"});
-    RaiseError(kPathFileAccessError, site);
+    RaiseOn(subject, kPathFileAccessError, site, "it is a directory");
   }
   int handle = -1;
   const HostStatus status = files_.host().Open(found.host_path, HostAccess::kRead, false, &handle);
-  if (status != 0) {
-    files_.RaiseHostFailure(found.host_path, status, HostAction::kOpenForReading, site);
-  }
+  if (status != 0) files_.RaiseHostFailure(subject, status, HostAction::kOpenForReading, site);
   auto file = std::make_unique<InputFile>(number, FileMode::kInput, std::move(resolved), handle);
   file->host_path = found.host_path;
   file->info = found.info;
   file->size_at_open = found.info.size;
   file->byte_stream =
       found.info.kind == HostKind::kCharDevice || found.info.kind == HostKind::kFifo;
-  files_.Add(std::move(file));
+  return files_.Add(std::move(file));
 }
 
 void LineInput::ReadLine(int number, Text& line, RaiseSite site) {
@@ -92,7 +92,7 @@ bool LineInput::AtEndOfFile(int number, RaiseSite site) {
 InputFile& LineInput::Numbered(int number, RaiseSite site) {
   OpenFile* file = files_.Find(number);
   if (!file) RaiseError(kBadFileNameOrNumber, site);
-  if (file->mode != FileMode::kInput) RaiseError(kBadFileMode, site);
+  if (file->mode != FileMode::kInput) RaiseOn(SubjectOf(*file), kBadFileMode, site);
   return static_cast<InputFile&>(*file);
 }
 
@@ -201,17 +201,15 @@ void LineInput::AppendToLine(const InputFile& file, Text& line, char c, RaiseSit
 }
 
 void LineInput::RaiseLineTooLong(const InputFile& file, RaiseSite site) {
-  files_.activity().NoteHint(kIllegalFunctionCall, {"the line is longer than 32,766 characters "
-                                                    "(LF line ends? convert with unix2dos)"});
-  RaiseOnFile(file, kIllegalFunctionCall, site);
+  RaiseOnFile(file, kIllegalFunctionCall, site, 0,
+              "the line is longer than 32,766 characters (LF line ends? convert with unix2dos)");
 }
 
 // A failure of an operation on an open file, told with the file's names, the
-// line being read and the host's answer (0 for none).
-void LineInput::RaiseOnFile(const InputFile& file, int number, RaiseSite site, HostStatus status) {
-  files_.activity().NoteFile(file.resolved, file.host_path, file.lines_read + 1);
-  files_.activity().NoteHostError(status);
-  RaiseError(number, site);
+// line being read, the host's answer (0 for none) and the hint.
+void LineInput::RaiseOnFile(const InputFile& file, int number, RaiseSite site, HostStatus status,
+                            std::string_view hint) {
+  RaiseOn({{}, file.resolved, file.host_path, file.lines_read + 1}, number, site, hint, status);
 }
 
 }  // namespace tarnvel

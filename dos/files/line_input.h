@@ -51,7 +51,8 @@ class LineInput {
  public:
   explicit LineInput(FileTable& files) : files_(files) {}
 
-  void OpenForReading(std::string_view name, int number, RaiseSite site);
+  // The file opened, as the table holds it while it is open.
+  const OpenFile& OpenForReading(std::string_view name, int number, RaiseSite site);
   // The next line of the file, without its line end, replaces line.
   void ReadLine(int number, Text& line, RaiseSite site);
   // True when the file is at its end; consumes nothing.
@@ -78,9 +79,9 @@ class LineInput {
   static void KeepFirstBytes(InputFile& file);
   void TakePlainRun(InputFile& file, Text& line, RaiseSite site);
   void AppendToLine(const InputFile& file, Text& line, char c, RaiseSite site);
-  [[noreturn]] void RaiseLineTooLong(const InputFile& file, RaiseSite site);
-  [[noreturn]] void RaiseOnFile(const InputFile& file, int number, RaiseSite site,
-                                HostStatus status = 0);
+  [[noreturn]] static void RaiseLineTooLong(const InputFile& file, RaiseSite site);
+  [[noreturn]] static void RaiseOnFile(const InputFile& file, int number, RaiseSite site,
+                                       HostStatus status = 0, std::string_view hint = {});
 
   FileTable& files_;
 };

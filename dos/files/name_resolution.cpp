@@ -5,11 +5,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dos/files/host_lookup.h"
-#include "dos/run/run_activity.h"
 #include "dos/run/run_error.h"
+#include "dos/run/shown_names.h"
 #include "platform/host_fs.h"
 
 namespace tarnvel {
@@ -20,18 +21,22 @@ constexpr std::size_t kMaxResolvedLength = 129;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The resolution of name fails with number, and the sysop is told why.
+[[noreturn]] void RefuseName(int number, std::string_view name, Text why, RaiseSite site) {
+  RaiseError(number, site, Diagnosis{.name = Text(name), .hint = std::move(why)});
+}
+
 // The current directory of the drive at host root, in DOS form without
 // drive and leading separator ("WORK\NODES"): the working directory when it
 // lies inside the root, else the root itself. A component without a DOS form
 // of its own is written by its short name, which takes a listing of the
 // directory that holds it.
-Text CurrentDirectory(HostFileSystem& host, RunActivity& activity, std::string_view root,
+Text CurrentDirectory(HostFileSystem& host, std::string_view name, std::string_view root,
                       ShortNameMemo& short_names, RaiseSite site) {
   while (!root.empty() && root.back() == '/') root.remove_suffix(1);
   const std::string cwd = host.WorkingDirectory();
   if (cwd.empty() || cwd.front() != '/') {
-    activity.NoteHint(kDeviceUnavailable, {"the working directory cannot be read"});
-    RaiseError(kDeviceUnavailable, site);
+    RefuseName(kDeviceUnavailable, name, "the working directory cannot be read", site);
   }
   std::string_view inside(cwd);
   if (inside == root) return Text();
@@ -45,11 +50,11 @@ Text CurrentDirectory(HostFileSystem& host, RunActivity& activity, std::string_v
     const HostStatus status =
         DosFormOfHostEntry(host, host_directory, host_name, short_names, &dos_name);
     if (status != 0) {
-      activity.NoteHint(kDeviceUnavailable,
-                        {"the working directory ", cwd, " cannot be written in DOS names (",
-                         host_directory, " could not be listed to give ", host_name,
-                         " a short name: ", std::strerror(status), ")"});
-      RaiseError(kDeviceUnavailable, site);
+      RefuseName(kDeviceUnavailable, name,
+                 HintText({"the working directory ", cwd, " cannot be written in DOS names (",
+                           host_directory, " could not be listed to give ", host_name,
+                           " a short name: ", std::strerror(status), ")"}),
+                 site);
     }
     if (!directory.empty()) directory += '\\';
     directory += dos_name;
@@ -61,20 +66,15 @@ Text CurrentDirectory(HostFileSystem& host, RunActivity& activity, std::string_v
 
 // Why a drive letter names no drive: the sysop's mapping of it, if any, and
 // what is wrong with it. A mapping that is set is never called missing.
-void NoteMissingDrive(HostFileSystem& host, RunActivity& activity, char drive) {
+Text WhyNoDrive(HostFileSystem& host, char drive) {
   const std::string_view letter(&drive, 1);
   const std::string variable = "TARNVEL_DRIVE_" + std::string(letter);
   const std::optional<std::string> mapping = host.DriveMapping(drive);
-  if (!mapping) {
-    activity.NoteHint(kDeviceUnavailable,
-                      {"drive ", letter, ": is not mapped, set ", variable, " to a directory"});
-    return;
-  }
+  if (!mapping)
+    return HintText({"drive ", letter, ": is not mapped, set ", variable, " to a directory"});
   if (mapping->empty()) {
-    activity.NoteHint(
-        kDeviceUnavailable,
+    return HintText(
         {variable, " is set but empty; set it to the directory of drive ", letter, ":"});
-    return;
   }
   HostInfo info;
   const HostStatus status = host.Stat(*mapping, &info);
@@ -90,14 +90,14 @@ void NoteMissingDrive(HostFileSystem& host, RunActivity& activity, char drive) {
   } else {
     why = "cannot be reached";
   }
-  activity.NoteHint(kDeviceUnavailable, {variable, "=", *mapping, ", but ", *mapping, " ", why});
+  return HintText({variable, "=", *mapping, ", but ", *mapping, " ", why});
 }
 
 // A component without a DOS form of its own that names a host entry all the
 // same (".fido", "my.node.d") is reached by the entry's short name: the
 // sysop is told which. Empty when directory (a resolved path) is not there
 // or holds no such entry.
-Text ShortNameOfEntry(HostFileSystem& host, const RunActivity& activity, std::string_view directory,
+Text ShortNameOfEntry(HostFileSystem& host, const ShownNames& shown, std::string_view directory,
                       std::string_view component, ShortNameMemo& short_names) {
   LookUpContext context;
   context.short_names = &short_names;
@@ -113,7 +113,7 @@ Text ShortNameOfEntry(HostFileSystem& host, const RunActivity& activity, std::st
     const std::string path = (found.host_path == "/" ? "" : found.host_path) + "/" + name;
     const bool folder = host.Stat(path, &info) == 0 && info.kind == HostKind::kDirectory;
     return Text("name the ") + (folder ? "folder " : "file ") + name + " by its short name " +
-           activity.Shown(*dos);
+           shown.Shown(*dos);
   }
   return {};
 }
@@ -121,7 +121,7 @@ Text ShortNameOfEntry(HostFileSystem& host, const RunActivity& activity, std::st
 // "." and ".." go away in the text of the name, before anything is looked
 // up; the first keep components (a network name's server) stay. *untouched
 // comes down to the fewest components that a ".." ever left.
-std::vector<std::string_view> ResolveDots(RunActivity& activity,
+std::vector<std::string_view> ResolveDots(std::string_view name,
                                           const std::vector<std::string_view>& components,
                                           std::size_t keep, std::size_t* untouched,
                                           RaiseSite site) {
@@ -130,10 +130,8 @@ std::vector<std::string_view> ResolveDots(RunActivity& activity,
     const std::string_view component = components[i];
     const bool kept = i < keep;
     if (!kept && component == "..") {
-      if (resolved.size() <= keep) {
-        activity.NoteHint(kBadFileName, {"\"..\" climbs above the root"});
-        RaiseError(kBadFileName, site);
-      }
+      if (resolved.size() <= keep)
+        RefuseName(kBadFileName, name, "\"..\" climbs above the root", site);
       resolved.pop_back();
       *untouched = std::min(*untouched, resolved.size());
     } else if (kept || component != ".") {
@@ -145,9 +143,10 @@ std::vector<std::string_view> ResolveDots(RunActivity& activity,
 
 }  // namespace
 
-Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view name,
+Text ResolveName(HostFileSystem& host, const ShownNames& names, std::string_view name,
                  Wildcards wildcards, ShortNameMemo* short_names, RaiseSite site,
                  std::size_t* working_components) {
+  const std::string_view given = name;
   const bool network = name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1]);
   Text start;                          // "D:" or the "\\" of a network name
   Text path;                           // the rest, from the root on
@@ -164,19 +163,15 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
     const bool letter = drive >= 'A' && drive <= 'Z';
     const std::string root = letter ? host.DriveRoot(drive) : std::string();
     if (root.empty()) {
-      if (letter) {
-        NoteMissingDrive(host, activity, drive);
-      } else {
-        activity.NoteHint(kDeviceUnavailable,
-                          {activity.Shown(std::string_view(&drive, 1)), ": is not a drive letter"});
-      }
-      RaiseError(kDeviceUnavailable, site);
+      RefuseName(kDeviceUnavailable, given,
+                 letter ? WhyNoDrive(host, drive)
+                        : names.Shown(std::string_view(&drive, 1)) + ": is not a drive letter",
+                 site);
     }
     start = {drive, ':'};
     if (name.empty() || !IsSeparator(name.front())) {
       ShortNameMemo for_this_name;
-      path =
-          CurrentDirectory(host, activity, root, short_names ? *short_names : for_this_name, site);
+      path = CurrentDirectory(host, given, root, short_names ? *short_names : for_this_name, site);
       current_components = SplitPath(path, "\\").size();
       path += '\\';
     }
@@ -188,10 +183,9 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
 
   std::size_t untouched = current_components;
   const std::vector<std::string_view> components =
-      ResolveDots(activity, SplitPath(path, "\\/"), network ? 1 : 0, &untouched, site);
+      ResolveDots(given, SplitPath(path, "\\/"), network ? 1 : 0, &untouched, site);
   if (network && components.empty()) {
-    activity.NoteHint(kBadFileName, {"a network name needs a server name"});
-    RaiseError(kBadFileName, site);
+    RefuseName(kBadFileName, given, "a network name needs a server name", site);
   }
 
   Text resolved = start;
@@ -201,22 +195,23 @@ Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view n
     const std::optional<Text> dos_name = ShortenComponent(components[i], allowed);
     if (!dos_name) {
       ShortNameMemo for_this_name;
-      const Text short_name = ShortNameOfEntry(host, activity, resolved, components[i],
+      const Text short_name = ShortNameOfEntry(host, names, resolved, components[i],
                                                short_names ? *short_names : for_this_name);
-      activity.NoteHint(kBadFileName,
-                        {activity.Shown(components[i]), " ", WhyNoDosForm(components[i], allowed),
-                         short_name.empty() ? "" : "; ", short_name});
-      RaiseError(kBadFileName, site);
+      RefuseName(kBadFileName, given,
+                 HintText({names.Shown(components[i]), " ", WhyNoDosForm(components[i], allowed),
+                           short_name.empty() ? "" : "; ", short_name}),
+                 site);
     }
     if (i > 0 || !network) resolved += '\\';
     resolved += *dos_name;
   }
   if (components.empty()) resolved += '\\';
   if (resolved.size() > kMaxResolvedLength) {
-    activity.NoteResolved(resolved);
-    activity.NoteHint(kBadFileName, {"the path has ", std::to_string(resolved.size()),
-                                     " characters, more than 129"});
-    RaiseError(kBadFileName, site);
+    Text hint =
+        HintText({"the path has ", std::to_string(resolved.size()), " characters, more than 129"});
+    RaiseError(
+        kBadFileName, site,
+        Diagnosis{.name = Text(given), .resolved = std::move(resolved), .hint = std::move(hint)});
   }
   if (working_components) {
     *working_components = untouched == current_components ? current_components : 0;

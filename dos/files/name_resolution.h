@@ -14,8 +14,8 @@
 namespace tarnvel {
 
 class HostFileSystem;
-struct RunActivity;
 struct ShortNameMemo;
+struct ShownNames;
 
 // Resolves name with the current drive (C:) and the current directory of its
 // drive, "." and "..", capitals, the component checks and the 129-character
@@ -30,7 +30,8 @@ struct ShortNameMemo;
 // first) or, for a relative name only, a current directory that cannot be
 // read (the working directory is gone, or a directory on its way cannot be
 // listed to give a component its short name); 64 "Bad file name" for a name
-// that breaks a rule; activity is told why. wildcards says whether "*" and "?" may stand in the
+// that breaks a rule; the error tells the name and why, with names as
+// names shows them. wildcards says whether "*" and "?" may stand in the
 // last component; elsewhere they are always refused. short_names keeps the
 // short names given in the working directory's path for the run's next
 // names; without it they are given afresh.
@@ -40,7 +41,7 @@ struct ShortNameMemo;
 // the current directory, when no ".." took any of them off; 0 for any other
 // name. A look-up starts from the working directory for those, since its
 // DOS components may name a sibling of the same DOS form as well.
-Text ResolveName(HostFileSystem& host, RunActivity& activity, std::string_view name,
+Text ResolveName(HostFileSystem& host, const ShownNames& names, std::string_view name,
                  Wildcards wildcards, ShortNameMemo* short_names, RaiseSite site,
                  std::size_t* working_components = nullptr);
 

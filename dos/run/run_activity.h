@@ -1,75 +1,89 @@
 #pragma once
 
-// What the run is doing: kept up to date by the steps of the run and by the
-// services where they learn it, so that a run error can tell the sysop, in
-// the terms of a Unix tool, what failed and why. Nothing here changes what
-// the run does; the entry point reads it when a run error reaches it.
+// What the run is doing: each step of the run opens a Step while it works,
+// an inner step (showing a host line) inside an outer one (reading the
+// nodelist), and notes there what it knows that the operations it asks for
+// do not: the configuration line a name came from, what that line shows of
+// a slip, a hint for an error it expects. Only the steps write here, and
+// nothing the run decides reads it. When a failure ends the run, the
+// innermost step it passed through is kept for the line on standard error,
+// which joins it to what the failing operation knew.
 
-#include <initializer_list>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/run/text.h"
 
 namespace tarnvel {
 
-struct RunActivity {
-  std::string_view step;  // "opening the nodelist"; a text that lives for the whole run
-  Text name;              // the name the failing operation was given
-  Text resolved;          // its resolved DOS path, once formed
-  std::string host_path;  // the host entry behind it, once looked up
-  int host_errno = 0;     // the host's answer that caused the failure, 0 for none
-  long line = 0;          // the line being read, counted from 1; 0 for none
-  int hint_for = 0;       // the error number that the hint explains
-  Text hint;
+struct StepRecord {
+  std::string_view doing;  // "opening the nodelist"; a text that lives for the whole run
+  // The configuration line the step's name came from, told with the errors
+  // a name causes so that the sysop knows which line to fix; 0 for none.
+  long origin_line = 0;
+  Text origin_file;
   // What the step knows of the cause of an error that a name causes, said
   // after the hint: the step sees the configuration line behind a name, the
   // operation only the name.
   Text cause;
-  // The configuration line a name came from, told with the errors a name
-  // causes so that the sysop knows which line to fix; 0 for none.
-  long origin_line = 0;
-  Text origin_file;  // kept from step to step: it is told only with origin_line
-  // Whether the locale's character set is UTF-8: names are code page 850
-  // bytes and are then written as the screen shows them. Set once a run.
-  bool names_in_utf8 = false;
-
-  // A new step of the run: everything noted for the one before is forgotten.
-  void NoteStep(std::string_view new_step);
-  // The name an operation works on; what was noted of an earlier name goes.
-  void NoteName(std::string_view new_name);
-  void NoteResolved(std::string_view new_resolved) { resolved = new_resolved; }
-  void NoteHostPath(std::string_view new_host_path) { host_path = new_host_path; }
-  // The host's answer that made the operation fail; 0 for none.
-  void NoteHostError(int new_host_errno) { host_errno = new_host_errno; }
-  // A file worked on by its number: its resolved path, host path and line.
-  void NoteFile(std::string_view file_resolved, std::string_view file_host_path, long file_line);
-  // What to tell the sysop should the run end with error number: the pieces
-  // joined.
-  void NoteHint(int number, std::initializer_list<std::string_view> pieces);
-  // What the step knows of why its name would be wrong.
-  void NoteCause(std::initializer_list<std::string_view> pieces);
-  // The name the step works on is line line of configuration file file.
-  void NoteOrigin(long line, std::string_view file) {
-    origin_line = line;
-    // The same file every time in a run: copied once.
-    if (origin_file != file) origin_file.assign(file);
-  }
-  // A DOS name as the line shows it: in the locale's character set, as the
-  // screen shows it. Host paths go in as the host has them. Neither is made
-  // printable here: WriteStderrLine does that for the whole line.
-  Text Shown(std::string_view dos_name) const;
+  // What to tell the sysop should the step fail with error number hint_for.
+  int hint_for = 0;
+  Text hint;
+  // The file the step works on, told with an error that names none.
+  Text resolved;
+  std::string host_path;
 };
 
-// The line for standard error, without its line end:
-// "tarnvel: <step>: <DOS name> (<host path>) from line <n> of <file> line
-// <n>: <message>; <hint>; <cause>", each part only where it is known.
-Text DiagnosticLine(int number, const RunActivity& activity);
+class RunActivity {
+ public:
+  RunActivity() = default;
+  RunActivity(const RunActivity&) = delete;
+  RunActivity& operator=(const RunActivity&) = delete;
 
-// A line for standard error that tells what a run that goes on is doing,
-// with names as the diagnostic line shows them, without its line end:
-// "tarnvel: <doing> <DOS name> (<host path>)".
-Text NoticeLine(const RunActivity& activity, std::string_view doing, std::string_view name,
-                std::string_view host_path);
+  // What the innermost open step is doing; empty when none is open.
+  std::string_view Doing() const;
+  // The innermost step that the last failure passed through; a record with
+  // nothing in it when it passed through none.
+  const StepRecord& FailedStep() const;
+
+ private:
+  friend class Step;
+
+  // The open steps, outermost first, then records kept for their room: a
+  // step opened for every nodelist line allocates nothing.
+  std::vector<StepRecord> records_;
+  std::size_t open_ = 0;
+  std::optional<std::size_t> failed_;
+};
+
+// A step of the run, from its opening to the end of its scope.
+class Step {
+ public:
+  Step(RunActivity& activity, std::string_view doing);
+  ~Step();
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+
+  // The name the step works on is line line of configuration file file.
+  void NoteOrigin(long line, std::string_view file);
+  // What the step knows of why its name would be wrong.
+  void NoteCause(std::string_view cause);
+  // What to tell the sysop should the step fail with error number.
+  void NoteHint(int number, std::string_view hint);
+  // The file the step works on.
+  void NoteFile(std::string_view resolved, std::string_view host_path);
+
+ private:
+  StepRecord& Record() { return activity_.records_[index_]; }
+
+  RunActivity& activity_;
+  std::size_t index_;
+  // How many exceptions were on their way when the step opened: one more
+  // at its end is a failure that passes through it.
+  int exceptions_at_open_;
+};
 
 }  // namespace tarnvel

@@ -1,5 +1,7 @@
 #include "dos/run/run_error.h"
 
+#include <utility>
+
 namespace tarnvel {
 namespace {
 
@@ -45,7 +47,15 @@ std::uint16_t Fold16(std::string_view bytes, std::uint32_t seed) {
 
 }  // namespace
 
-void RaiseError(int number, RaiseSite site) { throw RunError{number, site}; }
+void RaiseError(int number, RaiseSite site, Diagnosis diagnosis) {
+  throw RunError{number, site, std::move(diagnosis)};
+}
+
+Text HintText(std::initializer_list<std::string_view> pieces) {
+  Text hint;
+  for (std::string_view piece : pieces) hint += piece;
+  return hint;
+}
 
 std::string_view ErrorMessage(int number) {
   for (const Message& m : kMessages) {

@@ -1,14 +1,18 @@
 #pragma once
 
 // The run error: the one way a failing operation leaves. RaiseError never
-// returns; it carries the error number and the site that asked for the
-// operation up to the entry point (RunProgram), which writes the error report
-// and the diagnostic line and ends the run.
+// returns; it carries the error number, the site that asked for the
+// operation and what the operation knew of its failure up to the entry point
+// (RunProgram), which writes the error report and the diagnostic line and
+// ends the run.
 
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "dos/run/raise_site.h"
+#include "dos/run/text.h"
 
 namespace tarnvel {
 
@@ -43,12 +47,27 @@ enum ErrorNumber : int {
   kFeatureRemoved = 80,
 };
 
+// What the failing operation knew of its failure, told to the sysop in the
+// terms of a Unix tool; each part empty or 0 where it knew none.
+struct Diagnosis {
+  Text name = {};              // the name the operation was given
+  Text resolved = {};          // its resolved DOS path, once formed
+  std::string host_path = {};  // the host entry behind it, once looked up
+  int host_errno = 0;          // the host's answer that caused the failure
+  long line = 0;               // the line being read, counted from 1
+  Text hint = {};              // what to tell the sysop of this error, names as shown
+};
+
 struct RunError {
   int number;
   RaiseSite site;
+  Diagnosis diagnosis = {};
 };
 
-[[noreturn]] void RaiseError(int number, RaiseSite site);
+[[noreturn]] void RaiseError(int number, RaiseSite site, Diagnosis diagnosis = {});
+
+// A hint made of pieces, joined in order.
+Text HintText(std::initializer_list<std::string_view> pieces);
 
 // The message of an error number; "Unprintable error" for a number the
 // program has no text for.
