@@ -76,7 +76,8 @@ class FileOutput {
   };
 
   OutputFile& Numbered(int number, RaiseSite site);
-  void RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end);
+  void RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end, RaiseSite site);
+  long LineEndsBefore(const OutputFile& file, std::int64_t from, RaiseSite site);
   HostOpen OpenForOutput(const Text& resolved, std::span<const HostAccess> accesses,
                          RaiseSite site);
   HostStatus OpenWithAccess(const std::string& path, std::span<const HostAccess> accesses,
