@@ -15,6 +15,9 @@
 namespace tarnvel {
 namespace {
 
+// The blocks in which a file is read back to count the lines it holds.
+constexpr std::size_t kReadBackBlock = 512;
+
 constexpr HostAccess kAppendAccess[] = {HostAccess::kReadWrite};
 // Read and write access, else write only, else read only: the open itself
 // succeeds wherever any access is granted.
@@ -312,7 +315,7 @@ void FileOutput::AppendBytes(OutputFile& file, std::string_view bytes, RaiseSite
       files_.host().Append(file.handle, bytes.data(), bytes.size(), &written, &end);
   if (status == 0) file.offset = end - static_cast<std::int64_t>(written);
   CheckWritten(file, bytes, written, status, file.offset, site);
-  RecordWrite(file, bytes, true);
+  RecordWrite(file, bytes, true, site);
   file.offset = end;
 }
 
@@ -339,7 +342,7 @@ void FileOutput::OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseS
     MoveToEndOfData(file, bytes, site);
     return;
   }
-  RecordWrite(file, bytes, false);
+  RecordWrite(file, bytes, false, site);
   file.offset += static_cast<std::int64_t>(written);
 }
 
@@ -372,13 +375,38 @@ void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, Raise
 }
 
 // The record of writes follows the file as this write's append found it.
-void FileOutput::RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end) {
+void FileOutput::RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end,
+                             RaiseSite site) {
   const AppendTail& append_tail = append_tail_;
   std::optional<FileEnd> found;
   if (append_tail.resolved == file.resolved) {
     found = FileEnd{append_tail.from, {append_tail.bytes.data(), append_tail.size}};
   }
-  writes_.Note(file, file.offset, bytes, at_end, found);
+  const std::optional<std::int64_t> loss_from = writes_.LossFrom(file, file.offset);
+  const long held = loss_from ? LineEndsBefore(file, *loss_from, site) : 0;
+  writes_.Note(file, file.offset, bytes, at_end, found, held);
+}
+
+// The CR LF pairs the file holds from offset from up to the write in hand,
+// read back from it. A file the host lets be written only cannot be read
+// back, and no line of it is counted.
+long FileOutput::LineEndsBefore(const OutputFile& file, std::int64_t from, RaiseSite site) {
+  if (!file.readable) return 0;
+  std::array<char, kReadBackBlock> block{};
+  long ends = 0;
+  char before = '\0';
+  for (std::int64_t at = from; at < file.offset;) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), file.offset - at));
+    const std::size_t got = ReadBytesAt(file, at, block.data(), want, site);
+    for (std::size_t i = 0; i < got; ++i) {
+      if (before == '\r' && block[i] == '\n') ++ends;
+      before = block[i];
+    }
+    if (got < want) break;
+    at += static_cast<std::int64_t>(got);
+  }
+  return ends;
 }
 
 // A file open for reading has no position to write at.

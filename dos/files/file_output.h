@@ -77,7 +77,8 @@ class FileOutput {
   };
 
   OutputFile& Numbered(int number, RaiseSite site);
-  void RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end);
+  void RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end, RaiseSite site);
+  long LineEndsBefore(const OutputFile& file, std::int64_t from, RaiseSite site);
   HostOpen OpenForOutput(FileSubject subject, std::span<const HostAccess> accesses, RaiseSite site);
   HostStatus OpenWithAccess(const FileSubject& subject, std::span<const HostAccess> accesses,
                             bool create, HostOpen* opened, RaiseSite site);

@@ -1,34 +1,40 @@
 #include "dos/files/write_record.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dos/files/file_output.h"
 
 namespace tarnvel {
 
+std::optional<std::int64_t> WriteRecord::LossFrom(const OpenFile& file, std::int64_t offset) const {
+  if (made_ == 0 || resolved_ != file.resolved || offset >= end_) return std::nullopt;
+  if (offset == ExpectedPosition()) return std::nullopt;
+  return start_;
+}
+
 // A write goes where the file as its opens found it ends. Where the run's
 // own writes and the end-of-data rule put it, what it went over was this
-// run's doing: an earlier line that held a mark. Anywhere else, the writes
-// that it starts before were lost, to a removal, a cut or a shorter file in
-// its place, and the file is followed from then on as the append found it.
+// run's doing: an earlier line that held a mark. Anywhere else before the
+// end of the last write, the lines after it were lost, to a removal, a cut
+// or a shorter file in its place: the file holds no more of the lines than
+// the line ends before it. From then on the file is followed as the append
+// found it.
 void WriteRecord::Note(const OpenFile& file, std::int64_t offset, std::string_view bytes,
-                       bool at_end, std::optional<FileEnd> found) {
+                       bool at_end, std::optional<FileEnd> found, long held) {
+  if (LossFrom(file, offset)) lost_ = made_ - std::min(kept(), held);
   if (resolved_ != file.resolved) *this = WriteRecord();
   if (made_ == 0) {
     resolved_ = file.resolved;
     host_path_ = file.host_path;
     info_ = file.info;
+    start_ = offset;
   }
-  const bool own = made_ > 0 && offset == ExpectedPosition();
-  if (!own) {
+  if (made_ == 0 || offset != ExpectedPosition()) {
     tail_from_ = found ? found->from : offset;
     tail_.assign(found ? found->bytes : std::string_view());
   }
-  while (!ends_.empty() && ends_.back() > offset) {
-    ends_.pop_back();
-    if (!own) ++lost_;
-  }
-  ends_.push_back(offset + static_cast<std::int64_t>(bytes.size()));
+  end_ = offset + static_cast<std::int64_t>(bytes.size());
   ++made_;
   PutInTail(offset, bytes, at_end);
 }

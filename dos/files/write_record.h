@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "dos/files/file_table.h"
 
@@ -23,13 +22,23 @@ struct FileEnd {
   std::string_view bytes;
 };
 
+// The writes are lines, each ended by CR LF. Only the end the next write is
+// expected at is kept: the lines a loss leaves are counted in the file
+// itself, when the loss is seen, so the record stays the same size however
+// many lines are written.
 class WriteRecord {
  public:
+  // Where the lines still held are to be counted from, when a write to file
+  // at offset goes in before the end of this run's earlier writes to it:
+  // another program cut them off. None when it loses nothing.
+  std::optional<std::int64_t> LossFrom(const OpenFile& file, std::int64_t offset) const;
   // bytes went in whole at offset of file; at_end, the file ends with them.
   // found is the end of the file as the append last read it, when it read
-  // this file. A write to another file than the last starts a new record.
+  // this file. held is the number of line ends the file holds from
+  // LossFrom up to offset, when there is a loss. A write to another file
+  // than the last starts a new record.
   void Note(const OpenFile& file, std::int64_t offset, std::string_view bytes, bool at_end,
-            std::optional<FileEnd> found);
+            std::optional<FileEnd> found, long held);
 
   // The file and its host entry, and what the host told of it at the open
   // of the first write.
@@ -50,9 +59,9 @@ class WriteRecord {
   HostInfo info_;
   long made_ = 0;
   long lost_ = 0;
-  // The offset where each write ended, as far as it is still in the file;
-  // in order.
-  std::vector<std::int64_t> ends_;
+  // Where the first write began and where the last one ended.
+  std::int64_t start_ = 0;
+  std::int64_t end_ = 0;
   // The last bytes of the file as known (at most the append's window), from
   // tail_from_ on; what lies before is not known.
   std::int64_t tail_from_ = 0;
