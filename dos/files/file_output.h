@@ -19,9 +19,6 @@
 
 namespace tarnvel {
 
-// How far back from the end an append looks for an end-of-data mark.
-inline constexpr std::int64_t kAppendMarkWindow = 128;
-
 // A file open for output and where its next byte goes.
 struct OutputFile : OpenFile {
   using OpenFile::OpenFile;

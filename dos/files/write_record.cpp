@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dos/files/file_output.h"
+#include "dos/files/file_table.h"
 
 namespace tarnvel {
 

@@ -16,6 +16,9 @@
 
 namespace tarnvel {
 
+// How far back from the end an append looks for an end-of-data mark.
+inline constexpr std::int64_t kAppendMarkWindow = 128;
+
 // The last bytes of a file, from offset from on, as a read found them.
 struct FileEnd {
   std::int64_t from = 0;
