@@ -218,9 +218,8 @@ TEST_F(RouteList, WriteFailuresBecomeTheirErrorNumbers) {
 // the run ends before anything is written, rather than the position
 // wrapping round and the line going over the head of the file.
 TEST(RouteListOnLinux, PositionsPastTwoGibibytesEndTheRunBeforeAnyWrite) {
-  char directory[] = "/tmp/tarnvel-big-XXXXXX";
-  ASSERT_NE(mkdtemp(directory), nullptr);
-  const std::string path = std::string(directory) + "/ROUTES.LST";
+  testing::ScratchDirectory directory;
+  const std::string path = directory / "ROUTES.LST";
   LinuxHost host;
   struct BigCase {
     off_t length;
@@ -249,16 +248,13 @@ TEST(RouteListOnLinux, PositionsPastTwoGibibytesEndTheRunBeforeAnyWrite) {
     close(check);
     EXPECT_EQ(head, '\0') << c.length;  // the head of the file is untouched
   }
-  unlink(path.c_str());
-  rmdir(directory);
 }
 
 // The same replacements on the real host, where the opens answer from the
 // descriptor: each is refused, or written to, as at the first line.
 TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
-  char directory[] = "/tmp/tarnvel-kinds-XXXXXX";
-  ASSERT_NE(mkdtemp(directory), nullptr);
-  const std::string path = std::string(directory) + "/ROUTES.LST";
+  testing::ScratchDirectory directory;
+  const std::string path = directory / "ROUTES.LST";
   struct KindCase {
     const char* what;
     std::function<void()> make;
@@ -308,7 +304,6 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
       rmdir(path.c_str());
     }
   }
-  rmdir(directory);
 }
 
 // The route list removed, cut or replaced by a shorter file between the two

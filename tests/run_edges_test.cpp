@@ -25,8 +25,6 @@ namespace {
 using testing::RunTarnvelProgramOn;
 using testing::ScratchDirectory;
 
-const std::string kConfig = "Net\r\nd:\\net\\nodelist\r\n all\r\nd:\\out\\routes.lst\r\n";
-
 // A nodelist of many nets, so that a run lasts long enough for another to
 // start while it goes on, and the route list it gives.
 struct LongNodelist {
@@ -47,7 +45,7 @@ class RunEdges : public ::testing::Test {
   RunEdges() {
     dir.MakeDirectory("NET");
     dir.MakeDirectory("OUT");
-    dir.Write("NODES.CFG", kConfig);
+    dir.Write("NODES.CFG", testing::kTypicalConfig);
   }
   std::vector<std::string> Drive() const { return {"TARNVEL_DRIVE_D=" + dir.path()}; }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,9 @@ ScratchDirectory::ScratchDirectory() {
   // "TN" and six letters or digits: a valid DOS name in any case.
   char name[] = "/tmp/TNXXXXXX";
   if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
-  path_ = name;
+  // Canonical, as the host gives the working directory and the drives.
+  char canonical[PATH_MAX];
+  path_ = realpath(name, canonical);
 }
 
 ScratchDirectory::~ScratchDirectory() {

@@ -9,6 +9,9 @@
 
 namespace tarnvel::testing {
 
+// A fresh directory under /tmp, by its canonical path, removed with all it
+// holds when the object goes; every test that needs files of its own on
+// the host makes one.
 class ScratchDirectory {
  public:
   ScratchDirectory();
@@ -28,6 +31,15 @@ class ScratchDirectory {
  private:
   std::string path_;
 };
+
+// The configuration of most whole runs: the nodelist NODELIST.* in D:\NET
+// and the route list in D:\OUT, with drive D: mapped to the run's folder.
+inline constexpr char kTypicalConfig[] =
+    "Example Net\r\nd:\\net\\nodelist\r\n all\r\nd:\\out\\routes.lst\r\n";
+
+// The configuration of a run in one folder: the nodelist NODELIST.* and the
+// route list ROUTES.LST in the folder the run starts in.
+inline constexpr char kOneFolderConfig[] = "Example Net\r\nnodelist\r\nall\r\nroutes.lst\r\n";
 
 struct RunResult {
   int status = -1;     // exit status, or 128 + signal

@@ -14,6 +14,7 @@
 namespace tarnvel {
 namespace {
 
+using testing::kTypicalConfig;
 using testing::ReportPattern;
 using testing::RunTarnvelProgram;
 using testing::ScratchDirectory;
@@ -116,9 +117,6 @@ const std::string kWorkedExample =
     "Host,101,Net_101,Elsewhere,Host_Sysop,000-0003,300,XA\r\n"
     "Zone,8,Eighth_Zone,Faraway,Coordinator,000-0004,300,XA\r\n"
     "Host,200,Net_200,Faraway,Host_Sysop,000-0005,300,XA\r\n";
-
-const std::string kTypicalConfig =
-    Config("Example Net", "d:\\net\\nodelist", " all", "d:\\out\\routes.lst");
 
 std::vector<WholeRunCase> WholeRunCases() {
   return {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/run_support.h"
 #include "tests/tmux_capture.h"
 #include "tools/screen_picture.h"
 
@@ -75,9 +76,6 @@ class ScreenPictureOnTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
-    char name[] = "/tmp/TPXXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
     fs::copy(kExamples, dir_ / "EX");
     std::ofstream(dir_ / "tmux.conf") << "set -g status off\n";
     tmux_ = "tmux -u -S " + (dir_ / "sock").string() + " -f " + (dir_ / "tmux.conf").string();
@@ -89,7 +87,6 @@ class ScreenPictureOnTerminal : public ::testing::Test {
   void TearDown() override {
     if (tmux_.empty()) return;
     std::system((tmux_ + " kill-server 2>/dev/null").c_str());
-    fs::remove_all(dir_);
   }
   // The exit status, once the program has ended.
   int Status() {
@@ -103,7 +100,8 @@ class ScreenPictureOnTerminal : public ::testing::Test {
     return CommandOutput(tmux_ + " capture-pane -p " + options);
   }
 
-  fs::path dir_;
+  testing::ScratchDirectory scratch_;
+  fs::path dir_ = scratch_.path();
   std::string tmux_;
 };
 
