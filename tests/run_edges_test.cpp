@@ -22,23 +22,9 @@
 namespace tarnvel {
 namespace {
 
+using testing::LongNodelist;
 using testing::RunTarnvelProgramOn;
 using testing::ScratchDirectory;
-
-// A nodelist of many nets, so that a run lasts long enough for another to
-// start while it goes on, and the route list it gives.
-struct LongNodelist {
-  std::string nodelist = "Zone,2,Zone_2,Somewhere,Zc,0,300\r\n";
-  std::string routes;
-
-  explicit LongNodelist(int nets) {
-    for (int net = 1; net <= nets; ++net) {
-      nodelist +=
-          "Host," + std::to_string(net) + ",Net,Somewhere,Hs,0,300\r\n,1,Node,There,S,0,300\r\n";
-      routes += "#2:" + std::to_string(net) + "/ALL\r\n";
-    }
-  }
-};
 
 class RunEdges : public ::testing::Test {
  protected:

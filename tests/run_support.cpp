@@ -58,6 +58,14 @@ void ScratchDirectory::MakeDirectory(const std::string& relative) const {
   std::filesystem::create_directories(*this / relative);
 }
 
+LongNodelist::LongNodelist(int nets) {
+  for (int net = 1; net <= nets; ++net) {
+    nodelist +=
+        "Host," + std::to_string(net) + ",Net,Somewhere,Hs,0,300\r\n,1,Node,There,S,0,300\r\n";
+    routes += "#2:" + std::to_string(net) + "/ALL\r\n";
+  }
+}
+
 namespace {
 
 constexpr uid_t kNobody = 65534;

@@ -41,6 +41,16 @@ inline constexpr char kTypicalConfig[] =
 // route list ROUTES.LST in the folder the run starts in.
 inline constexpr char kOneFolderConfig[] = "Example Net\r\nnodelist\r\nall\r\nroutes.lst\r\n";
 
+// A nodelist of many nets in zone 2, each host with a node, so that a run
+// lasts long enough for something to happen while it goes on, and the route
+// list it gives with the suffix ALL.
+struct LongNodelist {
+  std::string nodelist = "Zone,2,Zone_2,Somewhere,Zc,0,300\r\n";
+  std::string routes;
+
+  explicit LongNodelist(int nets);
+};
+
 struct RunResult {
   int status = -1;     // exit status, or 128 + signal
   std::string output;  // everything written to standard output
