@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -218,6 +219,34 @@ int StartTarnvelProgram(const std::vector<std::string>& words, const std::string
 
 std::string ReportPattern(const std::string& message) {
   return "\r\n" + message + " in module TARNVEL  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+}
+
+bool IsReport(const std::string& output, const std::string& message) {
+  return std::regex_match(output, std::regex(ReportPattern(message)));
+}
+
+std::string Config(const std::string& network, const std::string& base, const std::string& suffix,
+                   const std::string& routes) {
+  return network + "\r\n" + base + "\r\n" + suffix + "\r\n" + routes + "\r\n";
+}
+
+const std::string kBlanks24(24, ' ');
+
+std::string Header(const std::string& network) {
+  return "Processing " + network + " Nodelist File...\r\n\r\n";
+}
+std::string ZoneLines(const std::string& zone) { return "Found Zone : \r\n" + zone + ":\r\n"; }
+std::string HostLines(const std::string& zone, const std::string& net) {
+  return "Found Host : \r\n" + kBlanks24 + "\r\n" + zone + ":" + net + "\\\r\n";
+}
+
+std::string DosPath(const std::string& host_path) {
+  std::string dos = "C:" + host_path;
+  for (char& c : dos) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return dos;
 }
 
 }  // namespace tarnvel::testing

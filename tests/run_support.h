@@ -1,8 +1,11 @@
 #pragma once
 
 // Support for tests that run the real program: a scratch directory whose
-// path the program can name (every component a valid DOS name), and a run of
-// the program in a child with no controlling terminal.
+// path the program can name (every component a valid DOS name), a run of
+// the program in a child with no controlling terminal, and the texts such
+// runs are given and give.
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -98,5 +101,35 @@ void BindSocket(const std::string& path);
 
 // The report line's pattern: CR LF, message, module and address, CR LF.
 std::string ReportPattern(const std::string& message);
+// Whether output is the report of message and nothing else.
+bool IsReport(const std::string& output, const std::string& message);
+
+// A configuration file of these four lines.
+std::string Config(const std::string& network, const std::string& base, const std::string& suffix,
+                   const std::string& routes);
+
+// The transcript of a run without a terminal: the header, the lines of a
+// zone line and of a host line, and the last line of a complete run.
+std::string Header(const std::string& network);
+std::string ZoneLines(const std::string& zone);
+std::string HostLines(const std::string& zone, const std::string& net);
+inline const std::string kCompleted = "Processing Completed!\r\n";
+
+// The DOS name under which the program sees a host path on drive C:.
+std::string DosPath(const std::string& host_path);
+
+// Whole runs of the real program in a scratch directory that holds NET and
+// OUT, with drive D: mapped to it.
+class Run : public ::testing::Test {
+ protected:
+  Run() {
+    dir.MakeDirectory("NET");
+    dir.MakeDirectory("OUT");
+  }
+  RunResult Tarnvel(const std::vector<std::string>& words) {
+    return RunTarnvelProgram(words, dir.path(), {"TARNVEL_DRIVE_D=" + dir.path()});
+  }
+  ScratchDirectory dir;
+};
 
 }  // namespace tarnvel::testing
