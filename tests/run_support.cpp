@@ -240,6 +240,14 @@ std::string HostLines(const std::string& zone, const std::string& net) {
   return "Found Host : \r\n" + kBlanks24 + "\r\n" + zone + ":" + net + "\\\r\n";
 }
 
+std::string NameClashLine(const std::string& dos_name, const std::string& directory,
+                          const std::string& taken_and_others) {
+  return "tarnvel: warning: " + dos_name + " matches more than one entry of " + directory + ": " +
+         taken_and_others +
+         "; they have the same DOS form, and the first one the folder lists is used, which need "
+         "not stay so: rename the others\n";
+}
+
 std::string DosPath(const std::string& host_path) {
   std::string dos = "C:" + host_path;
   for (char& c : dos) {

@@ -115,6 +115,11 @@ std::string ZoneLines(const std::string& zone);
 std::string HostLines(const std::string& zone, const std::string& net);
 inline const std::string kCompleted = "Processing Completed!\r\n";
 
+// The warning that a name matches entries of one DOS form in directory: the
+// one taken and the others.
+std::string NameClashLine(const std::string& dos_name, const std::string& directory,
+                          const std::string& taken_and_others);
+
 // The DOS name under which the program sees a host path on drive C:.
 std::string DosPath(const std::string& host_path);
 

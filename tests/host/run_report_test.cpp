@@ -1,5 +1,6 @@
 // Whole runs of the real program that fail: the report they end with, its
-// address, and what each failing step leaves of the route list.
+// address, which names the site that failed, and what each failing step
+// leaves of the route list.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/run_error.h"
+#include "routegen/raise_sites.h"
 #include "tests/run_support.h"
 
 namespace tarnvel {
@@ -52,6 +55,29 @@ TEST_F(Run, CallSitesTellFailingPlacesApart) {
   ASSERT_TRUE(std::regex_search(short_config.output, second, address));
   EXPECT_EQ(first[1], second[1]);
   EXPECT_NE(first[2], second[2]);
+}
+
+// Whole runs that fail at known places carry those places' addresses.
+TEST(RaiseSites, AReportCarriesTheAddressOfTheSiteThatFailed) {
+  testing::ScratchDirectory dir;
+  dir.Write("THREE.CFG", "a\r\nb\r\nc\r\n");
+  dir.Write("NOLIST.CFG", "Net\r\nnosuch\\nodelist\r\nall\r\nroutes.lst\r\n");
+  struct SiteCase {
+    std::vector<std::string> words;
+    RaiseSite site;
+  };
+  const SiteCase cases[] = {
+      {{}, site::kOpenConfiguration},
+      {{"three.cfg"}, site::kReadRouteListPath},
+      {{"nolist.cfg"}, site::kOpenNodelist},
+  };
+  const std::regex address("at address D3A9:([0-9A-F]{4})\r\n");
+  for (const SiteCase& c : cases) {
+    const testing::RunResult result = testing::RunTarnvelProgram(c.words, dir.path());
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(result.output, match, address)) << c.site.name;
+    EXPECT_EQ(std::stoi(match[1], nullptr, 16), ReportOffset(c.site)) << c.site.name;
+  }
 }
 
 TEST_F(Run, EachFailingStepLeavesWhatItsPlaceInTheRunPromises) {
