@@ -19,6 +19,7 @@
 #include "testing/faulty_host.h"
 #include "testing/memory_host.h"
 #include "testing/memory_terminal.h"
+#include "tests/run_support.h"
 
 namespace tarnvel {
 namespace {
@@ -204,8 +205,7 @@ class TracingHost : public FaultyDisk, public ForwardingHost {
 // spans several blocks and names four nets; an old route list is there to
 // be removed, and another file beside it must stay as it is.
 void Furnish(MemoryHost& host) {
-  host.AddFile("/work/NODES.CFG",
-               "Example Net\r\nd:\\net\\nodelist\r\n all\r\nd:\\out\\routes.lst\r\n");
+  host.AddFile("/work/NODES.CFG", testing::kTypicalConfig);
   std::string nodelist = ";A sample nodelist\r\nZone,7,Seventh_Zone,Nowhere,Zc,000-0000,300,XA\r\n";
   for (int net = 100; net < 104; ++net) {
     nodelist +=

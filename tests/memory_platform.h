@@ -2,7 +2,8 @@
 
 // A run's run-time over an in-memory host, for tests of the services and
 // steps: a working directory of C:\WORK, and no console. The run reaches
-// the host through faults, which a test arranges failures on.
+// the host through faults, which a test arranges failures on. And the steps
+// over a run-time of their own, on any host.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "dos/run/run_error.h"
 #include "dos/run_time.h"
+#include "routegen/route_generator.h"
 #include "testing/faulty_host.h"
 #include "testing/memory_host.h"
 #include "testing/memory_terminal.h"
@@ -34,6 +36,18 @@ class MemoryPlatformTest : public ::testing::Test {
   FileTable& table = run.files.table;
   LineInput& input = run.files.input;
   FileOutput& output = run.files.output;
+};
+
+// The steps over a run-time of their own on host, as a run has them.
+struct StepsOver {
+  explicit StepsOver(HostFileSystem& host)
+      : run(host, terminal, terminal, terminal, {}), steps(run) {}
+  ~StepsOver() { run.files.table.CloseAllFiles(); }
+
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
+  RunTime run;
+  RouteGenerator steps;
+  RunState& state = steps.state();
 };
 
 // The error number that operation raises, or 0 when it raises none.

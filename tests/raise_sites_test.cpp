@@ -7,14 +7,12 @@
 
 #include <cstdint>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
 #include "dos/run/run_error.h"
 #include "dos/run_program.h"
 #include "routegen/raise_sites.h"
-#include "tests/run_support.h"
 
 namespace tarnvel {
 namespace {
@@ -81,29 +79,6 @@ TEST(RaiseSites, EverySiteKeepsItsPinnedAddress) {
   // No two places share an address, and the table pins no site that is gone.
   EXPECT_EQ(offsets.size(), sites + 1);
   EXPECT_EQ(kPinnedOffsets.size(), sites + 1);
-}
-
-// Whole runs that fail at known places carry those places' addresses.
-TEST(RaiseSites, AReportCarriesTheAddressOfTheSiteThatFailed) {
-  testing::ScratchDirectory dir;
-  dir.Write("THREE.CFG", "a\r\nb\r\nc\r\n");
-  dir.Write("NOLIST.CFG", "Net\r\nnosuch\\nodelist\r\nall\r\nroutes.lst\r\n");
-  struct SiteCase {
-    std::vector<std::string> words;
-    RaiseSite site;
-  };
-  const SiteCase cases[] = {
-      {{}, site::kOpenConfiguration},
-      {{"three.cfg"}, site::kReadRouteListPath},
-      {{"nolist.cfg"}, site::kOpenNodelist},
-  };
-  const std::regex address("at address D3A9:([0-9A-F]{4})\r\n");
-  for (const SiteCase& c : cases) {
-    const testing::RunResult result = testing::RunTarnvelProgram(c.words, dir.path());
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(result.output, match, address)) << c.site.name;
-    EXPECT_EQ(std::stoi(match[1], nullptr, 16), ReportOffset(c.site)) << c.site.name;
-  }
 }
 
 }  // namespace

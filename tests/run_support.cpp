@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -20,7 +22,9 @@ ScratchDirectory::ScratchDirectory() {
   // "TN" and six letters or digits: a valid DOS name in any case.
   char name[] = "/tmp/TNXXXXXX";
   if (!mkdtemp(name)) throw std::runtime_error("mkdtemp failed");
-  path_ = name;
+  // Canonical, as the host gives the working directory and the drives.
+  char canonical[PATH_MAX];
+  path_ = realpath(name, canonical);
 }
 
 ScratchDirectory::~ScratchDirectory() {
@@ -53,6 +57,14 @@ bool ScratchDirectory::Exists(const std::string& relative) const {
 
 void ScratchDirectory::MakeDirectory(const std::string& relative) const {
   std::filesystem::create_directories(*this / relative);
+}
+
+LongNodelist::LongNodelist(int nets) {
+  for (int net = 1; net <= nets; ++net) {
+    nodelist +=
+        "Host," + std::to_string(net) + ",Net,Somewhere,Hs,0,300\r\n,1,Node,There,S,0,300\r\n";
+    routes += "#2:" + std::to_string(net) + "/ALL\r\n";
+  }
 }
 
 namespace {
@@ -207,6 +219,42 @@ int StartTarnvelProgram(const std::vector<std::string>& words, const std::string
 
 std::string ReportPattern(const std::string& message) {
   return "\r\n" + message + " in module TARNVEL  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+}
+
+bool IsReport(const std::string& output, const std::string& message) {
+  return std::regex_match(output, std::regex(ReportPattern(message)));
+}
+
+std::string Config(const std::string& network, const std::string& base, const std::string& suffix,
+                   const std::string& routes) {
+  return network + "\r\n" + base + "\r\n" + suffix + "\r\n" + routes + "\r\n";
+}
+
+const std::string kBlanks24(24, ' ');
+
+std::string Header(const std::string& network) {
+  return "Processing " + network + " Nodelist File...\r\n\r\n";
+}
+std::string ZoneLines(const std::string& zone) { return "Found Zone : \r\n" + zone + ":\r\n"; }
+std::string HostLines(const std::string& zone, const std::string& net) {
+  return "Found Host : \r\n" + kBlanks24 + "\r\n" + zone + ":" + net + "\\\r\n";
+}
+
+std::string NameClashLine(const std::string& dos_name, const std::string& directory,
+                          const std::string& taken_and_others) {
+  return "tarnvel: warning: " + dos_name + " matches more than one entry of " + directory + ": " +
+         taken_and_others +
+         "; they have the same DOS form, and the first one the folder lists is used, which need "
+         "not stay so: rename the others\n";
+}
+
+std::string DosPath(const std::string& host_path) {
+  std::string dos = "C:" + host_path;
+  for (char& c : dos) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return dos;
 }
 
 }  // namespace tarnvel::testing

@@ -21,14 +21,9 @@ using testing::ScratchDirectory;
 TEST(CrashSafety, AKilledRunLeavesAPrefixOfWholeRouteLines) {
   ScratchDirectory dir;
   dir.Write("NODES.CFG", "Net\r\nnodelist\r\n all\r\nroutes.lst\r\n");
-  std::string nodelist = "Zone,2,Zone_2,Somewhere,Zc,0,300\r\n";
-  std::string complete;
-  for (int net = 1; net <= 3000; ++net) {
-    nodelist +=
-        "Host," + std::to_string(net) + ",Net,Somewhere,Hs,0,300\r\n,1,Node,There,S,0,300\r\n";
-    complete += "#2:" + std::to_string(net) + "/ALL\r\n";
-  }
-  dir.Write("NODELIST.001", nodelist);
+  const testing::LongNodelist nets(3000);
+  const std::string& complete = nets.routes;
+  dir.Write("NODELIST.001", nets.nodelist);
 
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(testing::RunTarnvelProgram({"nodes.cfg"}, dir.path()).status, 0);

@@ -1,4 +1,5 @@
-// Whole runs of the real program on real files.
+// Whole runs of the real program that fail, and the one line each writes on
+// standard error: what failed, on which names, and the likely cause.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,37 +7,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "tests/run_support.h"
 
 namespace tarnvel {
 namespace {
 
+using testing::Config;
+using testing::DosPath;
+using testing::IsReport;
+using testing::kTypicalConfig;
 using testing::ReportPattern;
+using testing::Run;
 using testing::RunTarnvelProgram;
-using testing::ScratchDirectory;
-
-const std::string kBlanks24(24, ' ');
-
-std::string Config(const std::string& network, const std::string& base, const std::string& suffix,
-                   const std::string& routes) {
-  return network + "\r\n" + base + "\r\n" + suffix + "\r\n" + routes + "\r\n";
-}
-
-std::string Header(const std::string& network) {
-  return "Processing " + network + " Nodelist File...\r\n\r\n";
-}
-std::string ZoneLines(const std::string& zone) { return "Found Zone : \r\n" + zone + ":\r\n"; }
-std::string HostLines(const std::string& zone, const std::string& net) {
-  return "Found Host : \r\n" + kBlanks24 + "\r\n" + zone + ":" + net + "\\\r\n";
-}
-const std::string kCompleted = "Processing Completed!\r\n";
-
-bool IsReport(const std::string& output, const std::string& message) {
-  return std::regex_match(output, std::regex(ReportPattern(message)));
-}
 
 // A run with standard output on a terminal of columns by rows, where the
 // screen is drawn; output stays empty.
@@ -51,252 +37,6 @@ testing::RunResult RunOnTerminal(const std::vector<std::string>& words, const st
   const auto result = testing::RunTarnvelProgramOn("/dev/null", ptsname(master), words, cwd, env);
   close(master);
   return result;
-}
-
-class Run : public ::testing::Test {
- protected:
-  Run() {
-    dir.MakeDirectory("NET");
-    dir.MakeDirectory("OUT");
-  }
-  testing::RunResult Tarnvel(const std::vector<std::string>& words) {
-    return RunTarnvelProgram(words, dir.path(), {"TARNVEL_DRIVE_D=" + dir.path()});
-  }
-  ScratchDirectory dir;
-};
-
-TEST_F(Run, StartFailuresGiveTheExactReport) {
-  dir.Write("THREE.CFG", "a\r\nb\r\nc\r\n");
-  dir.Write("LF.CFG", "a\nb\nc\nd\n");
-  dir.MakeDirectory("ADIR");
-  struct StartCase {
-    std::vector<std::string> words;
-    const char* message;
-  };
-  const StartCase cases[] = {
-      {{}, "Bad file name or number"},           {{"missing.cfg"}, "File not found"},
-      {{"three.cfg"}, "Input past end of file"}, {{"lf.cfg"}, "Input past end of file"},
-      {{"nosuch\\nodes.cfg"}, "Path not found"}, {{"no+des.cfg"}, "Bad file name"},
-      {{"q:nodes.cfg"}, "Device unavailable"},   {{"adir"}, "Path/File access error"},
-  };
-  for (const auto& c : cases) {
-    const auto result = Tarnvel(c.words);
-    EXPECT_EQ(result.status, 255) << c.message;
-    EXPECT_TRUE(IsReport(result.output, c.message)) << c.message << ": " << result.output;
-  }
-}
-
-TEST_F(Run, CallSitesTellFailingPlacesApart) {
-  const auto no_name = Tarnvel({});
-  dir.Write("THREE.CFG", "a\r\nb\r\nc\r\n");
-  const auto short_config = Tarnvel({"three.cfg"});
-  const std::regex address("at address ([0-9A-F]{4}):([0-9A-F]{4})");
-  std::smatch first, second;
-  ASSERT_TRUE(std::regex_search(no_name.output, first, address));
-  ASSERT_TRUE(std::regex_search(short_config.output, second, address));
-  EXPECT_EQ(first[1], second[1]);
-  EXPECT_NE(first[2], second[2]);
-}
-
-struct WholeRunCase {
-  const char* what;
-  std::string config;
-  std::string nodelist;  // NET/NODELIST.123
-  std::string routes;    // OUT/ROUTES.LST afterwards, "<missing>" for none
-  std::string transcript;
-  int status;
-  const char* warning = "";  // what standard error tells, "" for nothing
-};
-
-const std::string kWorkedExample =
-    ";A sample nodelist\r\n"
-    "Zone,7,Seventh_Zone,Nowhere,Coordinator,000-0000,300,XA\r\n"
-    "Host,100,Net_100,Nowhere,Host_Sysop,000-0001,300,XA\r\n"
-    ",1,Node_1,Nowhere,Sysop_One,000-0002,300\r\n"
-    "Host,101,Net_101,Elsewhere,Host_Sysop,000-0003,300,XA\r\n"
-    "Zone,8,Eighth_Zone,Faraway,Coordinator,000-0004,300,XA\r\n"
-    "Host,200,Net_200,Faraway,Host_Sysop,000-0005,300,XA\r\n";
-
-const std::string kTypicalConfig =
-    Config("Example Net", "d:\\net\\nodelist", " all", "d:\\out\\routes.lst");
-
-std::vector<WholeRunCase> WholeRunCases() {
-  return {
-      {"worked example", kTypicalConfig, kWorkedExample,
-       "#7:100/ALL\r\n#7:101/ALL\r\n#8:200/ALL\r\n",
-       Header("Example Net") + ZoneLines("7") + HostLines("7", "100") + HostLines("7", "101") +
-           ZoneLines("8") + HostLines("8", "200") + kCompleted,
-       0},
-      {"host before any zone", kTypicalConfig, "Host,100,x\r\n", "#:100/ALL\r\n",
-       Header("Example Net") + HostLines("", "100") + kCompleted, 0,
-       "1 route line has an empty zone, from nodelist line 1"},
-      {"small letters and blanks",
-       Config("  my net ", "d:\\net\\nodelist", "  host  ", " D:\\OUT\\Routes.Lst  "),
-       "   zone,2,z\r\n   host,250,x  \r\n", "#2:250/HOST\r\n",
-       Header("  my net ") + ZoneLines("2") + HostLines("2", "250") + kCompleted, 0},
-      {"leading tab repeats the previous net", kTypicalConfig,
-       "Zone,1,z\r\nHost,10,a\r\n\tHost,11,b\r\n", "#1:10/ALL\r\n#1:10/ALL\r\n",
-       Header("Example Net") + ZoneLines("1") + HostLines("1", "10") + HostLines("1", "10") +
-           kCompleted,
-       0, "line 3 \"\\x09Host,11,b\" was taken as a host line"},
-      {"comment holding ZONE, keeps the zone", kTypicalConfig,
-       "Zone,2,z\r\n;ZONE,3,comment\r\nHost,5,x\r\n", "#2:5/ALL\r\n",
-       Header("Example Net") + ZoneLines("2") + ZoneLines("2") + HostLines("2", "5") + kCompleted,
-       0, "line 2 \";ZONE,3,comment\" was taken as a zone line"},
-      {"empty net field keeps the net", kTypicalConfig, "Zone,2,z\r\nHost,5,x\r\nHost,,y\r\n",
-       "#2:5/ALL\r\n#2:5/ALL\r\n",
-       Header("Example Net") + ZoneLines("2") + HostLines("2", "5") + HostLines("2", "5") +
-           kCompleted,
-       0},
-      {"fields without a further comma run to the end of the line", kTypicalConfig,
-       "Zone,2\r\nHost,100\r\nHost,\r\n", "#2:100/ALL\r\n#2:/ALL\r\n",
-       Header("Example Net") + ZoneLines("2") + HostLines("2", "100") + HostLines("2", "") +
-           kCompleted,
-       0, "1 route line has an empty net number, from nodelist line 3"},
-      {"end-of-data mark in the middle", kTypicalConfig, "Zone,2,z\r\nHost,5,x\r\n\x1AHost,6,y\r\n",
-       "#2:5/ALL\r\n", Header("Example Net") + ZoneLines("2") + HostLines("2", "5") + kCompleted, 0,
-       "end-of-data mark (^Z) at offset 20, in line 3"},
-      {"LF-only line ends make one line", kTypicalConfig, "Zone,2,z\nHost,5,x\nHost,6,y\n",
-       "<missing>", Header("Example Net") + ZoneLines("2") + kCompleted, 0, "LF line ends"},
-      {"no host lines leave no route list", kTypicalConfig, "Zone,2,z\r\n,1,node\r\n", "<missing>",
-       Header("Example Net") + ZoneLines("2") + kCompleted, 0, "has no host line"},
-      {"the longest route line, 32,767 bytes with its CR LF",
-       Config("N", "d:\\net\\nodelist", std::string(32758, 'x'), "d:\\out\\routes.lst"),
-       "Zone,7,z\r\nHost,100,a\r\n", "#7:100/" + std::string(32758, 'X') + "\r\n",
-       Header("N") + ZoneLines("7") + HostLines("7", "100") + kCompleted, 0},
-  };
-}
-
-TEST_F(Run, WholeRunsGiveExactRouteListsAndTranscripts) {
-  for (const auto& c : WholeRunCases()) {
-    ScratchDirectory fresh;
-    fresh.MakeDirectory("NET");
-    fresh.MakeDirectory("OUT");
-    fresh.Write("OUT/ROUTES.LST", "from an earlier run\r\n");
-    fresh.Write("NODES.CFG", c.config);
-    fresh.Write("NET/NODELIST.123", c.nodelist);
-    const auto result =
-        RunTarnvelProgram({"nodes.cfg"}, fresh.path(), {"TARNVEL_DRIVE_D=" + fresh.path()});
-    EXPECT_EQ(result.status, c.status) << c.what;
-    EXPECT_EQ(fresh.Read("OUT/ROUTES.LST"), c.routes) << c.what;
-    EXPECT_EQ(result.output, c.transcript) << c.what;
-    if (*c.warning == '\0') {
-      EXPECT_EQ(result.errors, "") << c.what;
-    } else {
-      EXPECT_NE(result.errors.find(c.warning), std::string::npos)
-          << c.what << ": " << result.errors;
-    }
-  }
-}
-
-TEST_F(Run, TheSearchResultDecidesTheNameOpened) {
-  struct SelectionCase {
-    const char* file;     // in NET, or "" for none
-    const char* message;  // "" when the run completes
-  };
-  const SelectionCase cases[] = {
-      {"NODELIST.123", ""},
-      {"NODELIST.AB", "Bad file name"},
-      {"NODELIST.A", "Bad file name"},
-      {"NODELIST", "File not found"},
-      {"", "File not found"},
-  };
-  for (const auto& c : cases) {
-    ScratchDirectory fresh;
-    fresh.MakeDirectory("NET");
-    fresh.Write("NODES.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\routes.lst"));
-    if (*c.file) fresh.Write(std::string("NET/") + c.file, "Host,1,a\r\n");
-    const auto result =
-        RunTarnvelProgram({"nodes.cfg"}, fresh.path(), {"TARNVEL_DRIVE_D=" + fresh.path()});
-    if (*c.message) {
-      EXPECT_EQ(result.status, 255) << c.file;
-      EXPECT_TRUE(IsReport(result.output, c.message)) << c.file << ": " << result.output;
-    } else {
-      EXPECT_EQ(result.status, 0) << c.file;
-      EXPECT_EQ(fresh.Read("ROUTES.LST"), "#:1/X\r\n");
-    }
-  }
-}
-
-TEST_F(Run, NodelistWithoutExtensionIsFoundButItsLastThreeLettersAreOpened) {
-  dir.Write("NODES.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\routes.lst"));
-  dir.Write("NET/NODELIST", "Host,1,a\r\n");
-  dir.Write("NET/NODELIST.IST", "Host,2,b\r\n");
-  // Listing order decides which is found; either way NODELIST.IST is read.
-  const auto result = Tarnvel({"nodes.cfg"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(dir.Read("ROUTES.LST"), "#:2/X\r\n");
-}
-
-TEST_F(Run, AConfigurationNamingItselfAsRouteListIsReplacedByTheRoutes) {
-  dir.Write("NODES.CFG", Config("N", "d:\\net\\nodelist", "x", "nodes.cfg"));
-  dir.Write("NET/NODELIST.123", "Zone,1,z\r\nHost,2,h\r\n");
-  const auto result = Tarnvel({"nodes.cfg"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(dir.Read("NODES.CFG"), "#1:2/X\r\n");
-}
-
-TEST_F(Run, EachFailingStepLeavesWhatItsPlaceInTheRunPromises) {
-  const std::string old = "#9:9/OLD\r\n";
-  // Steps 1 and 2: nothing is changed.
-  dir.Write("OUT/ROUTES.LST", old);
-  EXPECT_EQ(Tarnvel({"missing.cfg"}).status, 255);
-  EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), old);
-  // Step 3: the deletion is refused, the old file stays.
-  dir.Write("NODES.CFG", kTypicalConfig);
-  chmod((dir / "OUT/ROUTES.LST").c_str(), 0444);
-  EXPECT_TRUE(IsReport(Tarnvel({"nodes.cfg"}).output, "Path/File access error"));
-  EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), old);
-  chmod((dir / "OUT/ROUTES.LST").c_str(), 0644);
-  // Steps 4 to 7: the old file is gone, no new one exists.
-  EXPECT_TRUE(IsReport(Tarnvel({"nodes.cfg"}).output, "File not found"));
-  EXPECT_FALSE(dir.Exists("OUT/ROUTES.LST"));
-  // Step 8: the lines of the host lines before the failure stay.
-  dir.Write("NET/NODELIST.123", "Zone,1,z\r\nHost,2,a\r\nHost,3," + std::string(32767, 'x'));
-  const auto result = Tarnvel({"nodes.cfg"});
-  EXPECT_EQ(result.status, 255);
-  EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "#1:2/ALL\r\n");
-}
-
-TEST_F(Run, AFileSizeLimitEndsTheRunWithDiskFullAndOnlyWholeLines) {
-  dir.Write("NODES.CFG", kTypicalConfig);
-  dir.Write("NET/NODELIST.123", "Zone,2,z\r\nHost,250,a\r\nHost,251,b\r\nHost,252,c\r\n");
-  // Room for the first line (12 bytes) and half of the second.
-  const auto result =
-      RunTarnvelProgram({"nodes.cfg"}, dir.path(), {"TARNVEL_DRIVE_D=" + dir.path()}, 18);
-  EXPECT_EQ(result.status, 255);
-  const std::string before =
-      Header("Example Net") + ZoneLines("2") + HostLines("2", "250") + HostLines("2", "251");
-  ASSERT_TRUE(result.output.starts_with(before)) << result.output;
-  EXPECT_TRUE(IsReport(result.output.substr(before.size()), "Disk full")) << result.output;
-  EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "#2:250/ALL\r\n");
-}
-
-TEST_F(Run, AThousandsOfHostsNodelistGivesEveryRouteInOrder) {
-  std::string nodelist = ";S generated\r\n";
-  std::string routes;
-  for (int zone = 1; zone <= 3; ++zone) {
-    nodelist += "Zone," + std::to_string(zone) + ",Zone_" + std::to_string(zone) + ",x\r\n";
-    for (int net = 100; net < 1100; ++net) {
-      nodelist += "Host," + std::to_string(net) + ",Net,City,Sysop,1-2-3,9600,CM\r\n";
-      nodelist += ",1,Node,City,Sysop,1-2-4,9600\r\n";
-      routes += "#" + std::to_string(zone) + ":" + std::to_string(net) + "/ALL\r\n";
-    }
-  }
-  dir.Write("NODES.CFG", kTypicalConfig);
-  dir.Write("NET/NODELIST.123", nodelist + "\x1A");
-  EXPECT_EQ(Tarnvel({"nodes.cfg"}).status, 0);
-  EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), routes);
-}
-
-// The DOS name under which the program sees a host path on drive C:.
-std::string DosPath(const std::string& host_path) {
-  std::string dos = "C:" + host_path;
-  for (char& c : dos) {
-    if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return dos;
 }
 
 TEST_F(Run, EveryFailureTellsTheSysopOnStandardError) {
@@ -729,66 +469,6 @@ TEST_F(Run, AWorkingDirectoryThatCannotBeWrittenIsNamedWithItsReason) {
                                   " characters, more than 129\n");
 }
 
-// The README's first command, in a copy of the example inside a folder
-// named like an unpacked release.
-TEST_F(Run, TheExampleRunsInAReleaseFolder) {
-  const std::string examples = dir / "tarnvel-1.0.0/examples";
-  std::filesystem::create_directories(examples);
-  for (const char* file : {"nodes.cfg", "NODELIST.214", "EXPECTED.LST"}) {
-    std::filesystem::copy_file(std::string(TARNVEL_SOURCE_DIR) + "/examples/" + file,
-                               examples + "/" + file);
-  }
-  const auto result = RunTarnvelProgram({"nodes.cfg"}, examples);
-  EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(dir.Read("tarnvel-1.0.0/examples/ROUTES.LST"),
-            dir.Read("tarnvel-1.0.0/examples/EXPECTED.LST"));
-}
-
-// Line 2 names the nodelist's folder and line 4 the route list's by the
-// folder's short name; the route list is created in it under its DOS name.
-TEST_F(Run, FoldersWithoutADosFormOfTheirOwnAreNamedByTheirShortNames) {
-  const std::pair<std::string, std::string> folders[] = {
-      {".fido", "fido~1"}, {"my.node.d", "mynode~1.d"}, {"tarnvel-1.0.0", "tarnve~1.0"}};
-  for (const auto& [folder, short_name] : folders) {
-    dir.MakeDirectory(folder);
-    dir.Write(folder + "/nodelist.214", "Zone,2,z\r\nHost,5,x\r\n");
-    const std::string base = "d:\\" + short_name + "\\";
-    dir.Write("NODES.CFG", Config("N", base + "nodelist", "x", base + "routes.lst"));
-    for (int run = 1; run <= 2; ++run) {  // the second removes the first's route list
-      const auto result = Tarnvel({"nodes.cfg"});
-      EXPECT_EQ(result.status, 0) << folder << result.output;
-      EXPECT_EQ(result.errors, "") << folder;
-      EXPECT_EQ(dir.Read(folder + "/ROUTES.LST"), "#2:5/X\r\n") << folder << " run " << run;
-    }
-  }
-}
-
-// A dot file plays the part of a hidden file: named as the route list by its
-// short name, it is appended to, but the search does not find it, so it is
-// never removed.
-TEST_F(Run, AHiddenRouteListIsAppendedToAndNeverRemoved) {
-  dir.Write("OUT/.routes", "#1:1/OLD\r\n");
-  dir.Write("NET/NODELIST.214", "Zone,2,z\r\nHost,5,x\r\n");
-  dir.Write("NODES.CFG", Config("N", "d:\\net\\nodelist", "x", "d:\\out\\routes~1"));
-  EXPECT_EQ(Tarnvel({"nodes.cfg"}).status, 0);
-  EXPECT_EQ(dir.Read("OUT/.routes"), "#1:1/OLD\r\n#2:5/X\r\n");
-}
-
-// The command line capitalises a folder M\xC3\xA1laga (UTF-8) by code page
-// 850, line 2 only its a..z, and line 4 is normalised: all three find it.
-TEST_F(Run, AUtf8FolderIsFoundFromTheCommandLineAndTheConfiguration) {
-  const std::string malaga = "M\xC3\xA1laga";
-  dir.MakeDirectory(malaga);
-  dir.Write(malaga + "/n.cfg",
-            Config("N", "d:\\" + malaga + "\\nodelist", "x", "d:\\" + malaga + "\\routes.lst"));
-  dir.Write(malaga + "/nodelist.214", "Zone,2,z\r\nHost,5,x\r\n");
-  const auto result = Tarnvel({dir / malaga + "/n.cfg"});
-  EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(dir.Read(malaga + "/ROUTES.LST"), "#2:5/X\r\n");
-}
-
 TEST_F(Run, AFullDiskIsToldAsAShortWrite) {
   dir.Write("NODES.CFG", kTypicalConfig);
   dir.Write("NET/NODELIST.123", "Zone,2,z\r\nHost,250,a\r\nHost,251,b\r\n");
@@ -797,34 +477,6 @@ TEST_F(Run, AFullDiskIsToldAsAShortWrite) {
   EXPECT_EQ(result.errors, "tarnvel: appending a route line: D:\\OUT\\ROUTES.LST (" + dir.path() +
                                "/OUT/ROUTES.LST): Disk full; the host took fewer bytes than asked "
                                "(disk full or file size limit)\n");
-}
-
-TEST_F(Run, OptionWordsAreAnsweredWithoutTouchingAnything) {
-  for (const char* word : {"--help", "-h"}) {
-    const auto result = Tarnvel({word});
-    EXPECT_EQ(result.status, 0) << word;
-    EXPECT_TRUE(result.output.starts_with("usage: tarnvel CONFIG-FILE\n")) << word;
-    for (const char* status : {"  0 ", "  255 ", "  129 ", "  143 "}) {
-      EXPECT_NE(result.output.find(status), std::string::npos) << word << status;
-    }
-    EXPECT_EQ(result.errors, "") << word;
-  }
-  for (const char* word : {"--version", "-V"}) {
-    const auto result = Tarnvel({word});
-    EXPECT_EQ(result.status, 0) << word;
-    EXPECT_EQ(result.output, "tarnvel " TARNVEL_VERSION "\n") << word;
-    EXPECT_EQ(result.errors, "") << word;
-  }
-  // Nothing was created or removed in the directory the runs started in.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
-}
-
-TEST_F(Run, AConfigurationNamedLikeAnOptionIsGivenWithItsDirectory) {
-  dir.Write("--HELP", kTypicalConfig);
-  dir.Write("NET/NODELIST.123", "Zone,2,z\r\nHost,5,x\r\n");
-  const auto result = Tarnvel({"./--help"});
-  EXPECT_EQ(result.status, 0) << result.output << result.errors;
-  EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), "#2:5/ALL\r\n");
 }
 
 }  // namespace

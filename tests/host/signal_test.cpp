@@ -83,8 +83,6 @@ void WriteAndClose(int fd, std::string_view bytes) {
   std::signal(SIGPIPE, before);
 }
 
-constexpr char kConfiguration[] = "Example Net\r\nnodelist\r\nall\r\nroutes.lst\r\n";
-
 // The program in dir, in a session of its own, with the signals in ignored
 // ignored as a parent (nohup) leaves them; the configuration is written to
 // *configuration.
@@ -141,7 +139,7 @@ TEST(Signals, ASignalIgnoredAtStartStaysIgnored) {
     EXPECT_TRUE(WaitUntil([&] { return ReadingAPipe(pid); })) << name;
     kill(pid, run.signal);
     EXPECT_TRUE(WaitUntil([&] { return NothingPending(pid); })) << name;
-    WriteAndClose(configuration, kConfiguration);
+    WriteAndClose(configuration, testing::kOneFolderConfig);
     EXPECT_EQ(ExitStatus(pid), run.status) << name;
     EXPECT_EQ(dir.Read("ROUTES.LST"), run.ignored ? "#2:5/ALL\r\n#2:6/ALL\r\n" : "<missing>")
         << name;

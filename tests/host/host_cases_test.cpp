@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +27,7 @@
 #include "platform/linux_host.h"
 #include "testing/faulty_host.h"
 #include "testing/memory_host.h"
+#include "tests/run_support.h"
 
 namespace tarnvel {
 namespace {
@@ -59,9 +59,6 @@ class HostUnderTest {
 class LinuxTree : public HostUnderTest {
  public:
   LinuxTree() {
-    char pattern[] = "/tmp/tarnvel-cases-XXXXXX";
-    char canonical[PATH_MAX];
-    root_ = realpath(mkdtemp(pattern), canonical);
     std::ofstream(*this / "file", std::ios::binary) << "abc";
     mkdir((*this / "sub").c_str(), 0755);
     mkfifo((*this / "fifo").c_str(), 0644);
@@ -83,7 +80,6 @@ class LinuxTree : public HostUnderTest {
       EXPECT_EQ(chdir(old_directory_.c_str()), 0);
     }
     for (char letter : mapped_) unsetenv((std::string("TARNVEL_DRIVE_") + letter).c_str());
-    std::filesystem::remove_all(root_);
   }
 
   HostFileSystem& host() override { return host_; }
@@ -127,7 +123,8 @@ class LinuxTree : public HostUnderTest {
   }
 
  private:
-  std::string root_;
+  testing::ScratchDirectory scratch_;
+  std::string root_ = scratch_.path();
   LinuxHost host_;
   int held_ = -1;
   std::vector<char> mapped_;

@@ -10,36 +10,27 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <thread>
+
+#include "tests/run_support.h"
 
 namespace tarnvel {
 namespace {
 
 class LinuxHostTest : public ::testing::Test {
  protected:
-  LinuxHostTest() {
-    char pattern[] = "/tmp/tarnvel-host-XXXXXX";
-    dir = mkdtemp(pattern);
-    char canonical[PATH_MAX];
-    dir = realpath(dir.c_str(), canonical);
-  }
   ~LinuxHostTest() override {
     unsetenv("TARNVEL_DRIVE_D");
     unsetenv("TARNVEL_DRIVE_C");
-    std::filesystem::remove_all(dir);
   }
 
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-  }
+  void Write(const std::string& name, const std::string& bytes) { scratch.Write(name, bytes); }
 
-  std::string dir;
+  testing::ScratchDirectory scratch;
+  std::string dir = scratch.path();
   LinuxHost host;
 };
 

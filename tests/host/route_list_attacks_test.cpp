@@ -27,18 +27,12 @@ using testing::ScratchDirectory;
 
 constexpr uid_t kOtherUser = 65534;
 
-std::string Nodelist(int nets) {
-  std::string nodelist = "Zone,2,Zone_2,Somewhere,Zc,0,300\r\n";
-  for (int net = 1; net <= nets; ++net) nodelist += "Host," + std::to_string(net) + ",N,S,H,0\r\n";
-  return nodelist;
-}
-
 class RouteListAttacks : public ::testing::Test {
  protected:
   RouteListAttacks() {
     dir.MakeDirectory("OUT");
     dir.Write("NODES.CFG", "Net\r\nd:\\nodelist\r\n all\r\nd:\\out\\routes.lst\r\n");
-    dir.Write("NODELIST.123", Nodelist(20000));
+    dir.Write("NODELIST.123", testing::LongNodelist(20000).nodelist);
   }
   testing::RunResult Run() const {
     return RunTarnvelProgram({"d:\\nodes.cfg"}, dir.path(), {"TARNVEL_DRIVE_D=" + dir.path()});

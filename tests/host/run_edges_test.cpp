@@ -22,32 +22,16 @@
 namespace tarnvel {
 namespace {
 
+using testing::LongNodelist;
 using testing::RunTarnvelProgramOn;
 using testing::ScratchDirectory;
-
-const std::string kConfig = "Net\r\nd:\\net\\nodelist\r\n all\r\nd:\\out\\routes.lst\r\n";
-
-// A nodelist of many nets, so that a run lasts long enough for another to
-// start while it goes on, and the route list it gives.
-struct LongNodelist {
-  std::string nodelist = "Zone,2,Zone_2,Somewhere,Zc,0,300\r\n";
-  std::string routes;
-
-  explicit LongNodelist(int nets) {
-    for (int net = 1; net <= nets; ++net) {
-      nodelist +=
-          "Host," + std::to_string(net) + ",Net,Somewhere,Hs,0,300\r\n,1,Node,There,S,0,300\r\n";
-      routes += "#2:" + std::to_string(net) + "/ALL\r\n";
-    }
-  }
-};
 
 class RunEdges : public ::testing::Test {
  protected:
   RunEdges() {
     dir.MakeDirectory("NET");
     dir.MakeDirectory("OUT");
-    dir.Write("NODES.CFG", kConfig);
+    dir.Write("NODES.CFG", testing::kTypicalConfig);
   }
   std::vector<std::string> Drive() const { return {"TARNVEL_DRIVE_D=" + dir.path()}; }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/run_support.h"
 #include "tests/tmux_capture.h"
 
 namespace tarnvel {
@@ -74,10 +75,7 @@ enum class Job {
 class TmuxPane {
  public:
   TmuxPane(const std::string& command, int columns, int rows, Job job = Job::kCommand)
-      : dir_(fs::temp_directory_path() /
-             ("tarnvel-tmux-" + std::to_string(getpid()) + "-" + std::to_string(++count_))),
-        tmux_("tmux -u -S " + (dir_ / "sock").string() + " -f " + (dir_ / "tmux.conf").string()) {
-    fs::create_directories(dir_);
+      : tmux_("tmux -u -S " + (dir_ / "sock").string() + " -f " + (dir_ / "tmux.conf").string()) {
     const std::string d = dir_.string();
     std::ofstream(dir_ / "tmux.conf") << "set -g status off\n";
     std::ofstream(dir_ / "run.sh") << "echo $$ > " << d << "/pid\nexec " << command << "\n";
@@ -131,10 +129,7 @@ class TmuxPane {
 
   // Also when a case fails: the server goes, and its socket with the
   // scratch directory.
-  ~TmuxPane() {
-    std::system((tmux_ + " kill-server 2>/dev/null").c_str());
-    fs::remove_all(dir_);
-  }
+  ~TmuxPane() { std::system((tmux_ + " kill-server 2>/dev/null").c_str()); }
 
   std::string Socket() { return CommandOutput(tmux_ + " display -p '#{socket_path}'"); }
   int ServerPid() { return std::stoi(CommandOutput(tmux_ + " display -p '#{pid}'")); }
@@ -231,8 +226,8 @@ class TmuxPane {
     return end == std::string::npos || end + 2 >= stat.size() ? "" : stat.substr(end + 2);
   }
 
-  static inline int count_ = 0;
-  fs::path dir_;
+  testing::ScratchDirectory scratch_;
+  fs::path dir_ = scratch_.path();
   std::string tmux_;
 };
 
@@ -320,15 +315,11 @@ TEST_F(TerminalTest, RunPictureAtOtherSize) { ExpectRunPicture(Demo("run"), 100,
 // The real program on real files, in a scratch directory of its own.
 class WholeRunTerminalTest : public TerminalTest {
  protected:
-  WholeRunTerminalTest() {
-    char name[] = "/tmp/TNXXXXXX";
-    dir_ = mkdtemp(name);
-    std::ofstream(dir_ / "NODES.CFG") << "Example Net\r\nnodelist\r\nall\r\nroutes.lst\r\n";
-  }
-  ~WholeRunTerminalTest() override { fs::remove_all(dir_); }
+  WholeRunTerminalTest() { std::ofstream(dir_ / "NODES.CFG") << testing::kOneFolderConfig; }
   void Nodelist(const std::string& bytes) { std::ofstream(dir_ / "NODELIST.123") << bytes; }
   std::string Tarnvel() { return "env -C " + dir_.string() + " " + TARNVEL_BINARY + " nodes.cfg"; }
-  fs::path dir_;
+  testing::ScratchDirectory scratch_;
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(WholeRunTerminalTest, RunPictureWithZoneAndHostValues) {

@@ -17,6 +17,7 @@
 namespace tarnvel {
 namespace {
 
+using testing::DosPath;
 using testing::RunResult;
 using testing::ScratchDirectory;
 
@@ -25,16 +26,6 @@ std::string SourceFile(const std::string& relative) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-// The DOS name of a scratch folder's host path.
-std::string DosPath(const std::string& host_path) {
-  std::string dos = "C:" + host_path;
-  for (char& c : dos) {
-    if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return dos;
 }
 
 // Every entry of the tree: its mode, size, modification time and, for a
