@@ -30,8 +30,9 @@ int DryRun(const std::vector<std::string>& words, const tarnvel::StandardStreams
   tarnvel::LinuxChangeCheck check;
   tarnvel::DryRunHost host(linux_host, check);
   tarnvel::LinuxConsolelessTerminal terminal;
+  tarnvel::LinuxErrorStream errors;
   tarnvel::RunSummary summary;
-  const int status = tarnvel::RunTarnvel(file, host, terminal, &summary);
+  const int status = tarnvel::RunTarnvel(file, host, terminal, terminal, errors, &summary);
   const tarnvel::Text account = tarnvel::DryRunAccount(summary, host, status == 0);
   if (!account.empty() && !tarnvel::WriteAnswer(account, streams)) return kFailureStatus;
   return status;
@@ -54,5 +55,6 @@ int main(int argc, char** argv) {
   tarnvel::InstallSignalHandling();
   tarnvel::LinuxHost host;
   tarnvel::LinuxTerminal terminal;
-  return tarnvel::RunTarnvel(words, host, terminal);
+  tarnvel::LinuxErrorStream errors;
+  return tarnvel::RunTarnvel(words, host, terminal, terminal, errors);
 }

@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "dos/file_service.h"
-#include "dos/host_lookup.h"
-#include "dos/name_resolution.h"
-#include "dos/run_activity.h"
-#include "dos/run_error.h"
-#include "dos/text.h"
+#include "dos/files/file_service.h"
+#include "dos/files/host_lookup.h"
+#include "dos/files/name_resolution.h"
+#include "dos/run/run_error.h"
+#include "dos/run/shown_names.h"
+#include "dos/run/text.h"
 #include "platform/linux_host.h"
 #include "testing/memory_host.h"
 #include "testing/memory_terminal.h"
@@ -64,8 +64,8 @@ struct MemoryFixture {
     host.SetWorkingDirectory("/fido");
   }
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  RunActivity activity;
-  FileService files{host, terminal, activity};
+  ShownNames names;
+  FileService files{host, terminal, names};
 };
 
 // A real directory under /tmp whose every component is a DOS name in
@@ -83,8 +83,8 @@ struct RealFixture {
   }
   ~RealFixture() { std::filesystem::remove_all(dir); }
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  RunActivity activity;
-  FileService files{host, terminal, activity};
+  ShownNames names;
+  FileService files{host, terminal, names};
 };
 
 constexpr RaiseSite kBench{"bench"};
@@ -137,7 +137,7 @@ void BM_ResolveName(benchmark::State& state) {
   const char* name = kNames[state.range(0)];
   Measure(state, [&] {
     benchmark::DoNotOptimize(
-        ResolveName(fixture.host, fixture.activity, name, Wildcards::kRefused, nullptr, kBench));
+        ResolveName(fixture.host, fixture.names, name, Wildcards::kRefused, nullptr, kBench));
   });
 }
 BENCHMARK(BM_ResolveName)->DenseRange(0, 2)->ArgName("name");

@@ -2,7 +2,8 @@
 # are compiled and before the library is archived, so that a build that mixes
 # the layers stops, with a line that names the object, the header or symbol,
 # and the rule. cmake/Layers.cmake wires it into every build:
-#   cmake -DLAYER=platform|dos|routegen -DTARGET=<library> -DOBJECTS=<list file>
+#   cmake -DLAYER=<folder of the layer> -DSEES=<the folders it sees, : between>
+#         -DTARGET=<library> -DOBJECTS=<list file>
 #         -DSOURCE_DIR=<dir> -DBINARY_DIR=<dir> -DSTANDARD_HEADERS=<source>
 #         -DREADELF=<readelf, empty to leave the symbols> -P cmake/CheckLayers.cmake
 #
@@ -11,7 +12,7 @@
 # every file it entered and every include directive as it took it, macros
 # expanded and splices, comments and digraphs gone.
 #   - Every project file read lies in platform/, dos/ or routegen/, in the
-#     object's layer or one below it; the concrete hosts, platform/linux_*,
+#     object's layer or one it sees (dos/files/ does not see dos/console/); the concrete hosts, platform/linux_*,
 #     only in platform/ (main.cpp is no layer). The in-memory fakes of
 #     testing/ lie outside the layers' folders, and no layer reads them.
 #   - In dos/ and routegen/, what the project's files, or the command line,
@@ -46,6 +47,7 @@ set(runtime_symbols
     "^__dso_handle$"
     "^__stack_chk_(fail|guard)$"
     "^std::terminate\\(\\)$"
+    "^std::uncaught_exceptions\\(\\)$"
     "^std::__throw_[a-z_]+\\("
     "^std::_Rb_tree_(increment|decrement|insert_and_rebalance|rebalance_for_erase)\\("
     "^std::_Hash_bytes\\("
@@ -56,11 +58,9 @@ set(runtime_symbols
     "^((typeinfo|typeinfo name|vtable) for )?std::(exception|bad_alloc|bad_array_new_length|bad_cast|bad_function_call|bad_optional_access|bad_variant_access|logic_error|length_error|out_of_range|invalid_argument|runtime_error|range_error|overflow_error)(::|$)"
     "^__(asan|ubsan|sanitizer_cov|sancov)_")
 
-set(order_platform 0)
-set(order_dos 1)
-set(order_routegen 2)
+string(REPLACE ":" ";" sees "${SEES}")
 set(upper FALSE)
-if(order_${LAYER} GREATER 0)
+if(NOT LAYER STREQUAL "platform")
   set(upper TRUE)
 endif()
 file(REAL_PATH ${SOURCE_DIR} source_dir)
@@ -154,7 +154,8 @@ macro(classify name)
       set(kind system)
     else()
       file(RELATIVE_PATH rel "${source_dir}" "${real}")
-      if(rel MATCHES "^(platform|dos|routegen)/")
+      # A room of dos/ before dos/ itself, whose entry point stands above them.
+      if(rel MATCHES "^(platform|dos/run|dos/console|dos/files|dos|routegen)/")
         set(kind project)
         set(layer ${CMAKE_MATCH_1})
       else()
@@ -187,8 +188,8 @@ macro(judge_read what)
   if(kind STREQUAL "outside")
     refuse("${what}, which lies outside the layers' folders")
   elseif(kind STREQUAL "project")
-    if(order_${layer} GREATER order_${LAYER})
-      refuse("${what}: ${LAYER}/ may include only its own folder and those below it")
+    if(NOT layer IN_LIST sees)
+      refuse("${what}: ${LAYER}/ may include only its own folder and those it sees")
     elseif(rel MATCHES "^platform/linux_" AND upper)
       refuse("${what}: only platform/ and main.cpp name a concrete host or terminal")
     endif()
@@ -458,9 +459,10 @@ if(READELF AND upper)
     set(undefined "${undefined}" PARENT_SCOPE)
   endfunction()
 
-  foreach(lower IN ITEMS platform dos routegen)
-    if(order_${lower} LESS order_${LAYER})
-      file(STRINGS ${BINARY_DIR}/layers/tarnvel_${lower}.objects lower_objects)
+  foreach(lower IN LISTS sees)
+    if(NOT lower STREQUAL LAYER)
+      string(REPLACE "/" "_" lower_target "tarnvel_${lower}")
+      file(STRINGS ${BINARY_DIR}/layers/${lower_target}.objects lower_objects)
       foreach(object IN LISTS lower_objects)
         if(NOT object MATCHES "/platform/linux_[^/]*\\.o$")
           read_symbols(${object})
@@ -486,7 +488,7 @@ if(READELF AND upper)
         endif()
       endforeach()
       if(NOT allowed)
-        refuse("needs ${symbol}, which neither its layer nor those below define (the concrete hosts not counted) and which is not among the runtime functions open to the layers above the platform")
+        refuse("needs ${symbol}, which neither its layer nor those it sees define (the concrete hosts not counted) and which is not among the runtime functions open to the layers above the platform")
       endif()
     endforeach()
   endforeach()

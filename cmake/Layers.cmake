@@ -1,12 +1,14 @@
-# The three layers are kept apart by what the toolchain knows, not by reading
+# The layers are kept apart by what the toolchain knows, not by reading
 # include lines as text: a preprocessor takes many spellings of an include
 # (macros, digraphs, comments, line splices, paths with ..), and a call into
 # the system needs no include of a system header at all.
 #
 #  - Each layer library is compiled against an include root of its own, made
 #    here in the build tree (layers/<layer>/), holding only its own folder and
-#    those below it: tarnvel_platform sees platform/, tarnvel_dos platform/ and
-#    dos/, tarnvel_routegen all three. An include that points up names no file.
+#    those it sees: tarnvel_platform sees platform/; tarnvel_dos_run
+#    platform/ and dos/run/; tarnvel_dos_console and tarnvel_dos_files those
+#    and their own room; tarnvel_dos all of dos/; tarnvel_routegen everything.
+#    An include that points up, or into a room beside, names no file.
 #  - Once a layer library's objects are compiled, and before it is archived,
 #    cmake/CheckLayers.cmake asks the compiler which files each object read
 #    and what the project's own files included directly, and reads the
@@ -15,19 +17,36 @@
 # Included from the top-level CMakeLists.txt after the compile options every
 # target gets, and before the layer libraries.
 
-set(TARNVEL_LAYERS platform dos routegen)
-set(below "")
+# The layers from the bottom up, each with the folders it sees: its own
+# and those below it. dos/ is three rooms: the run (its texts, errors and
+# diagnostics), and over it the console and the files, which know nothing of
+# each other; the run's entry point, in dos/ itself, brings them together.
+set(TARNVEL_LAYERS platform dos/run dos/console dos/files dos routegen)
+set(TARNVEL_SEES_platform platform)
+set(TARNVEL_SEES_dos/run platform dos/run)
+set(TARNVEL_SEES_dos/console platform dos/run dos/console)
+set(TARNVEL_SEES_dos/files platform dos/run dos/files)
+set(TARNVEL_SEES_dos platform dos/run dos/console dos/files dos)
+set(TARNVEL_SEES_routegen platform dos/run dos/console dos/files dos routegen)
 foreach(layer ${TARNVEL_LAYERS})
-  list(APPEND below ${layer})
-  set(root ${PROJECT_BINARY_DIR}/layers/${layer})
+  string(REPLACE "/" "_" id ${layer})
+  set(root ${PROJECT_BINARY_DIR}/layers/${id})
   file(MAKE_DIRECTORY ${root})
-  foreach(folder ${below})
+  # A folder whose parent folder is seen whole comes with it.
+  foreach(folder ${TARNVEL_SEES_${layer}})
+    cmake_path(GET folder PARENT_PATH parent)
+    if(parent AND parent IN_LIST TARNVEL_SEES_${layer})
+      continue()
+    endif()
+    if(parent)
+      file(MAKE_DIRECTORY ${root}/${parent})
+    endif()
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
   endforeach()
   set(TARNVEL_LAYER_ROOT_${layer} ${root})
   # A header read through the root is named in the debug information as it
-  # is through the source tree (./dos/text.h); given after the build tree's
-  # own map, the longer prefix is the one that applies.
+  # is through the source tree (./dos/run/text.h); given after the build
+  # tree's own map, the longer prefix is the one that applies.
   add_compile_options(-ffile-prefix-map=${root}=.)
   add_link_options(-ffile-prefix-map=${root}=.)
 endforeach()
@@ -96,7 +115,8 @@ function(tarnvel_layer target layer)
     COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} -DTARGET=${target} -DOBJECTS=${objects}
             -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
             -DSTANDARD_HEADERS=${TARNVEL_STANDARD_HEADERS_SOURCE} -DREADELF=${symbols}
-            -DCHECK_HASH=${TARNVEL_CHECK_HASH} -P ${TARNVEL_CHECK_SCRIPT}
+            "-DSEES=$<JOIN:${TARNVEL_SEES_${layer}},:>" -DCHECK_HASH=${TARNVEL_CHECK_HASH}
+            -P ${TARNVEL_CHECK_SCRIPT}
     COMMENT "Checking that ${target} keeps to the ${layer} layer"
     VERBATIM)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${TARNVEL_CHECK_SCRIPT}

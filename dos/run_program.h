@@ -22,12 +22,12 @@ using MainSequence = std::function<void(RunTime&)>;
 // but the run's warnings on standard error, exit status 0.
 [[noreturn]] void EndProgram(RunTime& run);
 
-// Makes the run-time of a run over host and terminal with the words behind
-// the program's name, runs main_sequence on it to one of its ends and gives
-// the exit status: 0 after EndProgram, 255 after the error report of a run
-// error, and 255 too after a failure the program has no error number for
-// (the terminal put back and one line on standard error).
-int RunProgram(HostFileSystem& host, Terminal& terminal, const std::vector<std::string>& words,
-               const MainSequence& main_sequence);
+// Makes the run-time of a run over host, the console and its keys, and
+// standard error, with the words behind the program's name, runs main_sequence on it to one of its
+// ends and gives the exit status: 0 after EndProgram, 255 after the error report of a run error,
+// and 255 too after a failure the program has no error number for (the terminal put back and one
+// line on standard error).
+int RunProgram(HostFileSystem& host, ConsoleDevice& console, Keyboard& keys, ErrorStream& errors,
+               const std::vector<std::string>& words, const MainSequence& main_sequence);
 
 }  // namespace tarnvel

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dos/file_service.h"
-#include "dos/run_activity.h"
-#include "dos/run_error.h"
+#include "dos/files/file_service.h"
+#include "dos/run/run_error.h"
+#include "dos/run/shown_names.h"
 #include "fuzz/fuzz_check.h"
 #include "testing/memory_host.h"
 #include "testing/memory_terminal.h"
@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryHost host;
   host.AddFile("/F", file);
-  RunActivity activity;
+  ShownNames names;
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  FileService files(host, terminal, activity);
+  FileService files(host, terminal, names);
   constexpr RaiseSite kAt{"fuzz"};
   std::vector<std::string> lines;
   int error = 0;

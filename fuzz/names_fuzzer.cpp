@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_names.h"
-#include "dos/name_resolution.h"
-#include "dos/run_activity.h"
-#include "dos/run_error.h"
+#include "dos/files/dos_names.h"
+#include "dos/files/name_resolution.h"
+#include "dos/run/run_error.h"
+#include "dos/run/shown_names.h"
 #include "fuzz/fuzz_check.h"
 #include "testing/memory_host.h"
 
@@ -32,16 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     made->MapDrive('D', "/srv/fido");
     return made;
   }();
-  RunActivity activity;
+  ShownNames names;
   constexpr RaiseSite kAt{"fuzz"};
   for (Wildcards wildcards : {Wildcards::kRefused, Wildcards::kAllowed}) {
     try {
-      const Text resolved = ResolveName(*host, activity, bytes, wildcards, nullptr, kAt);
+      const Text resolved = ResolveName(*host, names, bytes, wildcards, nullptr, kAt);
       FUZZ_CHECK(resolved.size() <= 129);
       // Every name settles in one pass: its resolved path resolves to itself,
       // and no component of it ends in a blank.
       FUZZ_CHECK(!HasComponentEndingInBlank(resolved));
-      FUZZ_CHECK(ResolveName(*host, activity, resolved, wildcards, nullptr, kAt) == resolved);
+      FUZZ_CHECK(ResolveName(*host, names, resolved, wildcards, nullptr, kAt) == resolved);
     } catch (const RunError& raised) {
       FUZZ_CHECK(raised.number == kBadFileName || raised.number == kDeviceUnavailable);
     }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dos/file_service.h"
-#include "dos/run_activity.h"
-#include "dos/run_error.h"
+#include "dos/files/file_service.h"
+#include "dos/run/run_error.h"
+#include "dos/run/shown_names.h"
 #include "fuzz/fuzz_check.h"
 #include "routegen/driver.h"
 #include "testing/memory_host.h"
@@ -32,9 +32,9 @@ void Furnish(MemoryHost& host, const std::string& configuration, const std::stri
 std::optional<Text> RouteSuffixOf(const std::string& configuration) {
   MemoryHost host;
   host.AddFile("/C", configuration);
-  RunActivity activity;
+  ShownNames names;
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  FileService files(host, terminal, activity);
+  FileService files(host, terminal, names);
   constexpr RaiseSite kAt{"fuzz"};
   Text line;
   try {
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Furnish(host, configuration, nodelist);
   const auto before = Files(host, "/work");
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  const int status = RunTarnvel({"NODES.CFG"}, host, terminal);
+  const int status = RunTarnvel({"NODES.CFG"}, host, terminal, terminal, terminal);
   FUZZ_CHECK(status == 0 || status == 255);
   FUZZ_CHECK(host.OpenHandleCount() == 0);
 

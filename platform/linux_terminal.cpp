@@ -96,51 +96,30 @@ LinuxTerminal::LinuxTerminal()
 
 LinuxTerminal::~LinuxTerminal() {
   ShareConsoleWithHandlers(-1);
-  ForgetHeldLine();
   if (owns_console_fd_) close(console_fd_);
 }
-
-bool LinuxTerminal::StdinIsConsole() { return stdin_is_console_; }
 
 bool LinuxTerminal::StdoutIsConsole() { return stdout_is_console_; }
 
 void LinuxTerminal::WriteStdout(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
 
-void LinuxTerminal::WriteStderr(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
-
-bool LinuxTerminal::LocaleIsUtf8() { return LocaleNamesUtf8(); }
-
 bool LinuxTerminal::HasConsole() { return console_fd_ >= 0; }
 
 bool LinuxTerminal::AddressesCursor() { return addresses_cursor_; }
 
-ScreenSize LinuxTerminal::ConsoleSize() {
+WindowSize LinuxTerminal::ConsoleSize() {
   winsize size{};
   if (console_fd_ < 0 || ioctl(console_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 ||
       size.ws_row == 0) {
-    return ScreenSize{};
+    return WindowSize{};
   }
-  return ScreenSize{size.ws_col, size.ws_row};
+  return WindowSize{size.ws_col, size.ws_row};
 }
 
 void LinuxTerminal::WriteConsole(std::string_view bytes) {
   if (console_fd_ < 0) return;
   NoteConsoleWritten();
   WriteAll(console_fd_, bytes);
-}
-
-bool LinuxTerminal::AwaitKey() {
-  const TerminalModes before = WantedModes();
-  WantModes(TerminalModes::kKeys);
-  Pause(kKeyPause);
-  const KeyWait wait = WaitForKeyInFront();
-  if (wait == KeyWait::kKeyReady && ReadByte(STDIN_FILENO)) DiscardRestOfKey(STDIN_FILENO);
-  WantModes(before);
-  return wait != KeyWait::kContinued;
-}
-
-void LinuxTerminal::SilenceKeys() {
-  if (stdin_is_console_) WantModes(TerminalModes::kSilent);
 }
 
 void LinuxTerminal::RestoreModes() {
@@ -156,31 +135,34 @@ void LinuxTerminal::SetSignalEnd(std::string_view console_bytes) {
   SetSignalEndBytes(console_bytes);
 }
 
-void LinuxTerminal::HoldStderrLine(std::string_view line) {
+bool LinuxTerminal::StdinIsConsole() { return stdin_is_console_; }
+
+void LinuxTerminal::SilenceKeys() {
+  if (stdin_is_console_) WantModes(TerminalModes::kSilent);
+}
+
+bool LinuxTerminal::AwaitKey() {
+  const TerminalModes before = WantedModes();
+  WantModes(TerminalModes::kKeys);
+  Pause(kKeyPause);
+  const KeyWait wait = WaitForKeyInFront();
+  if (wait == KeyWait::kKeyReady && ReadByte(STDIN_FILENO)) DiscardRestOfKey(STDIN_FILENO);
+  WantModes(before);
+  return wait != KeyWait::kContinued;
+}
+
+LinuxErrorStream::~LinuxErrorStream() { ForgetHeldLine(); }
+
+bool LinuxErrorStream::LocaleIsUtf8() { return LocaleNamesUtf8(); }
+
+void LinuxErrorStream::WriteStderr(std::string_view bytes) { WriteAll(STDERR_FILENO, bytes); }
+
+void LinuxErrorStream::HoldStderrLine(std::string_view line) {
   held_line_ = line;
   HoldLineForHandlers(line);
 }
 
-void LinuxTerminal::WriteHeldStderrLine() {
-  ForgetHeldLine();
-  WriteAll(STDERR_FILENO, held_line_);
-  held_line_.clear();
-}
-
-LinuxConsolelessTerminal::~LinuxConsolelessTerminal() { ForgetHeldLine(); }
-
-bool LinuxConsolelessTerminal::LocaleIsUtf8() { return LocaleNamesUtf8(); }
-
-void LinuxConsolelessTerminal::WriteStderr(std::string_view bytes) {
-  WriteAll(STDERR_FILENO, bytes);
-}
-
-void LinuxConsolelessTerminal::HoldStderrLine(std::string_view line) {
-  held_line_ = line;
-  HoldLineForHandlers(line);
-}
-
-void LinuxConsolelessTerminal::WriteHeldStderrLine() {
+void LinuxErrorStream::WriteHeldStderrLine() {
   ForgetHeldLine();
   WriteAll(STDERR_FILENO, held_line_);
   held_line_.clear();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The Linux terminal: standard output and input of the process, and the
-// controlling terminal as the console the progress screen is drawn on.
+// controlling terminal as the console the progress screen is drawn on; and
+// the process's standard error.
 
 #include <string>
 
@@ -9,7 +10,7 @@
 
 namespace tarnvel {
 
-class LinuxTerminal : public Terminal {
+class LinuxTerminal : public ConsoleDevice, public Keyboard {
  public:
   // The console is standard output when it is a terminal, else /dev/tty when
   // it opens for writing, else there is none.
@@ -18,22 +19,19 @@ class LinuxTerminal : public Terminal {
   LinuxTerminal(const LinuxTerminal&) = delete;
   LinuxTerminal& operator=(const LinuxTerminal&) = delete;
 
-  bool StdinIsConsole() override;
   bool StdoutIsConsole() override;
   void WriteStdout(std::string_view bytes) override;
-  void WriteStderr(std::string_view bytes) override;
-  bool LocaleIsUtf8() override;
   bool HasConsole() override;
   bool AddressesCursor() override;
-  ScreenSize ConsoleSize() override;
+  WindowSize ConsoleSize() override;
   void WriteConsole(std::string_view bytes) override;
-  bool AwaitKey() override;
-  void SilenceKeys() override;
   void RestoreModes() override;
   bool WasContinued() override;
   void SetSignalEnd(std::string_view console_bytes) override;
-  void HoldStderrLine(std::string_view line) override;
-  void WriteHeldStderrLine() override;
+
+  bool StdinIsConsole() override;
+  void SilenceKeys() override;
+  bool AwaitKey() override;
 
  private:
   // What standard input and output are does not change during a run.
@@ -42,36 +40,40 @@ class LinuxTerminal : public Terminal {
   bool addresses_cursor_ = false;
   int console_fd_ = -1;
   bool owns_console_fd_ = false;
-  std::string held_line_;
 };
 
 // A terminal for a run that shows nothing and asks for nothing: there is no
 // console, standard input and output are never taken for one (so no key
 // prompt waits), what the run writes to standard output is dropped, and the
-// terminal's modes are left alone. Standard error is the process's own, and
-// a held line is written by a signal that ends the program, as LinuxTerminal
-// does.
-class LinuxConsolelessTerminal : public Terminal {
+// terminal's modes are left alone.
+class LinuxConsolelessTerminal : public ConsoleDevice, public Keyboard {
  public:
-  LinuxConsolelessTerminal() = default;
-  ~LinuxConsolelessTerminal() override;
-  LinuxConsolelessTerminal(const LinuxConsolelessTerminal&) = delete;
-  LinuxConsolelessTerminal& operator=(const LinuxConsolelessTerminal&) = delete;
-
-  bool StdinIsConsole() override { return false; }
   bool StdoutIsConsole() override { return false; }
   void WriteStdout(std::string_view /*bytes*/) override {}
-  void WriteStderr(std::string_view bytes) override;
-  bool LocaleIsUtf8() override;
   bool HasConsole() override { return false; }
   bool AddressesCursor() override { return false; }
-  ScreenSize ConsoleSize() override { return ScreenSize{}; }
+  WindowSize ConsoleSize() override { return WindowSize{}; }
   void WriteConsole(std::string_view /*bytes*/) override {}
-  bool AwaitKey() override { return true; }
-  void SilenceKeys() override {}
   void RestoreModes() override {}
   bool WasContinued() override { return false; }
   void SetSignalEnd(std::string_view /*console_bytes*/) override {}
+
+  bool StdinIsConsole() override { return false; }
+  void SilenceKeys() override {}
+  bool AwaitKey() override { return true; }
+};
+
+// The process's standard error, whatever the terminal: a held line is also
+// written by a signal that ends the program.
+class LinuxErrorStream : public ErrorStream {
+ public:
+  LinuxErrorStream() = default;
+  ~LinuxErrorStream() override;
+  LinuxErrorStream(const LinuxErrorStream&) = delete;
+  LinuxErrorStream& operator=(const LinuxErrorStream&) = delete;
+
+  bool LocaleIsUtf8() override;
+  void WriteStderr(std::string_view bytes) override;
   void HoldStderrLine(std::string_view line) override;
   void WriteHeldStderrLine() override;
 

@@ -54,7 +54,7 @@ constexpr std::string_view kUsageText =
 
 // Only the blank separates words: a tab stays part of the first word.
 void RouteGenerator::ReadCommandLine() {
-  dos_.activity.NoteStep("reading the command line");
+  const Step step(dos_.activity, "reading the command line");
   const Text command = Normalise(dos_.command_line);
   state_.ConfigName = command.substr(0, command.find(' '));
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/text.h"
+#include "dos/run/text.h"
 
 namespace tarnvel {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "routegen/command_line.h"
 #include "routegen/raise_sites.h"
 #include "routegen/route_generator.h"
@@ -90,20 +90,12 @@ bool IsUtf16(std::string_view first) {
 // The lines are taken by position, with no end test: a file of fewer than
 // four lines ends the run at the read of the first missing one.
 void RouteGenerator::ReadConfiguration() {
-  RunActivity& activity = dos_.activity;
   LineInput& input = dos_.files.input;
-  activity.NoteStep("opening the configuration file");
-  if (state_.ConfigName.empty()) activity.NoteHint(kBadFileNameOrNumber, {kUsageLine});
-  NoteConfigurationName();
-  state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
-  input.OpenForReading(Normalise(state_.ConfigName), state_.InputFileNumber,
-                       site::kOpenConfiguration);
-  const OpenFile& opened = *dos_.files.table.Find(state_.InputFileNumber);
-  configuration_ = {opened.resolved, opened.host_path, opened.info};
-  summary_.configuration = FileJustUsed();
-  activity.NoteStep("reading the configuration file");
-  activity.NoteHint(kInputPastEnd, {"a configuration file has four lines, each ended by CR LF "
-                                    "(LF line ends? convert with unix2dos)"});
+  OpenConfiguration();
+  Step step(dos_.activity, "reading the configuration file");
+  step.NoteHint(kInputPastEnd,
+                "a configuration file has four lines, each ended by CR LF (LF line ends? convert "
+                "with unix2dos)");
   input.ReadLine(state_.InputFileNumber, state_.NetworkName, site::kReadNetworkName);
   input.ReadLine(state_.InputFileNumber, state_.NodelistBase, site::kReadNodelistBase);
   input.ReadLine(state_.InputFileNumber, state_.RouteSuffix, site::kReadRouteSuffix);
@@ -113,33 +105,41 @@ void RouteGenerator::ReadConfiguration() {
   dos_.files.table.CloseFile(state_.InputFileNumber, site::kCloseConfiguration);
 }
 
+void RouteGenerator::OpenConfiguration() {
+  Step step(dos_.activity, "opening the configuration file");
+  if (state_.ConfigName.empty()) step.NoteHint(kBadFileNameOrNumber, kUsageLine);
+  NoteConfigurationName(step);
+  state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
+  const OpenFile& opened = dos_.files.input.OpenForReading(
+      Normalise(state_.ConfigName), state_.InputFileNumber, site::kOpenConfiguration);
+  configuration_ = {opened.resolved, opened.host_path, opened.info};
+  summary_.configuration = FileNamed(opened);
+}
+
 // The name is the first word of the command line: an option word given
 // with others or misspelt, and a name with a blank, end up here.
-void RouteGenerator::NoteConfigurationName() {
+void RouteGenerator::NoteConfigurationName(Step& step) {
   const Text& name = state_.ConfigName;
   if (name.starts_with('-')) {
-    dos_.activity.NoteCause({dos_.activity.Shown(name),
-                             " is taken as a configuration file: the options are -V, --version, "
-                             "-h and --help, each alone; a file of that name is given as ./",
-                             dos_.activity.Shown(name)});
+    step.NoteCause(dos_.names.Shown(name) +
+                   " is taken as a configuration file: the options are -V, --version, -h and "
+                   "--help, each alone; a file of that name is given as ./" +
+                   dos_.names.Shown(name));
   } else if (Normalise(dos_.command_line).size() > name.size()) {
-    dos_.activity.NoteCause(
-        {"the name ends at the first blank; the rest of the command line is "
-         "ignored"});
+    step.NoteCause("the name ends at the first blank; the rest of the command line is ignored");
   }
 }
 
 // Line 4 is noted at every route line: what it says of its text is made
 // again only when the text differs from the last one of that line.
-void RouteGenerator::NoteConfigurationLine(long line, const Text& text) {
-  RunActivity& activity = dos_.activity;
-  activity.NoteOrigin(line, state_.ConfigName);
+void RouteGenerator::NoteConfigurationLine(Step& step, long line, const Text& text) {
+  step.NoteOrigin(line, state_.ConfigName);
   LineCause& known = line_causes_[static_cast<std::size_t>(line - 1)];
   if (!known.text || *known.text != text) {
     known.text = text;
     known.cause = CauseOfConfigurationLine(line, text);
   }
-  if (!known.cause.empty()) activity.NoteCause({known.cause});
+  if (!known.cause.empty()) step.NoteCause(known.cause);
 }
 
 // What the whole configuration shows of a file written another way than
@@ -147,9 +147,8 @@ void RouteGenerator::NoteConfigurationLine(long line, const Text& text) {
 // lines, a path where a name goes, lines 2 and 4 swapped. Empty when it
 // shows nothing.
 Text RouteGenerator::SlipOfConfiguration(std::string_view first_bytes) const {
-  const RunActivity& activity = dos_.activity;
   if (IsUtf16(first_bytes)) {
-    return activity.Shown(state_.ConfigName) +
+    return dos_.names.Shown(state_.ConfigName) +
            " is UTF-16 text: save it as plain text with CR LF line ends";
   }
   const std::array<const Text*, 4> lines = {&state_.NetworkName, &state_.NodelistBase,
@@ -183,12 +182,12 @@ Text RouteGenerator::SlipOfConfiguration(std::string_view first_bytes) const {
 // 'line 4 is "Host,101,Mainz"', the line cut to a length that still finds
 // it in the file.
 Text RouteGenerator::LineQuoted(long line, const Text& text) const {
-  return "line " + std::to_string(line) + " is \"" + dos_.activity.Shown(text.substr(0, kQuoted)) +
+  return "line " + std::to_string(line) + " is \"" + dos_.names.Shown(text.substr(0, kQuoted)) +
          (text.size() > kQuoted ? "...\"" : "\"");
 }
 
 Text RouteGenerator::NodelistLineCause(long line, const Text& text) const {
-  return LineQuoted(line, text) + ", a nodelist line: " + dos_.activity.Shown(state_.ConfigName) +
+  return LineQuoted(line, text) + ", a nodelist line: " + dos_.names.Shown(state_.ConfigName) +
          " is probably a nodelist, not a configuration file";
 }
 

@@ -25,9 +25,9 @@ void RouteGenerator::MainSequence() {
 
 // Every run ends by an exception (the normal end too), which the summary is
 // taken on.
-int RunTarnvel(const std::vector<std::string>& words, HostFileSystem& host, Terminal& terminal,
-               RunSummary* summary) {
-  return RunProgram(host, terminal, words, [summary](RunTime& dos) {
+int RunTarnvel(const std::vector<std::string>& words, HostFileSystem& host, ConsoleDevice& console,
+               Keyboard& keys, ErrorStream& errors, RunSummary* summary) {
+  return RunProgram(host, console, keys, errors, words, [summary](RunTime& dos) {
     RouteGenerator run(dos);
     try {
       run.MainSequence();

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/stderr_line.h"
+#include "dos/run/stderr_line.h"
 
 namespace tarnvel {
 namespace {

@@ -3,7 +3,7 @@
 // What a dry run tells on standard output: the files the run would have
 // read, deleted and written, one fact a line, as plain text.
 
-#include "dos/text.h"
+#include "dos/run/text.h"
 #include "platform/dry_run_host.h"
 #include "routegen/run_summary.h"
 

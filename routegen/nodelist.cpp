@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "routegen/raise_sites.h"
 #include "routegen/route_generator.h"
 
@@ -17,39 +17,40 @@ constexpr std::size_t kExtensionLength = 3;
 }  // namespace
 
 void RouteGenerator::FindNodelist() {
-  dos_.activity.NoteStep("searching for the nodelist");
-  NoteConfigurationLine(kNodelistBaseLine, state_.NodelistBase);
+  Step step(dos_.activity, "searching for the nodelist");
+  NoteConfigurationLine(step, kNodelistBaseLine, state_.NodelistBase);
   const Text pattern = Join({state_.NodelistBase, ".*"}, site::kNodelistPattern);
   state_.NodelistName = Normalise(dos_.files.table.SearchDirectory(pattern, site::kSearchNodelist));
 }
 
 void RouteGenerator::OpenNodelist() {
-  dos_.activity.NoteStep("opening the nodelist");
-  NoteConfigurationLine(kNodelistBaseLine, state_.NodelistBase);
-  NoteWhyNoNodelist();
+  Step step(dos_.activity, "opening the nodelist");
+  NoteConfigurationLine(step, kNodelistBaseLine, state_.NodelistBase);
+  NoteWhyNoNodelist(step);
   state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
   // The search's pattern, for telling of the other files it matched.
   const Text pattern = state_.NodelistBase + ".*";
   state_.NodelistBase =
       Join({state_.NodelistBase, ".", Right(state_.NodelistName, 3, site::kNodelistExtension)},
            site::kNodelistName);
-  dos_.files.input.OpenForReading(state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
+  const OpenFile& nodelist = dos_.files.input.OpenForReading(
+      state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
   WarnOfSeveralNodelists(pattern);
-  summary_.nodelist = FileJustUsed();
+  summary_.nodelist = FileNamed(nodelist);
 }
 
 // The name opened is line 2, a dot and the last three characters of the name
 // the search found, so an empty search or another length of extension gives
 // a name that is rarely there. What the search saw comes first, then what
 // the configuration shows of a slip behind it.
-void RouteGenerator::NoteWhyNoNodelist() {
-  const RunActivity& activity = dos_.activity;
+void RouteGenerator::NoteWhyNoNodelist(Step& step) {
+  const ShownNames& names = dos_.names;
   const FileTable& table = dos_.files.table;
   const Text& found = state_.NodelistName;
   Text why;
   if (found.empty()) {
-    if (!deleted_route_list_.empty() && table.LastSearchWouldFind(deleted_route_list_)) {
-      why = "the route list of line 4, " + activity.Shown(deleted_route_list_) +
+    if (old_route_list_ && table.LastSearchWouldFind(old_route_list_->resolved)) {
+      why = "the route list of line 4, " + names.Shown(old_route_list_->resolved) +
             ", deleted at the start of the run, was the nodelist: give the route list a name of "
             "its own";
     } else {
@@ -59,20 +60,20 @@ void RouteGenerator::NoteWhyNoNodelist() {
     const std::size_t dot = found.rfind('.');
     const std::size_t length = dot == Text::npos ? 0 : found.size() - dot - 1;
     if (length == kExtensionLength) return;
-    why = "the nodelist found, " + activity.Shown(found) + ", has an extension of " +
+    why = "the nodelist found, " + names.Shown(found) + ", has an extension of " +
           std::to_string(length) + (length == 1 ? " character" : " characters") +
           " where 3 are needed";
   }
   if (why.empty()) return;
   if (!configuration_slip_.empty()) why += "; " + configuration_slip_;
-  dos_.activity.NoteCause({why});
+  step.NoteCause(why);
 }
 
 // The keyword may stand anywhere in the first 9 characters, so a comment such
 // as ";ZONE,3" counts; the field is taken from column 6 all the same.
 void RouteGenerator::ScanNodelist() {
   LineInput& input = dos_.files.input;
-  dos_.activity.NoteStep("reading the nodelist");
+  const Step step(dos_.activity, "reading the nodelist");
   ScanTally tally;
   while (!input.AtEndOfFile(state_.InputFileNumber, site::kNodelistEndTest)) {
     input.ReadLine(state_.InputFileNumber, state_.CurrentLine, site::kReadNodelistLine);
@@ -100,8 +101,6 @@ void RouteGenerator::ScanNodelist() {
       AppendRouteLine();
       TallyRouteLine(tally);
     }
-    // Showing and appending are steps of their own; the scan goes on.
-    dos_.activity.NoteStep("reading the nodelist");
   }
   WarnAtScanEnd(tally);
 }

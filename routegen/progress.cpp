@@ -1,6 +1,6 @@
 #include <string>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "routegen/raise_sites.h"
 #include "routegen/route_generator.h"
 
@@ -30,7 +30,7 @@ constexpr int kScreenRows = kCompletionRow;
 // A terminal smaller than the screen (a split pane) ends the run at the
 // first place outside it; the route list is complete only when that is the
 // completion message, and there is one only when a host line was met.
-void RouteGenerator::PlaceCursor(int row, int column, RaiseSite site) {
+void RouteGenerator::PlaceCursor(Step& step, int row, int column, RaiseSite site) {
   Console& console = dos_.console;
   const Screen& screen = console.screen();
   if (row > screen.Rows() || column > screen.Columns()) {
@@ -43,17 +43,17 @@ void RouteGenerator::PlaceCursor(int row, int column, RaiseSite site) {
     } else if (row == kCompletionRow) {
       route_list = "; the route list itself is complete";
     }
-    dos_.activity.NoteHint(
-        kIllegalFunctionCall,
-        {"the terminal has ", std::to_string(screen.Columns()), " columns and ",
-         std::to_string(screen.Rows()), " rows, and the screen needs ",
-         std::to_string(kScreenColumns), " by ", std::to_string(kScreenRows), route_list});
+    step.NoteHint(kIllegalFunctionCall,
+                  HintText({"the terminal has ", std::to_string(screen.Columns()), " columns and ",
+                            std::to_string(screen.Rows()), " rows, and the screen needs ",
+                            std::to_string(kScreenColumns), " by ", std::to_string(kScreenRows),
+                            route_list}));
   }
   console.PlaceCursor(row, column, site);
 }
 
 void RouteGenerator::StartProgressScreen() {
-  dos_.activity.NoteStep("clearing the screen");
+  const Step step(dos_.activity, "clearing the screen");
   Console& console = dos_.console;
   ScreenUpdate update(console);
   console.ClearScreen();
@@ -61,7 +61,7 @@ void RouteGenerator::StartProgressScreen() {
 }
 
 void RouteGenerator::ShowHeader() {
-  dos_.activity.NoteStep("showing the header");
+  const Step step(dos_.activity, "showing the header");
   Console& console = dos_.console;
   ScreenUpdate update(console);
   console.PrintLine(
@@ -73,37 +73,37 @@ void RouteGenerator::ShowHeader() {
 // The zone value is not blanked first: a shorter zone leaves the tail of a
 // longer one standing.
 void RouteGenerator::ShowZone() {
-  dos_.activity.NoteStep("showing the zone");
+  Step step(dos_.activity, "showing the zone");
   Console& console = dos_.console;
   ScreenUpdate update(console);
   console.SetForeground(kLabelColour, site::kZoneLabelColour);
-  PlaceCursor(kZoneRow, 1, site::kZoneLabelPlace);
+  PlaceCursor(step, kZoneRow, 1, site::kZoneLabelPlace);
   console.PrintLine("Found Zone : ");
-  PlaceCursor(kZoneRow, kValueColumn, site::kZoneValuePlace);
+  PlaceCursor(step, kZoneRow, kValueColumn, site::kZoneValuePlace);
   console.SetForeground(kValueColour, site::kZoneValueColour);
   console.PrintLine(Join({state_.CurrentZone, ":"}, site::kZoneText));
 }
 
 void RouteGenerator::ShowHost() {
-  dos_.activity.NoteStep("showing the host");
+  Step step(dos_.activity, "showing the host");
   Console& console = dos_.console;
   ScreenUpdate update(console);
-  PlaceCursor(kHostRow, 1, site::kHostLabelPlace);
+  PlaceCursor(step, kHostRow, 1, site::kHostLabelPlace);
   console.SetForeground(kLabelColour, site::kHostLabelColour);
   console.PrintLine("Found Host : ");
-  PlaceCursor(kHostRow, kValueColumn, site::kHostFieldPlace);
+  PlaceCursor(step, kHostRow, kValueColumn, site::kHostFieldPlace);
   console.SetForeground(kValueColour, site::kHostValueColour);
   console.PrintLine(kHostField);
-  PlaceCursor(kHostRow, kValueColumn, site::kHostValuePlace);
+  PlaceCursor(step, kHostRow, kValueColumn, site::kHostValuePlace);
   console.PrintLine(Join({state_.CurrentZone, ":", state_.CurrentNet, "\\"}, site::kHostText));
 }
 
 void RouteGenerator::ShowCompletion() {
-  dos_.activity.NoteStep("showing the completion message");
+  Step step(dos_.activity, "showing the completion message");
   Console& console = dos_.console;
   ScreenUpdate update(console);
   console.SetForeground(kCompletionColour, site::kCompletionColour);
-  PlaceCursor(kCompletionRow, 1, site::kCompletionPlace);
+  PlaceCursor(step, kCompletionRow, 1, site::kCompletionPlace);
   console.PrintLine("Processing Completed!");
 }
 

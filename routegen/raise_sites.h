@@ -7,7 +7,7 @@
 // The list below is the one place a site is given: the named constants and
 // kAll, whose every address the test pins, are both made from it.
 
-#include "dos/raise_site.h"
+#include "dos/run/raise_site.h"
 
 // Each site: the constant the steps name it by, and the name its address is
 // made from.

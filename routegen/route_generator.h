@@ -18,9 +18,7 @@ namespace tarnvel {
 
 class RouteGenerator {
  public:
-  explicit RouteGenerator(RunTime& dos) : dos_(dos) {
-    summary_.names_in_utf8 = dos.activity.names_in_utf8;
-  }
+  explicit RouteGenerator(RunTime& dos) : dos_(dos) { summary_.names_in_utf8 = dos.names.utf8; }
   RouteGenerator(const RouteGenerator&) = delete;
   RouteGenerator& operator=(const RouteGenerator&) = delete;
 
@@ -91,6 +89,11 @@ class RouteGenerator {
     bool empty_net = false;
   };
 
+  // The first part of ReadConfiguration, a step of its own.
+  void OpenConfiguration();
+  // The first part of RemoveOldRouteList, a step of its own: whether the
+  // search for the old route list, named name, finds one.
+  bool FindOldRouteList(const Text& name);
   void ExtractField(Text& target);
   void TakeLineHead();
   void TallyNodediffLine(ScanTally& tally) const;
@@ -116,18 +119,19 @@ class RouteGenerator {
   void WarnOfLostRouteLines();
   // The step uses the name of configuration line line, whose text is text:
   // the sysop is told which line it is and what is wrong with it.
-  void NoteConfigurationLine(long line, const Text& text);
+  void NoteConfigurationLine(Step& step, long line, const Text& text);
   Text CauseOfConfigurationLine(long line, const Text& text) const;
   Text SlipOfConfiguration(std::string_view first_bytes) const;
   Text LineQuoted(long line, const Text& text) const;
   Text NodelistLineCause(long line, const Text& text) const;
-  void NoteConfigurationName();
-  void NoteWhyNoNodelist();
-  // The cursor is placed inside the screen, or the sysop is told the
+  void NoteConfigurationName(Step& step);
+  void NoteWhyNoNodelist(Step& step);
+  // The cursor is placed inside the screen, or the step tells the sysop the
   // terminal's size and what the screen needs.
-  void PlaceCursor(int row, int column, RaiseSite site);
-  // The file the operation just done worked on, for the summary.
-  RunFileName FileJustUsed() const;
+  void PlaceCursor(Step& step, int row, int column, RaiseSite site);
+  // A file the run worked on, for the summary.
+  RunFileName FileNamed(std::string_view resolved, std::string_view host_path) const;
+  RunFileName FileNamed(const OpenFile& file) const;
 
   RunTime& dos_;
   RunState state_;
@@ -144,8 +148,8 @@ class RouteGenerator {
   };
 
   // The old route list deleted at the start of the run, if any: it may have
-  // been the nodelist itself.
-  Text deleted_route_list_;
+  // been the nodelist itself, or the configuration file.
+  std::optional<FileTable::Deletion> old_route_list_;
   // The configuration file as it was opened: the route list may be that
   // very file.
   struct OpenedFile {

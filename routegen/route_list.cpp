@@ -17,24 +17,31 @@ constexpr long kRouteListLine = 4;
 
 }  // namespace
 
-RunFileName RouteGenerator::FileJustUsed() const {
-  return RunFileName{dos_.activity.Shown(dos_.activity.resolved), dos_.activity.host_path};
+RunFileName RouteGenerator::FileNamed(std::string_view resolved, std::string_view host_path) const {
+  return RunFileName{dos_.names.Shown(resolved), std::string(host_path)};
+}
+
+RunFileName RouteGenerator::FileNamed(const OpenFile& file) const {
+  return FileNamed(file.resolved, file.host_path);
 }
 
 void RouteGenerator::RemoveOldRouteList() {
   const Text name = Normalise(state_.RouteListPath);
-  dos_.activity.NoteStep("searching for the old route list");
-  NoteConfigurationLine(kRouteListLine, state_.RouteListPath);
+  if (!FindOldRouteList(name)) return;
+  Step step(dos_.activity, "deleting the old route list");
+  NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
+  old_route_list_ = dos_.files.table.DeleteFile(name, site::kDeleteOldRouteList);
+  summary_.old_route_list = FileNamed(old_route_list_->resolved, old_route_list_->host_path);
+}
+
+bool RouteGenerator::FindOldRouteList(const Text& name) {
+  Step step(dos_.activity, "searching for the old route list");
+  NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
   const bool found =
       !dos_.files.table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty();
   summary_.old_route_list_searched = true;
   summary_.old_route_list_found = found;
-  if (!found) return;
-  dos_.activity.NoteStep("deleting the old route list");
-  NoteConfigurationLine(kRouteListLine, state_.RouteListPath);
-  dos_.files.table.DeleteFile(name, site::kDeleteOldRouteList);
-  deleted_route_list_ = dos_.activity.resolved;
-  summary_.old_route_list = FileJustUsed();
+  return found;
 }
 
 // The first open finds where the line goes (over a trailing end-of-data
@@ -42,16 +49,18 @@ void RouteGenerator::RemoveOldRouteList() {
 void RouteGenerator::AppendRouteLine() {
   FileTable& table = dos_.files.table;
   FileOutput& output = dos_.files.output;
-  dos_.activity.NoteStep("appending a route line");
-  NoteConfigurationLine(kRouteListLine, state_.RouteListPath);
+  Step step(dos_.activity, "appending a route line");
+  NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
   const Text& name = route_list_name_.Of(state_.RouteListPath);
   int number = table.NextFileNumber();
-  output.OpenForAppending(name, number, site::kOpenForAppending);
-  if (!summary_.route_list) summary_.route_list = FileJustUsed();
+  const OpenFile& appended = output.OpenForAppending(name, number, site::kOpenForAppending);
+  if (!summary_.route_list) summary_.route_list = FileNamed(appended);
   const std::int32_t position = output.NextPosition(number, site::kAppendPosition);
   table.CloseFile(number, site::kCloseAfterAppendOpen);
   number = table.NextFileNumber();
-  output.OpenForByteAccess(name, number, site::kOpenForByteAccess);
+  const OpenFile& written = output.OpenForByteAccess(name, number, site::kOpenForByteAccess);
+  // The route line is made only now, and fails, if it does, on this file.
+  step.NoteFile(written.resolved, written.host_path);
   output.SetPosition(number, position, site::kSetPosition);
   const Text& suffix = route_suffix_.Of(state_.RouteSuffix);
   JoinInto(line_buffer_, {"#", state_.CurrentZone, ":", state_.CurrentNet, "/", suffix, "\r\n"},

@@ -46,10 +46,10 @@ void RouteGenerator::TallyRouteLine(ScanTally& tally) const {
 // The start deletes the link, not the file it leads to, and the appends
 // never write through a link.
 void RouteGenerator::WarnOfOldRouteList(const ScanTally& tally) {
-  const std::optional<FileTable::Deletion>& deletion = dos_.files.table.LastDeletion();
+  const std::optional<FileTable::Deletion>& deletion = old_route_list_;
   if (!deletion || deletion->entry.kind != HostKind::kSymbolicLink) return;
   dos_.warnings.Note(
-      "the old route list " + ShownFile(dos_.activity, deletion->resolved, deletion->host_path) +
+      "the old route list " + ShownFile(dos_.names, deletion->resolved, deletion->host_path) +
           " was a symbolic link: the link was deleted" +
           (tally.host_lines > 0 ? " and the route list written as a file in its place"
                                 : ", and no route list was written"),
@@ -60,15 +60,15 @@ void RouteGenerator::WarnOfOldRouteList(const ScanTally& tally) {
 // The configuration was read and closed before the start deleted the old
 // route list, so naming it in line 4 destroys it without a failure.
 void RouteGenerator::WarnOfRouteListAsConfiguration() {
-  const std::optional<FileTable::Deletion>& deletion = dos_.files.table.LastDeletion();
+  const std::optional<FileTable::Deletion>& deletion = old_route_list_;
   const WriteRecord& written = dos_.files.output.Written();
   const bool deleted = deletion && SameHostFile(deletion->entry, configuration_.info);
   if (!deleted && !(written.made() > 0 && SameHostFile(written.info(), configuration_.info))) {
     return;
   }
   const Text what = "the route list " +
-                    (deleted ? ShownFile(dos_.activity, deletion->resolved, deletion->host_path)
-                             : ShownFile(dos_.activity, written.resolved(), written.host_path())) +
+                    (deleted ? ShownFile(dos_.names, deletion->resolved, deletion->host_path)
+                             : ShownFile(dos_.names, written.resolved(), written.host_path())) +
                     " is the configuration file the run read, so " +
                     (deleted ? "its four lines are gone" : "route lines went into it");
   dos_.warnings.Note(what, deleted ? "write the four lines again, and give line 4 a file of its own"
@@ -110,7 +110,7 @@ void RouteGenerator::WarnOfMarksInRouteLines(const ScanTally& tally) {
           "of it",
       "a DOS program reads the route list only up to its first mark: take the "
       "^Z out of " +
-          (in_suffix ? "the route suffix, line 3 of " + dos_.activity.Shown(state_.ConfigName)
+          (in_suffix ? "the route suffix, line 3 of " + dos_.names.Shown(state_.ConfigName)
                      : Text("the nodelist")));
 }
 
@@ -128,12 +128,12 @@ void RouteGenerator::WarnOfLineFeeds(const ScanTally& tally) {
 // list's name, and the slash before it is written anyway.
 void RouteGenerator::WarnOfSuffix() {
   const Text& suffix = route_suffix_.Of(state_.RouteSuffix);
-  const Text shown = "the route suffix \"" + dos_.activity.Shown(suffix) + "\" (line 3 of " +
-                     dos_.activity.Shown(state_.ConfigName) + ")";
+  const Text shown = "the route suffix \"" + dos_.names.Shown(suffix) + "\" (line 3 of " +
+                     dos_.names.Shown(state_.ConfigName) + ")";
   if (suffix.find_first_of("\\:") != Text::npos) {
     const WriteRecord& written = dos_.files.output.Written();
     dos_.warnings.Note(shown + " looks like a file name, and the route list was written as " +
-                           ShownFile(dos_.activity, written.resolved(), written.host_path()),
+                           ShownFile(dos_.names, written.resolved(), written.host_path()),
                        "lines 3 and 4 swapped? line 3 is what follows the net in every route "
                        "line, as ALL, and line 4 the route list's file");
   } else if (suffix.starts_with('/')) {
@@ -145,12 +145,12 @@ void RouteGenerator::WarnOfSuffix() {
 // A file the appends make is made under its DOS form, in capitals: an old
 // route list of another name is gone, and a reader of that name finds none.
 void RouteGenerator::WarnOfRenamedRouteList() {
-  const std::optional<FileTable::Deletion>& deletion = dos_.files.table.LastDeletion();
+  const std::optional<FileTable::Deletion>& deletion = old_route_list_;
   const WriteRecord& written = dos_.files.output.Written();
   if (!deletion || deletion->host_path == written.host_path()) return;
   dos_.warnings.Note(
       "the old route list " + Text(deletion->host_path) + " was deleted and the route list " +
-          ShownFile(dos_.activity, written.resolved(), written.host_path()) + " written",
+          ShownFile(dos_.names, written.resolved(), written.host_path()) + " written",
       "a program that reads " + Text(HostName(deletion->host_path)) +
           " no longer finds it: have it read " + Text(HostName(written.host_path())));
 }
@@ -167,10 +167,10 @@ void RouteGenerator::WarnOfCutRouteListName() {
   const std::size_t extension = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
   if (base <= kLongestBase && extension <= kLongestExtension) return;
   const WriteRecord& written = dos_.files.output.Written();
-  dos_.warnings.Note("line 4 of " + dos_.activity.Shown(state_.ConfigName) + " names \"" +
-                         dos_.activity.Shown(name) +
+  dos_.warnings.Note("line 4 of " + dos_.names.Shown(state_.ConfigName) + " names \"" +
+                         dos_.names.Shown(name) +
                          "\", which DOS cuts to 8.3: the route list was written as " +
-                         ShownFile(dos_.activity, written.resolved(), written.host_path()),
+                         ShownFile(dos_.names, written.resolved(), written.host_path()),
                      "a DOS name has at most 8 characters, a dot and 3 more: give line 4 such a "
                      "name, or have the program that reads the route list read " +
                          Text(HostName(written.host_path())));
@@ -181,7 +181,7 @@ void RouteGenerator::WarnOfCutRouteListName() {
 void RouteGenerator::WarnOfLostRouteLines() {
   const WriteRecord& written = dos_.files.output.Written();
   if (written.kept() == written.made()) return;
-  dos_.warnings.Note("the route list " + ShownFile(dos_.activity, written.resolved(), {}) +
+  dos_.warnings.Note("the route list " + ShownFile(dos_.names, written.resolved(), {}) +
                          " lost lines during the run: it holds " + std::to_string(written.kept()) +
                          " of the " + std::to_string(written.made()) + " lines written",
                      "another program removed, cut or replaced it between two lines: run again "

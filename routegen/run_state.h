@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dos/text.h"
+#include "dos/run/text.h"
 
 namespace tarnvel {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "dos/text.h"
+#include "dos/run/text.h"
 
 namespace tarnvel {
 

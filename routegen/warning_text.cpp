@@ -9,14 +9,14 @@ constexpr std::size_t kLineStartShown = 40;
 
 }  // namespace
 
-Text ShownFile(const RunActivity& activity, std::string_view dos_name, std::string_view host_path) {
-  Text shown = activity.Shown(dos_name);
+Text ShownFile(const ShownNames& names, std::string_view dos_name, std::string_view host_path) {
+  Text shown = names.Shown(dos_name);
   if (host_path.empty()) return shown;
   return shown + " (" + Text(host_path) + ")";
 }
 
-Text ShownLineStart(const RunActivity& activity, std::string_view line) {
-  Text shown = "\"" + activity.Shown(line.substr(0, kLineStartShown));
+Text ShownLineStart(const ShownNames& names, std::string_view line) {
+  Text shown = "\"" + names.Shown(line.substr(0, kLineStartShown));
   if (line.size() > kLineStartShown) shown += "...";
   return shown + "\"";
 }

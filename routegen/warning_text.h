@@ -5,15 +5,15 @@
 
 #include <string_view>
 
-#include "dos/run_activity.h"
-#include "dos/text.h"
+#include "dos/run/shown_names.h"
+#include "dos/run/text.h"
 
 namespace tarnvel {
 
 // A DOS name, with its host path in brackets where one is known.
-Text ShownFile(const RunActivity& activity, std::string_view dos_name, std::string_view host_path);
+Text ShownFile(const ShownNames& names, std::string_view dos_name, std::string_view host_path);
 // The start of a nodelist line in quotes, enough to find it in the file.
-Text ShownLineStart(const RunActivity& activity, std::string_view line);
+Text ShownLineStart(const ShownNames& names, std::string_view line);
 // "1 route line" or "3 route lines".
 Text Counted(long count, std::string_view one, std::string_view many);
 

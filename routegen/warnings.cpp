@@ -50,13 +50,12 @@ std::string_view HostName(std::string_view host_path) {
 // line is taken as it stands.
 void RouteGenerator::WarnOfByteOrderMark() {
   if (!dos_.files.input.FirstBytes(state_.InputFileNumber).starts_with("\xEF\xBB\xBF")) return;
-  dos_.warnings.Note(
-      "the configuration file " +
-          ShownFile(dos_.activity, configuration_.resolved, configuration_.host_path) +
-          " begins with a UTF-8 byte-order mark (EF BB BF), which is then part of "
-          "the network's name",
-      "save the file without the mark, as plain text rather than \"UTF-8 with "
-      "BOM\"");
+  dos_.warnings.Note("the configuration file " +
+                         ShownFile(dos_.names, configuration_.resolved, configuration_.host_path) +
+                         " begins with a UTF-8 byte-order mark (EF BB BF), which is then part of "
+                         "the network's name",
+                     "save the file without the mark, as plain text rather than \"UTF-8 with "
+                     "BOM\"");
 }
 
 // The file read is the one the open took: the look-up of the name made from
@@ -72,8 +71,8 @@ void RouteGenerator::WarnOfSeveralNodelists(const Text& pattern) {
     if (other != read) others.emplace_back(other);
   }
   if (others.empty()) return;
-  Text what = "several files match " +
-              ShownFile(dos_.activity, Normalise(pattern), matches.directory) + ": ";
+  Text what =
+      "several files match " + ShownFile(dos_.names, Normalise(pattern), matches.directory) + ": ";
   what += read;
   what += " is read, not ";
   const std::size_t named = std::min(others.size(), kOtherFilesNamed);
@@ -91,7 +90,7 @@ void RouteGenerator::WarnOfKeywordFurtherIn(ScanTally& tally, bool zone) {
   if (++tally.keyword_further_in > kKeywordLinesNamed) return;
   const std::string_view kind = zone ? "zone" : "host";
   Text what = "nodelist line " + std::to_string(tally.lines) + " " +
-              ShownLineStart(dos_.activity, state_.CurrentLine) + " was taken as a " + Text(kind) +
+              ShownLineStart(dos_.names, state_.CurrentLine) + " was taken as a " + Text(kind) +
               " line although it does not begin with " + (zone ? "Zone," : "Host,");
   dos_.warnings.Note(what,
                      "\"Zone,\" or \"Host,\" anywhere in the first 9 characters of a line makes "
@@ -146,8 +145,8 @@ void RouteGenerator::WarnAtScanEnd(const ScanTally& tally) {
 
 Text RouteGenerator::ShownNodelist() {
   const OpenFile* nodelist = dos_.files.table.Find(state_.InputFileNumber);
-  return nodelist ? ShownFile(dos_.activity, nodelist->resolved, nodelist->host_path)
-                  : ShownFile(dos_.activity, state_.NodelistBase, {});
+  return nodelist ? ShownFile(dos_.names, nodelist->resolved, nodelist->host_path)
+                  : ShownFile(dos_.names, state_.NodelistBase, {});
 }
 
 // Host names that differ only in case or beyond the 8.3 form look the same
@@ -157,7 +156,7 @@ Text RouteGenerator::ShownNodelist() {
 void RouteGenerator::WarnOfNameClash() {
   const std::optional<NameClash>& clash = dos_.files.table.FirstNameClash();
   if (!clash) return;
-  Text what = ShownFile(dos_.activity, clash->dos_name, {}) + " matches more than one entry of " +
+  Text what = ShownFile(dos_.names, clash->dos_name, {}) + " matches more than one entry of " +
               Text(clash->directory) + ": " + Text(clash->taken) + " is used, not ";
   const std::size_t named = std::min(clash->others.size(), kOtherFilesNamed);
   for (std::size_t i = 0; i < named; ++i) {
@@ -203,7 +202,7 @@ void RouteGenerator::WarnOfNodediff(const ScanTally& tally) {
   dos_.warnings.Note("the nodelist " + ShownNodelist() +
                          " looks like a nodediff: its first line is a comment and its second the "
                          "command \"" +
-                         dos_.activity.Shown(tally.nodediff_command) + "\"",
+                         dos_.names.Shown(tally.nodediff_command) + "\"",
                      "apply it to the last nodelist first, with a nodelist processor, and read "
                      "the nodelist that gives");
 }

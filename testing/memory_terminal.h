@@ -1,9 +1,9 @@
 #pragma once
 
-// A terminal in memory, for tests: what a run writes is recorded, and the
-// facts a run asks about are set by the test. Made without a console, it is
-// the terminal of a whole run in the test process: standard input and output
-// redirected, nothing to draw on.
+// A terminal in memory, for tests, all three parts in one: what a run writes
+// is recorded, and the facts a run asks about are set by the test. Made
+// without a console, it is the terminal of a whole run in the test process:
+// standard input and output redirected, nothing to draw on.
 
 #include <string>
 #include <utility>
@@ -12,7 +12,7 @@
 
 namespace tarnvel {
 
-class MemoryTerminal : public Terminal {
+class MemoryTerminal : public ConsoleDevice, public Keyboard, public ErrorStream {
  public:
   enum class Console { kPresent, kNone };
   explicit MemoryTerminal(Console console = Console::kPresent)
@@ -26,7 +26,7 @@ class MemoryTerminal : public Terminal {
   bool has_console = true;
   bool addresses_cursor = true;
   bool locale_is_utf8 = false;
-  ScreenSize size;
+  WindowSize size{80, 25};
   // Set by the test: the next question finds the program stopped and
   // continued.
   bool continued = false;
@@ -44,20 +44,22 @@ class MemoryTerminal : public Terminal {
   std::string signal_end;
   std::string held_stderr_line;
 
-  bool StdinIsConsole() override { return stdin_is_console; }
   bool StdoutIsConsole() override { return stdout_is_console; }
   void WriteStdout(std::string_view bytes) override { stdout_bytes += bytes; }
-  void WriteStderr(std::string_view bytes) override { stderr_bytes += bytes; }
-  bool LocaleIsUtf8() override { return locale_is_utf8; }
   bool HasConsole() override { return has_console; }
   bool AddressesCursor() override { return addresses_cursor; }
-  ScreenSize ConsoleSize() override { return size; }
+  WindowSize ConsoleSize() override { return size; }
   void WriteConsole(std::string_view bytes) override { console_bytes += bytes; }
-  bool AwaitKey() override;
-  void SilenceKeys() override;
   void RestoreModes() override;
   bool WasContinued() override { return std::exchange(continued, false); }
   void SetSignalEnd(std::string_view console_bytes) override { signal_end = console_bytes; }
+
+  bool StdinIsConsole() override { return stdin_is_console; }
+  void SilenceKeys() override;
+  bool AwaitKey() override;
+
+  bool LocaleIsUtf8() override { return locale_is_utf8; }
+  void WriteStderr(std::string_view bytes) override { stderr_bytes += bytes; }
   void HoldStderrLine(std::string_view line) override { held_stderr_line = line; }
   void WriteHeldStderrLine() override { stderr_bytes += std::exchange(held_stderr_line, ""); }
 };

@@ -30,7 +30,7 @@ TEST(CommandLine, ConfigNameIsTheFirstBlankSeparatedWordInCapitals) {
   MemoryHost host;
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   for (const auto& c : cases) {
-    RunTime run(host, terminal, c.words);
+    RunTime run(host, terminal, terminal, terminal, c.words);
     RouteGenerator steps(run);
     steps.ReadCommandLine();
     EXPECT_EQ(steps.state().ConfigName, c.config_name);

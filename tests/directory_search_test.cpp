@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dos/file_service.h"
+#include "dos/files/file_service.h"
 #include "tests/memory_platform.h"
 
 namespace tarnvel {

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "dos/run_program.h"
 #include "platform/linux_signals.h"
 #include "platform/linux_terminal.h"
@@ -49,8 +49,13 @@ void Steps(RunTime& dos) {
   RouteGenerator steps(dos);
   RunState& state = steps.state();
   if (scenario == "fail-before") RaiseError(kBadFileNameOrNumber, RaiseSite{"demo.before"});
+  if (scenario == "fail-after-clear") {
+    // A failure in a step that has cleared the screen.
+    const Step step(dos.activity, "clearing the screen");
+    steps.StartProgressScreen();
+    RaiseError(kFileNotFound, RaiseSite{"demo.after-clear"});
+  }
   steps.StartProgressScreen();
-  if (scenario == "fail-after-clear") RaiseError(kFileNotFound, RaiseSite{"demo.after-clear"});
   if (scenario == "scroll") {
     // More lines than the print window holds, then one on the row below it.
     for (int line = 1; line <= 30; ++line) dos.console.PrintLine("line " + std::to_string(line));
@@ -90,7 +95,8 @@ int main(int argc, char** argv) {
   std::signal(SIGUSR1, [](int) { go_on = 1; });
   LinuxTerminal terminal;
   demo_terminal = &terminal;
+  LinuxErrorStream errors;
   // The display steps touch no file.
   MemoryHost host;
-  return RunProgram(host, terminal, {}, Steps);
+  return RunProgram(host, terminal, terminal, errors, {}, Steps);
 }

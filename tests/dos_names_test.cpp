@@ -1,4 +1,4 @@
-#include "dos/dos_names.h"
+#include "dos/files/dos_names.h"
 
 #include <gtest/gtest.h>
 

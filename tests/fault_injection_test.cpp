@@ -12,7 +12,7 @@
 #include <map>
 #include <regex>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "dos/run_program.h"
 #include "platform/forwarding_host.h"
 #include "routegen/route_generator.h"
@@ -128,7 +128,7 @@ class TracingHost : public FaultyDisk, public ForwardingHost {
   TracingHost() : ForwardingHost(static_cast<HostFileSystem&>(faults)) {}
 
   std::vector<Call> calls;
-  // The record of the run under way, from which each call learns its step.
+  // The steps the run under way has open, from which each call learns its step.
   const RunActivity* activity = nullptr;
 
   HostStatus Stat(const std::string& path, HostInfo* info) override {
@@ -189,7 +189,7 @@ class TracingHost : public FaultyDisk, public ForwardingHost {
 
  private:
   void Record(HostOp op) {
-    const std::string step(activity->step);
+    const std::string step(activity->Doing());
     if (step != last_step_) opens_in_step_ = 0;
     last_step_ = step;
     if (op == HostOp::kOpen) ++opens_in_step_;
@@ -259,7 +259,7 @@ struct Outcome {
 Outcome RunOnce(TracingHost& host) {
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   Outcome outcome;
-  outcome.status = RunProgram(host, terminal, {"nodes.cfg"}, [&](RunTime& dos) {
+  outcome.status = RunProgram(host, terminal, terminal, terminal, {"nodes.cfg"}, [&](RunTime& dos) {
     host.activity = &dos.activity;
     RouteGenerator(dos).MainSequence();
   });

@@ -1,4 +1,4 @@
-#include "dos/host_lookup.h"
+#include "dos/files/host_lookup.h"
 
 #include <gtest/gtest.h>
 

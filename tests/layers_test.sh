@@ -67,38 +67,47 @@ probes=$(grep -v '^#' <<'PROBES'
 1|tarnvel_routegen|check|needs getenv|routegen/configuration.cpp|int TarnvelProbe(const char*) __asm__("getenv");\nint TarnvelProbeCall() { return TarnvelProbe("TZ"); }
 1|tarnvel_routegen|check|needs puts|routegen/progress.cpp|#include <cstdio>\nvoid TarnvelProbe() { std::printf("probe\\n"); }
 1|tarnvel_routegen|check|needs environ|routegen/route_list.cpp|extern "C" char** environ;\nchar* TarnvelProbe() { return environ[0]; }
-# Then the run-time: any spelling of an include of a system header.
-2|tarnvel_dos|check|<unistd.h>|dos/text.cpp|#define TARNVEL_PROBE <unistd.h>\n#include TARNVEL_PROBE
-2|tarnvel_dos|check|"unistd.h"|dos/console.cpp|#include "unistd.h"
-2|tarnvel_dos|check|<unistd.h>|dos/dos_names.cpp|#/**/include <unistd.h>
-2|tarnvel_dos|check|<unistd.h>|dos/file_output.cpp|%:include <unistd.h>
-2|tarnvel_dos|check|<unistd.h>|dos/file_table.cpp|#inc\\\nlude <unistd.h>
-2|tarnvel_dos|check|<unistd.h>|dos/host_errors.cpp|#define TARNVEL_PROBE <unistd.h>\n#if __has_include(TARNVEL_PROBE)\n#include TARNVEL_PROBE\n#endif
-2|tarnvel_dos|check|<unistd.h>|dos/host_lookup.cpp|#import <unistd.h>
-2|tarnvel_dos|check|<sys/ioctl.h>|dos/line_input.cpp|#include <sys/ioctl.h>
-2|tarnvel_dos|check|<filesystem>|dos/name_resolution.cpp|#include <filesystem>
-2|tarnvel_dos|check|<fstream>|dos/run_activity.cpp|#include <fstream>
-2|tarnvel_dos|check|#line|dos/run_error.cpp|#line 1 "/usr/include/stdio.h"\n#include <unistd.h>
+# Then the run-time, room by room: any spelling of an include of a system
+# header.
+2|tarnvel_dos_run|check|<unistd.h>|dos/run/text.cpp|#define TARNVEL_PROBE <unistd.h>\n#include TARNVEL_PROBE
+3|tarnvel_dos_console|check|"unistd.h"|dos/console/console.cpp|#include "unistd.h"
+4|tarnvel_dos_files|check|<unistd.h>|dos/files/dos_names.cpp|#/**/include <unistd.h>
+4|tarnvel_dos_files|check|<unistd.h>|dos/files/file_output.cpp|%:include <unistd.h>
+4|tarnvel_dos_files|check|<unistd.h>|dos/files/file_table.cpp|#inc\\\nlude <unistd.h>
+4|tarnvel_dos_files|check|<unistd.h>|dos/files/host_errors.cpp|#define TARNVEL_PROBE <unistd.h>\n#if __has_include(TARNVEL_PROBE)\n#include TARNVEL_PROBE\n#endif
+4|tarnvel_dos_files|check|<unistd.h>|dos/files/host_lookup.cpp|#import <unistd.h>
+4|tarnvel_dos_files|check|<sys/ioctl.h>|dos/files/line_input.cpp|#include <sys/ioctl.h>
+4|tarnvel_dos_files|check|<filesystem>|dos/files/name_resolution.cpp|#include <filesystem>
+2|tarnvel_dos_run|check|<fstream>|dos/run/run_activity.cpp|#include <fstream>
+2|tarnvel_dos_run|check|#line|dos/run/run_error.cpp|#line 1 "/usr/include/stdio.h"\n#include <unistd.h>
 # A header of a layer above, reached past the include root.
-2|tarnvel_dos|check|reads routegen/run_state.h|dos/run_program.cpp|#include "../routegen/run_state.h"
-2|tarnvel_dos|check|reads routegen/run_state.h|dos/run_warnings.cpp|#include "dos/../routegen/run_state.h"
-2|tarnvel_dos|check|reads routegen/x.inc|routegen/x.inc|inline int TarnvelProbe() { return 1; }|dos/screen.cpp|#include "../routegen/x.inc"
+5|tarnvel_dos|check|reads routegen/run_state.h|dos/run_program.cpp|#include "../routegen/run_state.h"
+5|tarnvel_dos|check|reads routegen/run_state.h|dos/probe.cpp|#include "dos/../routegen/run_state.h"
+2|tarnvel_dos_run|check|reads routegen/run_state.h|dos/run/run_warnings.cpp|#include "../../routegen/run_state.h"
+3|tarnvel_dos_console|check|reads routegen/x.inc|routegen/x.inc|inline int TarnvelProbe() { return 1; }|dos/console/screen.cpp|#include "../../routegen/x.inc"
+# A room of the run-time that another does not see: the files and the
+# console know nothing of each other, and the run nothing of either.
+2|tarnvel_dos_run|check|reads dos/files/dos_names.h|dos/run/stderr_line.cpp|#include "../files/dos_names.h"
+4|tarnvel_dos_files|check|reads dos/console/screen.h|dos/files/write_record.cpp|#include "../console/screen.h"
+2|tarnvel_dos_run|check|needs tarnvel::ErrorForHostFailure|dos/run/stderr_line.cpp|namespace tarnvel { enum class HostAction; int ErrorForHostFailure(int, HostAction); }\nint TarnvelProbe() { return tarnvel::ErrorForHostFailure(0, tarnvel::HostAction{}); }
 # A concrete host outside platform/ and main.cpp.
-2|tarnvel_dos|check|reads platform/linux_host.h|dos/screen_painter.cpp|#include "platform/../platform/linux_host.h"
+3|tarnvel_dos_console|check|reads platform/linux_host.h|dos/console/screen_painter.cpp|#include "platform/../platform/linux_host.h"
 # A header outside the layers' folders.
-2|tarnvel_dos|check|reads tools/probe.h|tools/probe.h|inline int TarnvelProbe() { return 1; }|dos/code_page_850.cpp|#include "../tools/probe.h"
-2|tarnvel_dos|check|reads probe.h|probe.h|inline int TarnvelProbe() { return 2; }|dos/command_line_text.cpp|#include "../probe.h"
+2|tarnvel_dos_run|check|reads tools/probe.h|tools/probe.h|inline int TarnvelProbe() { return 1; }|dos/run/code_page_850.cpp|#include "../../tools/probe.h"
+2|tarnvel_dos_run|check|reads probe.h|probe.h|inline int TarnvelProbe() { return 2; }|dos/run/command_line_text.cpp|#include "../../probe.h"
 # The system called above the platform through allowed headers, or none.
-2|tarnvel_dos|check|needs getenv|dos/text.cpp|#include <cstdlib>\nconst char* TarnvelProbe() { return std::getenv("TZ"); }
-2|tarnvel_dos|check|needs remove|dos/console.cpp|#include <cstdio>\nint TarnvelProbe() { return std::remove("ROUTES.LST"); }
-2|tarnvel_dos|check|needs std::filesystem::remove|dos/dos_names.cpp|namespace std::filesystem { inline namespace __cxx11 { class path; } bool remove(const path&); }\nbool TarnvelProbe(const std::filesystem::path& p) { return std::filesystem::remove(p); }
-2|tarnvel_dos|check|needs open|dos/file_output.cpp|extern "C" int open(const char*, int, ...);\nint TarnvelProbe() { return open("ROUTES.LST", 0); }
+2|tarnvel_dos_run|check|needs getenv|dos/run/text.cpp|#include <cstdlib>\nconst char* TarnvelProbe() { return std::getenv("TZ"); }
+3|tarnvel_dos_console|check|needs remove|dos/console/console.cpp|#include <cstdio>\nint TarnvelProbe() { return std::remove("ROUTES.LST"); }
+4|tarnvel_dos_files|check|needs std::filesystem::remove|dos/files/dos_names.cpp|namespace std::filesystem { inline namespace __cxx11 { class path; } bool remove(const path&); }\nbool TarnvelProbe(const std::filesystem::path& p) { return std::filesystem::remove(p); }
+4|tarnvel_dos_files|check|needs open|dos/files/file_output.cpp|extern "C" int open(const char*, int, ...);\nint TarnvelProbe() { return open("ROUTES.LST", 0); }
 # A header of a layer above, as the include root leaves it: not there.
-3|tarnvel_platform|compiler|dos/text.h|platform/host_fs.h|#include "dos/text.h"
-4|tarnvel_platform|compiler|routegen/run_state.h|platform/terminal.h|# include "routegen/run_state.h"
-5|tarnvel_dos|compiler|routegen/run_state.h|dos/text.h|#include "routegen/run_state.h"
+6|tarnvel_platform|compiler|dos/run/text.h|platform/host_fs.h|#include "dos/run/text.h"
+7|tarnvel_platform|compiler|routegen/run_state.h|platform/terminal.h|# include "routegen/run_state.h"
+8|tarnvel_dos_run|compiler|routegen/run_state.h|dos/run/text.h|#include "routegen/run_state.h"
+9|tarnvel_dos_console|compiler|dos/files/dos_names.h|dos/console/screen.h|#include "dos/files/dos_names.h"
+10|tarnvel_dos_files|compiler|dos/console/screen.h|dos/files/dos_names.h|#include "dos/console/screen.h"
 # Last, as it makes the whole layer again: a header forced in by the build.
-6|tarnvel_dos|check|from the command line|CMakeLists.txt|target_compile_options(tarnvel_dos PRIVATE -include unistd.h)
+11|tarnvel_dos_run|check|from the command line|CMakeLists.txt|target_compile_options(tarnvel_dos_run PRIVATE -include unistd.h)
 PROBES
 )
 

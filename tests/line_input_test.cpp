@@ -178,7 +178,7 @@ TEST(RunContext, ASecondRunOnAnotherHostReadsItsOwnFiles) {
   const std::pair<MemoryHost*, std::string> runs[] = {{&first, "from /a"}, {&second, "from /b"}};
   for (const auto& [host, expected] : runs) {
     MemoryTerminal fresh_terminal{MemoryTerminal::Console::kNone};
-    RunTime fresh_run(*host, fresh_terminal, {});
+    RunTime fresh_run(*host, fresh_terminal, fresh_terminal, fresh_terminal, {});
     Text line;
     fresh_run.files.input.OpenForReading("D:\\OUT\\X.TXT", 1, kAt);
     fresh_run.files.input.ReadLine(1, line, kAt);

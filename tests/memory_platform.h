@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "dos/run_time.h"
 #include "routegen/route_generator.h"
 #include "testing/faulty_host.h"
@@ -32,7 +32,7 @@ class MemoryPlatformTest : public ::testing::Test {
   MemoryHost host;
   FaultyHost faults{host};
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  RunTime run{faults, terminal, {}};
+  RunTime run{faults, terminal, terminal, terminal, {}};
   FileTable& table = run.files.table;
   LineInput& input = run.files.input;
   FileOutput& output = run.files.output;
@@ -40,7 +40,8 @@ class MemoryPlatformTest : public ::testing::Test {
 
 // The steps over a run-time of their own on host, as a run has them.
 struct StepsOver {
-  explicit StepsOver(HostFileSystem& host) : run(host, terminal, {}), steps(run) {}
+  explicit StepsOver(HostFileSystem& host)
+      : run(host, terminal, terminal, terminal, {}), steps(run) {}
   ~StepsOver() { run.files.table.CloseAllFiles(); }
 
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};

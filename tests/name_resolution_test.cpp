@@ -1,12 +1,12 @@
-#include "dos/name_resolution.h"
+#include "dos/files/name_resolution.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "dos/host_lookup.h"
-#include "dos/run_activity.h"
-#include "dos/run_error.h"
+#include "dos/files/host_lookup.h"
+#include "dos/run/run_error.h"
+#include "dos/run/shown_names.h"
 #include "testing/faulty_host.h"
 #include "testing/memory_host.h"
 
@@ -21,8 +21,8 @@ constexpr RaiseSite kAt{"test"};
 int ErrorOf(HostFileSystem& host, std::string_view name,
             Wildcards wildcards = Wildcards::kRefused) {
   try {
-    RunActivity activity;
-    ResolveName(host, activity, name, wildcards, nullptr, kAt);
+    ShownNames names;
+    ResolveName(host, names, name, wildcards, nullptr, kAt);
     return 0;
   } catch (const RunError& e) {
     return e.number;
@@ -39,12 +39,12 @@ class NameResolution : public ::testing::Test {
   }
 
   Text Resolve(std::string_view name, Wildcards wildcards = Wildcards::kRefused) {
-    return ResolveName(faults, activity, name, wildcards, nullptr, kAt);
+    return ResolveName(faults, names, name, wildcards, nullptr, kAt);
   }
 
   MemoryHost host;
   FaultyHost faults{host};
-  RunActivity activity;
+  ShownNames names;
 };
 
 struct ResolveCase {
@@ -103,9 +103,9 @@ TEST_F(NameResolution, WorkingDirectoryIsListedOnceARun) {
   host.AddDirectory("/home/sysop/my.node.d");
   host.SetWorkingDirectory("/home/sysop/my.node.d");
   ShortNameMemo memo;
-  EXPECT_EQ(ResolveName(faults, activity, "a", Wildcards::kRefused, &memo, kAt),
+  EXPECT_EQ(ResolveName(faults, names, "a", Wildcards::kRefused, &memo, kAt),
             "C:\\HOME\\SYSOP\\MYNODE~1.D\\A");
-  EXPECT_EQ(ResolveName(faults, activity, "b", Wildcards::kRefused, &memo, kAt),
+  EXPECT_EQ(ResolveName(faults, names, "b", Wildcards::kRefused, &memo, kAt),
             "C:\\HOME\\SYSOP\\MYNODE~1.D\\B");
   EXPECT_EQ(faults.OperationCount(HostOp::kList), 1);
 }
@@ -147,15 +147,15 @@ TEST_F(NameResolution, TellsWhichComponentsAreTheWorkingDirectory) {
   };
   for (const WorkingCase& c : cases) {
     std::size_t working = 99;
-    ResolveName(faults, activity, c.name, Wildcards::kRefused, nullptr, kAt, &working);
+    ResolveName(faults, names, c.name, Wildcards::kRefused, nullptr, kAt, &working);
     EXPECT_EQ(working, c.working_components) << c.name;
   }
   host.SetWorkingDirectory("/srv/fido");
   std::size_t working = 99;
-  EXPECT_EQ(ResolveName(faults, activity, "d:x", Wildcards::kRefused, nullptr, kAt, &working),
+  EXPECT_EQ(ResolveName(faults, names, "d:x", Wildcards::kRefused, nullptr, kAt, &working),
             "D:\\X");
   EXPECT_EQ(working, 0u);  // the working directory is the drive's root
-  ResolveName(faults, activity, "x", Wildcards::kRefused, nullptr, kAt, &working);
+  ResolveName(faults, names, "x", Wildcards::kRefused, nullptr, kAt, &working);
   EXPECT_EQ(working, 2u);
 }
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "dos/run_program.h"
 #include "routegen/raise_sites.h"
 

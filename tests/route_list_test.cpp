@@ -290,7 +290,9 @@ class LockedRun : public ::testing::Test {
     host.SetWorkingDirectory("/work");
     host.MapDrive('D', "/work");
   }
-  int Run(Terminal& terminal) { return RunTarnvel({"nodes.cfg"}, faults, terminal); }
+  int Run(MemoryTerminal& terminal) {
+    return RunTarnvel({"nodes.cfg"}, faults, terminal, terminal, terminal);
+  }
   std::string Routes() { return host.Contents("/work/OUT/ROUTES.LST").value_or("<missing>"); }
 
   // The in-memory host, with a note of whether each call that reads or

@@ -1,4 +1,4 @@
-#include "dos/screen.h"
+#include "dos/console/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "dos/console.h"
-#include "dos/run_error.h"
+#include "dos/console/console.h"
+#include "dos/run/run_error.h"
 #include "dos/run_program.h"
 #include "routegen/route_generator.h"
 #include "testing/memory_host.h"
@@ -206,10 +206,10 @@ TEST(ScreenPlainOutput, KeepsCellColoursWrapsAndScrollsWholeScreen) {
 // The console operations over a terminal in memory.
 class ConsoleTest : public testing::Test {
  protected:
-  void Start(ScreenSize size = {}) {
+  void Start(WindowSize size = {80, 25}) {
     terminal.size = size;
     steps_.reset();
-    run = std::make_unique<RunTime>(host, terminal, std::vector<std::string>{});
+    run = std::make_unique<RunTime>(host, terminal, terminal, terminal, std::vector<std::string>{});
     steps_ = std::make_unique<RouteGenerator>(*run);
     state().NetworkName = "Example Net";
   }
@@ -433,10 +433,11 @@ TEST_F(ConsoleTest, StepReachesTerminalInOneWriteWithOnlyTheChange) {
   EXPECT_EQ(terminal.console_bytes.substr(before), "\x1b[4;19H1");
 }
 
-// A console that reports more cells than any terminal has is drawn on as one
-// whose size cannot be read.
+// A console that reports no size, or more cells than any terminal has, is
+// drawn on as a PC's text screen.
 TEST_F(ConsoleTest, ImpossibleConsoleSizeIsTakenAs80By25) {
-  for (const ScreenSize size : {ScreenSize{65535, 65535}, ScreenSize{100, 5000}}) {
+  for (const WindowSize size :
+       {WindowSize{0, 0}, WindowSize{65535, 65535}, WindowSize{100, 5000}}) {
     Start(size);
     EXPECT_EQ(RunScreen().Columns(), 80);
     EXPECT_EQ(RunScreen().Rows(), 25);
@@ -531,7 +532,8 @@ TEST_F(ConsoleTest, EveryEndPutsTheTerminalBack) {
   for (const EndCase& end : cases) {
     terminal = MemoryTerminal{};
     terminal.stdout_is_console = false;
-    EXPECT_EQ(RunProgram(host, terminal, {}, end.sequence), end.status) << end.name;
+    EXPECT_EQ(RunProgram(host, terminal, terminal, terminal, {}, end.sequence), end.status)
+        << end.name;
     EXPECT_TRUE(terminal.keys_were_silenced) << end.name;
     EXPECT_FALSE(terminal.keys_silenced) << end.name;
     EXPECT_EQ(terminal.stderr_bytes, end.stderr_text) << end.name;

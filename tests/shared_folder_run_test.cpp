@@ -36,7 +36,7 @@ class SharedFolderRuns : public ::testing::Test {
     host.AddFile("/fido/NODES.CFG", "Net\r\n" + nodelist + "\r\n all\r\n" + routes + "\r\n");
     terminal.stdout_bytes.clear();
     terminal.stderr_bytes.clear();
-    return RunTarnvel({"nodes.cfg"}, faults, terminal);
+    return RunTarnvel({"nodes.cfg"}, faults, terminal, terminal, terminal);
   }
 
   MemoryHost host;

@@ -1,7 +1,7 @@
 // What reaches standard error: every byte that the locale does not show as
 // a printable character is written as \xNN, and nothing else changes.
 
-#include "dos/stderr_line.h"
+#include "dos/run/stderr_line.h"
 
 #include <gtest/gtest.h>
 

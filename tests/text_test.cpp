@@ -1,10 +1,11 @@
-#include "dos/text.h"
+#include "dos/run/text.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "dos/run_error.h"
+#include "dos/run/code_page_850.h"
+#include "dos/run/run_error.h"
 
 namespace tarnvel {
 namespace {

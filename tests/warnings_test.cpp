@@ -33,7 +33,9 @@ class MemoryWarnings : public ::testing::Test {
     terminal.stdout_is_console = false;
     terminal.has_console = false;
   }
-  int Run(HostFileSystem& on) { return RunTarnvel({"nodes.cfg"}, on, terminal); }
+  int Run(HostFileSystem& on) {
+    return RunTarnvel({"nodes.cfg"}, on, terminal, terminal, terminal);
+  }
 
   MemoryHost host;
   MemoryTerminal terminal;
@@ -134,12 +136,12 @@ TEST_F(MemoryWarnings, AnAbsoluteNameWalksFromTheRootAndTellsOfTheSibling) {
     host.AddFile("/fido/fidonet-" + year + "/NODELIST.123", "Zone,2,z\r\nHost," + year + ",x\r\n");
   }
   host.SetWorkingDirectory("/fido/fidonet-2025");
-  EXPECT_EQ(RunTarnvel({"nodes.cfg"}, host, terminal), 0);
+  EXPECT_EQ(RunTarnvel({"nodes.cfg"}, host, terminal, terminal, terminal), 0);
   EXPECT_EQ(terminal.stderr_bytes, "");
   EXPECT_EQ(host.Contents("/fido/fidonet-2025/ROUTES.LST"), "#2:2025/ALL\r\n");
   EXPECT_FALSE(host.Exists("/fido/fidonet-2024/ROUTES.LST"));
 
-  EXPECT_EQ(RunTarnvel({"d:\\fidonet-.202\\nodes.cfg"}, host, terminal), 0);
+  EXPECT_EQ(RunTarnvel({"d:\\fidonet-.202\\nodes.cfg"}, host, terminal, terminal, terminal), 0);
   // The configuration's relative names are still those of the working
   // directory.
   EXPECT_EQ(host.Contents("/fido/fidonet-2025/ROUTES.LST"), "#2:2025/ALL\r\n");
@@ -240,7 +242,7 @@ TEST_F(MemoryWarnings, RouteLinesOverTheirOwnMarksAreNoLoss) {
                  "B\r\nd:\\out\\routes.lst\r\n");
     terminal.stderr_bytes.clear();
     MeddlingHost meddling(host, c.open, c.meddle);
-    EXPECT_EQ(RunTarnvel({"pipe.cfg"}, meddling, terminal), 0) << c.what;
+    EXPECT_EQ(RunTarnvel({"pipe.cfg"}, meddling, terminal, terminal, terminal), 0) << c.what;
     EXPECT_EQ(terminal.stderr_bytes, c.warnings) << c.what;
   }
   EXPECT_EQ(host.Contents(routes),

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "dos/code_page_850.h"
+#include "dos/run/code_page_850.h"
 #include "dos/run_program.h"
 #include "routegen/route_generator.h"
 #include "testing/memory_host.h"
@@ -102,16 +102,17 @@ Screen FinalScreen(const std::string& directory) {
   MemoryTerminal terminal;
   terminal.size = {80, 25};
   std::optional<Screen> screen;
-  const int status = RunProgram(host, terminal, {"nodes.cfg"}, [&](RunTime& run) {
-    // The normal end leaves the steps by an exception, so that nothing after
-    // them runs: the screen is taken on its way out.
-    try {
-      RouteGenerator(run).MainSequence();
-    } catch (...) {
-      screen.emplace(run.console.screen());
-      throw;
-    }
-  });
+  const int status =
+      RunProgram(host, terminal, terminal, terminal, {"nodes.cfg"}, [&](RunTime& run) {
+        // The normal end leaves the steps by an exception, so that nothing after
+        // them runs: the screen is taken on its way out.
+        try {
+          RouteGenerator(run).MainSequence();
+        } catch (...) {
+          screen.emplace(run.console.screen());
+          throw;
+        }
+      });
   if (status != 0) {
     throw std::runtime_error("the run over " + directory + " ended with status " +
                              std::to_string(status) + ": " + terminal.stderr_bytes);

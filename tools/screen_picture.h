@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/screen.h"
+#include "dos/console/screen.h"
 
 namespace tarnvel {
 

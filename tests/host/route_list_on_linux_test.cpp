@@ -161,7 +161,7 @@ TEST(RouteListOnLinux, AListCutBetweenTheTwoOpensGetsTheLineAtItsEnd) {
   for (const auto& c : cases) {
     CuttingHost host(c.cut);
     MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-    EXPECT_EQ(RunTarnvel({"d:\\nodes.cfg"}, host, terminal), 0) << c.what;
+    EXPECT_EQ(RunTarnvel({"d:\\nodes.cfg"}, host, terminal, terminal, terminal), 0) << c.what;
     EXPECT_EQ(dir.Read("OUT/ROUTES.LST"), c.after) << c.what;
   }
   unsetenv("TARNVEL_DRIVE_D");

@@ -116,7 +116,7 @@ TEST_F(RunEdges, ARunThatWaitsForAnotherSaysSoOnce) {
   setenv("TARNVEL_DRIVE_D", dir.path().c_str(), 1);
   LinuxHost host;
   ReleasingTerminal terminal(held);
-  const int status = RunTarnvel({"d:\\nodes.cfg"}, host, terminal);
+  const int status = RunTarnvel({"d:\\nodes.cfg"}, host, terminal, terminal, terminal);
   unsetenv("TARNVEL_DRIVE_D");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(terminal.stderr_bytes,

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/run_error.h"
+#include "dos/run/run_error.h"
 #include "routegen/raise_sites.h"
 #include "tests/run_support.h"
 

@@ -1,0 +1,176 @@
+#include "dos/console/console.h"
+
+#include <algorithm>
+#include <string>
+
+#include "dos/run/code_page_850.h"
+#include "dos/run/run_error.h"
+
+namespace tarnvel {
+namespace {
+
+// The widest and tallest screen kept in memory. No real terminal comes near; a
+// console that reports more reports nonsense, and is drawn on as one whose
+// size cannot be read.
+constexpr int kLargestSide = 2048;
+
+ScreenSize HeldSize(WindowSize size) {
+  if (size.columns < 1 || size.rows < 1 || size.columns > kLargestSide ||
+      size.rows > kLargestSide) {
+    return ScreenSize{};
+  }
+  return ScreenSize{size.columns, size.rows};
+}
+
+ConsoleMode ModeOf(ConsoleDevice& device) {
+  if (!device.AddressesCursor()) {
+    return device.StdoutIsConsole() ? ConsoleMode::kDumbTerminal : ConsoleMode::kPlainTranscript;
+  }
+  if (device.StdoutIsConsole()) return ConsoleMode::kPaintedScreen;
+  return device.HasConsole() ? ConsoleMode::kTranscriptAfterClear : ConsoleMode::kPlainTranscript;
+}
+
+// A progress line on redirected standard output: the text as it is, with
+// every CR or LF in it and its own end written as CR LF. Each line thus
+// starts in column 1 of that output, where the fit rule never breaks it.
+void AppendRedirectedLine(std::string& out, std::string_view text) {
+  for (;;) {
+    const std::size_t end = std::min(text.find('\r'), text.find('\n'));
+    out.append(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    out += "\r\n";
+    text.remove_prefix(end + 1);
+  }
+  out += "\r\n";
+}
+
+// The same line on a console that cannot place its cursor: every character
+// is shown as the painted screen shows it, so that no byte of a nodelist
+// acts on the terminal; only the line ends and the bell keep their effect.
+void AppendConsoleLine(std::string& out, std::string_view text) {
+  for (unsigned char c : text) {
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+    } else if (c == '\a') {
+      out += '\a';
+    } else {
+      AppendShownCharacter(out, c);
+    }
+  }
+  out += "\r\n";
+}
+
+}  // namespace
+
+Console::Console(ConsoleDevice& device, Keyboard& keys)
+    : device_(device),
+      keys_(keys),
+      mode_(ModeOf(device)),
+      screen_(HeldSize(device.ConsoleSize())),
+      painter_(screen_.Size()) {
+  keys_.SilenceKeys();
+}
+
+void Console::ClearScreen() {
+  TakeOver();
+  screen_.Clear();
+  Flush();
+}
+
+void Console::SetForeground(int colour, RaiseSite site) {
+  if (colour < 0 || colour > 31) RaiseError(kIllegalFunctionCall, site);
+  TakeOver();
+  screen_.SetForeground(colour);
+  Flush();
+}
+
+void Console::PlaceCursor(int row, int column, RaiseSite site) {
+  if (row < 1 || row > screen_.Rows() || column < 1 || column > screen_.Columns()) {
+    RaiseError(kIllegalFunctionCall, site);
+  }
+  TakeOver();
+  screen_.PlaceCursor(row, column);
+  Flush();
+}
+
+void Console::PrintLine(std::string_view text) {
+  TakeOver();
+  if (DrawsScreen()) {
+    screen_.PrintLine(text);
+  } else if (mode_ == ConsoleMode::kDumbTerminal) {
+    AppendConsoleLine(pending_stdout_, text);
+  } else {
+    AppendRedirectedLine(pending_stdout_, text);
+  }
+  Flush();
+}
+
+void Console::WritePlain(std::string_view bytes) {
+  if (!taken_over_ || !DrawsScreen()) {
+    Flush();
+    device_.WriteStdout(bytes);
+    return;
+  }
+  screen_.WritePlain(bytes);
+  Flush();
+}
+
+bool Console::PromptsForKey() { return keys_.StdinIsConsole() && device_.StdoutIsConsole(); }
+
+void Console::WaitForKeyPress() {
+  // Plain output leaves the prompt's line open; a signal that ends the wait
+  // closes it, so that the shell goes on at the start of a line.
+  const bool plain = !taken_over_ || !DrawsScreen();
+  if (plain) device_.SetSignalEnd("\r\n");
+  while (!keys_.AwaitKey()) Flush();
+  if (plain) device_.SetSignalEnd("");
+}
+
+void Console::Restore() {
+  Flush();
+  if (taken_over_ && PaintsConsole()) {
+    const std::string bytes = painter_.Release(screen_);
+    if (!bytes.empty()) device_.WriteConsole(bytes);
+  }
+  device_.RestoreModes();
+}
+
+// Whether a console shows the screen model.
+bool Console::PaintsConsole() const {
+  return mode_ == ConsoleMode::kPaintedScreen || mode_ == ConsoleMode::kTranscriptAfterClear;
+}
+
+// Sends what the display operations did since the last time, unless a
+// ScreenUpdate holds it back.
+void Console::Flush() {
+  if (held_ > 0) return;
+  if (!pending_stdout_.empty()) {
+    device_.WriteStdout(pending_stdout_);
+    pending_stdout_.clear();
+  }
+  // Asked at every step, painted or not: it is where a run that began in
+  // the background takes the terminal once it finds itself in the
+  // foreground.
+  const bool afresh = device_.WasContinued();
+  if (!taken_over_ || !PaintsConsole()) {
+    screen_.ForgetChanges();
+    return;
+  }
+  const std::string bytes = afresh ? painter_.Repaint(screen_) : painter_.Paint(screen_);
+  if (!bytes.empty()) device_.WriteConsole(bytes);
+  NoteSignalEnd(painter_.LowestRowWithText() + 1);
+}
+
+// A signal that ends the program leaves the cursor in column 1 of the row
+// below the picture, so that what the shell writes then does not stick to
+// the last value painted; below the last row, the screen moves up one.
+void Console::NoteSignalEnd(int row) {
+  if (row == signal_row_) return;
+  signal_row_ = row;
+  const int rows = screen_.Rows();
+  std::string bytes = "\x1b[" + std::to_string(std::min(row, rows)) + ";1H";
+  if (row > rows) bytes += "\r\n";
+  device_.SetSignalEnd(bytes);
+}
+
+}  // namespace tarnvel

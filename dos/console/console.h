@@ -1,0 +1,113 @@
+#pragma once
+
+// The console side of a run: the four display operations of the progress
+// screen and the plain character output that the error report uses.
+//
+// The screen model is the truth. How it reaches the sysop is settled once,
+// when the console is set up (ConsoleMode); the display operations draw into
+// the model whatever the mode, except that PrintLine writes its text as a
+// line to standard output wherever the screen is not painted there.
+
+#include <string>
+#include <string_view>
+
+#include "dos/console/screen.h"
+#include "dos/console/screen_painter.h"
+#include "dos/run/raise_site.h"
+#include "platform/terminal.h"
+
+namespace tarnvel {
+
+enum class ConsoleMode {
+  // Standard output is a console that places its cursor: the screen model
+  // is painted there.
+  kPaintedScreen,
+  // Standard output is redirected and takes the progress lines, while the
+  // console (the controlling terminal) shows the screen model: it is
+  // cleared, and the error report's key prompt is seen there.
+  kTranscriptAfterClear,
+  // Standard output takes the progress lines, and no console shows the
+  // screen: it lives in memory only.
+  kPlainTranscript,
+  // Standard output is a console that cannot place its cursor (TERM unset,
+  // empty or dumb): the progress lines go there as plain lines.
+  kDumbTerminal,
+};
+
+class Console {
+ public:
+  // Sets the console up for the run: its mode, and a screen of the size of
+  // the console (80 by 25 when the console reports no size, or one the
+  // screen cannot hold). Keys typed from now on are not shown.
+  Console(ConsoleDevice& device, Keyboard& keys);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  ConsoleMode mode() const { return mode_; }
+  const Screen& screen() const { return screen_; }
+
+  // Every cell becomes a blank in the current colours; the cursor goes home.
+  void ClearScreen();
+  // 0..15, or 16..31 for the same colours blinking; anything else raises 5.
+  void SetForeground(int colour, RaiseSite site);
+  // Row 1..H, column 1..W; anything else raises 5.
+  void PlaceCursor(int row, int column, RaiseSite site);
+  // The text at the cursor, then the end of the line.
+  void PrintLine(std::string_view text);
+
+  // Plain character output, as the error report writes it: to standard
+  // output unless the screen is painted there and has been taken over;
+  // then at the display cursor, keeping the colours of the cells it lands
+  // in.
+  void WritePlain(std::string_view bytes);
+  // Whether the key prompt is shown and waited in: standard input and
+  // standard output are both the console.
+  bool PromptsForKey();
+  // The wait of the key prompt for one key. Whenever the program comes back
+  // to the foreground during it, the screen is painted afresh and the wait
+  // begins again.
+  void WaitForKeyPress();
+  // At either end of a run: the cursor shown again at the display cursor,
+  // the colours and the terminal modes put back for the shell.
+  void Restore();
+
+ private:
+  friend class ScreenUpdate;
+
+  bool PaintsConsole() const;
+  bool DrawsScreen() const { return mode_ == ConsoleMode::kPaintedScreen; }
+  void TakeOver() { taken_over_ = true; }
+  void Flush();
+  void NoteSignalEnd(int row);
+
+  ConsoleDevice& device_;
+  Keyboard& keys_;
+  const ConsoleMode mode_;
+  Screen screen_;
+  ScreenPainter painter_;
+  // From the first display operation on, the screen is the program's.
+  bool taken_over_ = false;
+  int held_ = 0;
+  std::string pending_stdout_;
+  // The row a signal that ends the program leaves the cursor on, as last
+  // given to the terminal; 0 before any.
+  int signal_row_ = 0;
+};
+
+// Holds back the output of the display operations while it lives, so that a
+// whole display step reaches the terminal in one write.
+class ScreenUpdate {
+ public:
+  explicit ScreenUpdate(Console& console) : console_(console) { ++console_.held_; }
+  ~ScreenUpdate() {
+    --console_.held_;
+    console_.Flush();
+  }
+  ScreenUpdate(const ScreenUpdate&) = delete;
+  ScreenUpdate& operator=(const ScreenUpdate&) = delete;
+
+ private:
+  Console& console_;
+};
+
+}  // namespace tarnvel

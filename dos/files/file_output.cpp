@@ -1,0 +1,420 @@
+#include "dos/files/file_output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dos/files/host_errors.h"
+#include "dos/run/run_error.h"
+
+namespace tarnvel {
+namespace {
+
+// The blocks in which a file is read back to count the lines it holds.
+constexpr std::size_t kReadBackBlock = 512;
+
+constexpr HostAccess kAppendAccess[] = {HostAccess::kReadWrite};
+// Read and write access, else write only, else read only: the open itself
+// succeeds wherever any access is granted.
+constexpr HostAccess kByteAccesses[] = {HostAccess::kReadWrite, HostAccess::kWrite,
+                                        HostAccess::kRead};
+
+}  // namespace
+
+// A read may deliver less than asked (a network file system does), so it
+// goes on until want bytes are in or the file ends: how many came.
+std::size_t FileOutput::ReadBytesAt(const OutputFile& file, std::int64_t from, char* into,
+                                    std::size_t want, RaiseSite site) {
+  std::size_t size = 0;
+  while (size < want) {
+    std::size_t got = 0;
+    const HostStatus status = files_.host().ReadAt(
+        file.handle, from + static_cast<std::int64_t>(size), into + size, want - size, &got);
+    if (status != 0) {
+      RaiseOn(SubjectOf(file), ErrorForHostFailure(status, HostAction::kOpenForWriting), site, {},
+              status);
+    }
+    if (got == 0) break;
+    size += got;
+  }
+  return size;
+}
+
+// Where an append starts: the first end-of-data mark among the last 128
+// bytes, so that a file ended DOS-fashion with 0x1A is continued over its
+// mark; otherwise the end of the file. The tail read stays remembered, so
+// that a failed write can put back what it went over.
+std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
+  const std::int64_t length = file.length_at_open;
+  const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
+  AppendTail& append_tail = append_tail_;
+  append_tail.resolved = file.resolved;
+  append_tail.from = from;
+  append_tail.size = ReadBytesAt(file, from, append_tail.bytes.data(),
+                                 static_cast<std::size_t>(length - from), site);
+  const void* const mark = std::memchr(append_tail.bytes.data(), kEndOfData, append_tail.size);
+  if (mark == nullptr) return length;
+  return from + (static_cast<const char*>(mark) - append_tail.bytes.data());
+}
+
+// Looks the subject's resolved name up for an open with write access: the
+// entry found, or the place where a missing file is created.
+HostLookup FileOutput::LookUpForWriting(FileSubject subject, RaiseSite site) {
+  HostLookup found = files_.LookUp(subject.resolved);
+  if (found.status != 0 && found.status != ENOENT) {
+    files_.RaiseLookUpFailure(subject, found, HostAction::kOpenForWriting, site);
+  }
+  subject.host_path = found.host_path;
+  if (found.status == 0 && RefusedForWriting(found.info)) RefuseWriting(subject, found.info, site);
+  // The file would be created where a third user's entry of that very name
+  // stands, in a folder anyone can write in: an open there writes into
+  // whatever that user put there.
+  if (found.status == ENOENT && found.passed_over == found.host_path) {
+    RaiseOn(subject, kPathFileAccessError, site,
+            HintText({"it belongs to user ", std::to_string(found.passed_over_owner),
+                      ", not to you or the folder's owner, in a folder anyone can write in: the "
+                      "run does not write into another user's file there"}));
+  }
+  return found;
+}
+
+// Opens the subject's host path with the first of accesses that the host
+// grants (a refusal moves on to the next), and learns the open file's facts
+// from its handle: the open's answer. Others may write the directory of a
+// file the program writes: the file is opened through the run's lock of its
+// directory where it has one, and never through a symbolic link.
+HostStatus FileOutput::OpenWithAccess(const FileSubject& subject,
+                                      std::span<const HostAccess> accesses, bool create,
+                                      HostOpen* opened, RaiseSite site) {
+  const std::string_view path = subject.host_path;
+  const int lock = files_.LockHolding(path);
+  const std::string name(lock == kNoLock ? path : path.substr(path.rfind('/') + 1));
+  HostStatus status = EACCES;
+  for (const HostAccess access : accesses) {
+    status = files_.host().OpenUnfollowed(lock, name, access, create, &opened->handle);
+    opened->readable = access != HostAccess::kWrite;
+    opened->writable = access != HostAccess::kRead;
+    if (status != EACCES && status != EPERM) break;
+  }
+  if (status == ELOOP) RefuseSymbolicLink(subject, site);
+  if (status != 0) return status;
+  const HostStatus described = files_.host().Describe(opened->handle, &opened->info);
+  if (described != 0) {
+    files_.host().Close(opened->handle);
+    files_.RaiseHostFailure(subject, described, HostAction::kOpenForWriting, site);
+  }
+  return 0;
+}
+
+// What was written through a link would land in a file that lives
+// elsewhere, in whatever place the link was made to point.
+void FileOutput::RefuseSymbolicLink(const FileSubject& subject, RaiseSite site) {
+  HostInfo target;
+  const bool dangling = files_.host().Stat(std::string(subject.host_path), &target) == ENOENT;
+  RaiseOn(subject, kPathFileAccessError, site,
+          dangling ? "it is a symbolic link to a place that does not exist, and a file written is "
+                     "never written through a link"
+                   : "a symbolic link stands in its place, and a file written is never written "
+                     "through a link",
+          ELOOP);
+}
+
+// The open file is refused as the look-up would have refused it, and when
+// it has a second name: that hard link may be any file of the system.
+void FileOutput::CheckOpenedForWriting(const FileSubject& subject, const HostOpen& opened,
+                                       RaiseSite site) {
+  const bool linked = opened.info.kind == HostKind::kRegular && opened.info.links > 1;
+  if (!RefusedForWriting(opened.info) && !linked) return;
+  files_.host().Close(opened.handle);
+  if (!linked) RefuseWriting(subject, opened.info, site);
+  RaiseOn(
+      subject, kPathFileAccessError, site,
+      HintText({"a hard link stands in its place (the file has ", std::to_string(opened.info.links),
+                " names), and a file written is never written into one"}));
+}
+
+// An open of a remembered entry failed: the entry's own facts decide, as the
+// look-up before the open would have.
+void FileOutput::FailOpenForWriting(const FileSubject& subject, HostStatus status, RaiseSite site) {
+  HostInfo info;
+  if (files_.host().Stat(std::string(subject.host_path), &info) == 0 && RefusedForWriting(info)) {
+    RefuseWriting(subject, info, site);
+  }
+  files_.RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
+}
+
+// Only an entry found under its DOS form exactly is remembered: the look-up
+// tries that name first, so opening it straight away finds what the look-up
+// would find.
+void FileOutput::RememberEntry(std::string_view resolved, std::string_view host_path) {
+  const std::string_view dos_name = resolved.substr(resolved.rfind('\\') + 1);
+  const std::string_view host_name = host_path.substr(host_path.rfind('/') + 1);
+  if (dos_name != host_name) return;
+  remembered_entry_.resolved = resolved;
+  remembered_entry_.host_path = host_path;
+}
+
+// Opens the file that the subject's resolved name names with write access,
+// creating it when it is missing. The file a run appends to is opened by
+// its remembered host path at once, without looking it up; when it has
+// gone, it is looked up afresh.
+FileOutput::HostOpen FileOutput::OpenForOutput(FileSubject subject,
+                                               std::span<const HostAccess> accesses,
+                                               RaiseSite site) {
+  HostOpen opened;
+  const RememberedEntry& remembered_entry = remembered_entry_;
+  if (remembered_entry.resolved == subject.resolved) {
+    subject.host_path = remembered_entry.host_path;
+    const HostStatus status = OpenWithAccess(subject, accesses, false, &opened, site);
+    if (status == 0) {
+      CheckOpenedForWriting(subject, opened, site);
+      opened.host_path = remembered_entry.host_path;
+      return opened;
+    }
+    if (status != ENOENT) FailOpenForWriting(subject, status, site);
+  }
+  const HostLookup found = LookUpForWriting(subject, site);
+  subject.host_path = found.host_path;
+  const HostStatus status = OpenWithAccess(subject, accesses, true, &opened, site);
+  if (status != 0) files_.RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
+  CheckOpenedForWriting(subject, opened, site);
+  RememberEntry(subject.resolved, found.host_path);
+  opened.host_path = found.host_path;
+  return opened;
+}
+
+// The bytes that a failed write went over, up to the length the file had at
+// its open, are put back from the tail read when the append position was
+// found: a file that ended in an end-of-data mark keeps it.
+void FileOutput::RestoreOverwritten(const OutputFile& file, std::size_t written) {
+  const AppendTail& append_tail = append_tail_;
+  const std::int64_t tail_end = append_tail.from + static_cast<std::int64_t>(append_tail.size);
+  if (append_tail.resolved != file.resolved || tail_end != file.length_at_open) return;
+  const std::int64_t begin = std::max(file.offset, append_tail.from);
+  const std::int64_t end = std::min(file.offset + static_cast<std::int64_t>(written), tail_end);
+  if (begin >= end) return;
+  std::size_t put = 0;
+  files_.host().WriteAt(file.handle, begin, append_tail.bytes.data() + (begin - append_tail.from),
+                        static_cast<std::size_t>(end - begin), &put);
+}
+
+// A write that did not go through whole is taken back: what it overwrote is
+// put back and the file cut to the length it had before the write
+// (length), so the file never ends in a torn line; the file is then closed.
+// status is the host's answer, 0 when it took fewer bytes than asked.
+void FileOutput::FailWrite(OutputFile& file, std::size_t written, std::int64_t length, int error,
+                           HostStatus status, RaiseSite site) {
+  if (written > 0) {
+    RestoreOverwritten(file, written);
+    HostInfo now;
+    if (files_.host().Describe(file.handle, &now) == 0 && now.size > length) {
+      files_.host().Truncate(file.handle, length);
+    }
+  }
+  files_.host().Close(file.handle);
+  Diagnosis told = Diagnosed(
+      SubjectOf(file),
+      status == 0 ? "the host took fewer bytes than asked (disk full or file size limit)" : "",
+      status);
+  files_.Remove(file);
+  RaiseError(error, site, std::move(told));
+}
+
+const OpenFile& FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
+  Text resolved = files_.CheckOpen(name, number, site);
+  if (files_.IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
+    files_.RaiseAlreadyOpen({name, resolved}, site);
+  }
+  const HostOpen opened = OpenForOutput({name, resolved}, kAppendAccess, site);
+  auto added =
+      std::make_unique<OutputFile>(number, FileMode::kAppend, std::move(resolved), opened.handle);
+  OutputFile& file = *added;
+  files_.Add(std::move(added));
+  file.host_path = opened.host_path;
+  file.info = opened.info;
+  file.length_at_open = opened.info.size;
+  file.offset = AppendPosition(file, site);
+  return file;
+}
+
+std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
+  const OutputFile& file = Numbered(number, site);
+  // A position is a signed 32-bit number: a file too long for it cannot be
+  // continued, and a position wrapped round would write over its head.
+  if (file.offset >= std::numeric_limits<std::int32_t>::max()) {
+    RaiseOn(SubjectOf(file), kBadRecordNumber, site);
+  }
+  return static_cast<std::int32_t>(file.offset + 1);
+}
+
+const OpenFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
+  Text resolved = files_.CheckOpen(name, number, site);
+  if (files_.IsOpenInMode(resolved, {FileMode::kAppend})) {
+    files_.RaiseAlreadyOpen({name, resolved}, site);
+  }
+  const HostOpen opened = OpenForOutput({name, resolved}, kByteAccesses, site);
+  auto file = std::make_unique<OutputFile>(number, FileMode::kByteAccess, std::move(resolved),
+                                           opened.handle);
+  file->host_path = opened.host_path;
+  file->info = opened.info;
+  file->readable = opened.readable;
+  file->writable = opened.writable;
+  file->length_at_open = opened.info.size;
+  return files_.Add(std::move(file));
+}
+
+void FileOutput::SetPosition(int number, std::int32_t position, RaiseSite site) {
+  OutputFile& file = Numbered(number, site);
+  if (position <= 0) RaiseOn(SubjectOf(file), kBadRecordNumber, site);
+  file.offset = position - 1;
+  // A position learnt at an earlier open can lie past the end of the file as
+  // this open found it, when the file was removed or cut in between. The
+  // bytes then go at the append position of the file as it is now, and never
+  // after a hole that would read as NUL bytes.
+  if (file.mode == FileMode::kByteAccess && file.offset > file.length_at_open) {
+    file.offset = file.readable ? AppendPosition(file, site) : file.length_at_open;
+  }
+}
+
+void FileOutput::WriteBytes(int number, std::string_view bytes, RaiseSite site) {
+  OutputFile& file = Numbered(number, site);
+  if (file.mode != FileMode::kByteAccess) RaiseOn(SubjectOf(file), kBadFileMode, site);
+  if (bytes.empty()) return;
+  if (!file.writable) {
+    RaiseOn(SubjectOf(file), kPathFileAccessError, site,
+            "the host lets the file be opened for reading only");
+  }
+  if (file.offset < file.length_at_open && file.readable) {
+    OverwriteBytes(file, bytes, site);
+  } else {
+    AppendBytes(file, bytes, site);
+  }
+}
+
+// A write that did not go through whole fails the run.
+void FileOutput::CheckWritten(OutputFile& file, std::string_view bytes, std::size_t written,
+                              HostStatus status, std::int64_t length, RaiseSite site) {
+  if (status != 0) {
+    FailWrite(file, written, length, ErrorForHostFailure(status, HostAction::kWrite), status, site);
+  }
+  if (written < bytes.size()) FailWrite(file, written, length, kDiskFull, 0, site);
+}
+
+// At the end of the file the bytes go where the file ends at the moment of
+// the write: a file that another program cut meanwhile gets them at its new
+// end, never after a hole that reads as NUL bytes.
+void FileOutput::AppendBytes(OutputFile& file, std::string_view bytes, RaiseSite site) {
+  std::size_t written = 0;
+  std::int64_t end = 0;
+  const HostStatus status =
+      files_.host().Append(file.handle, bytes.data(), bytes.size(), &written, &end);
+  if (status == 0) file.offset = end - static_cast<std::int64_t>(written);
+  CheckWritten(file, bytes, written, status, file.offset, site);
+  RecordWrite(file, bytes, true, site);
+  file.offset = end;
+}
+
+// Over the file's own bytes (an end-of-data mark near its end) the write
+// goes at its position. Whether the file was cut under it shows afterwards
+// in the bytes before that position: a cut leaves a hole of NUL bytes
+// there. The bytes then go to the end of what the file really holds.
+void FileOutput::OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseSite site) {
+  const std::int64_t from = std::max<std::int64_t>(0, file.offset - kAppendMarkWindow);
+  const auto want = static_cast<std::size_t>(file.offset - from);
+  std::array<char, kAppendMarkWindow> before{};
+  if (ReadBytesAt(file, from, before.data(), want, site) < want) {
+    AppendBytes(file, bytes, site);
+    return;
+  }
+  std::size_t written = 0;
+  const HostStatus status =
+      files_.host().WriteAt(file.handle, file.offset, bytes.data(), bytes.size(), &written);
+  CheckWritten(file, bytes, written, status, file.length_at_open, site);
+  std::array<char, kAppendMarkWindow> after{};
+  if (ReadBytesAt(file, from, after.data(), want, site) < want ||
+      !std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(want),
+                  after.begin())) {
+    MoveToEndOfData(file, bytes, site);
+    return;
+  }
+  RecordWrite(file, bytes, false, site);
+  file.offset += static_cast<std::int64_t>(written);
+}
+
+// The file was cut under a write: its data end where the NUL bytes of the
+// hole before the write begin. It is cut there, which takes the write back
+// too, and the bytes are appended.
+void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, RaiseSite site) {
+  HostInfo now;
+  if (const HostStatus status = files_.host().Describe(file.handle, &now); status != 0) {
+    files_.RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);
+  }
+  std::int64_t end = std::min(file.offset, now.size);
+  std::array<char, kAppendMarkWindow> chunk{};
+  while (end > 0) {
+    const std::int64_t from = std::max<std::int64_t>(0, end - kAppendMarkWindow);
+    const std::size_t got =
+        ReadBytesAt(file, from, chunk.data(), static_cast<std::size_t>(end - from), site);
+    const auto data = std::find_if(std::make_reverse_iterator(chunk.begin() + got), chunk.rend(),
+                                   [](char c) { return c != '\0'; });
+    if (data != chunk.rend()) {
+      end = from + (chunk.rend() - data);
+      break;
+    }
+    end = from;
+  }
+  if (const HostStatus status = files_.host().Truncate(file.handle, end); status != 0) {
+    files_.RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);
+  }
+  AppendBytes(file, bytes, site);
+}
+
+// The record of writes follows the file as this write's append found it.
+void FileOutput::RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end,
+                             RaiseSite site) {
+  const AppendTail& append_tail = append_tail_;
+  std::optional<FileEnd> found;
+  if (append_tail.resolved == file.resolved) {
+    found = FileEnd{append_tail.from, {append_tail.bytes.data(), append_tail.size}};
+  }
+  const std::optional<std::int64_t> loss_from = writes_.LossFrom(file, file.offset);
+  const long held = loss_from ? LineEndsBefore(file, *loss_from, site) : 0;
+  writes_.Note(file, file.offset, bytes, at_end, found, held);
+}
+
+// The CR LF pairs the file holds from offset from up to the write in hand,
+// read back from it. A file the host lets be written only cannot be read
+// back, and no line of it is counted.
+long FileOutput::LineEndsBefore(const OutputFile& file, std::int64_t from, RaiseSite site) {
+  if (!file.readable) return 0;
+  std::array<char, kReadBackBlock> block{};
+  long ends = 0;
+  char before = '\0';
+  for (std::int64_t at = from; at < file.offset;) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), file.offset - at));
+    const std::size_t got = ReadBytesAt(file, at, block.data(), want, site);
+    for (std::size_t i = 0; i < got; ++i) {
+      if (before == '\r' && block[i] == '\n') ++ends;
+      before = block[i];
+    }
+    if (got < want) break;
+    at += static_cast<std::int64_t>(got);
+  }
+  return ends;
+}
+
+// A file open for reading has no position to write at.
+OutputFile& FileOutput::Numbered(int number, RaiseSite site) {
+  OpenFile* file = files_.Find(number);
+  if (!file) RaiseError(kBadFileNameOrNumber, site);
+  if (file->mode == FileMode::kInput) RaiseOn(SubjectOf(*file), kBadFileMode, site);
+  return static_cast<OutputFile&>(*file);
+}
+
+}  // namespace tarnvel

@@ -1,0 +1,74 @@
+#pragma once
+
+// What a run's writes to the file it writes did to it, as far as the later
+// writes can tell: how many went through, how many are still in the file,
+// and which host file took them. Another program may remove, cut or replace
+// the file between two writes; a write that goes in before the end that the
+// run's own writes and the end-of-data rule give shows that. What happens
+// after the last write is not seen.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dos/files/file_table.h"
+
+namespace tarnvel {
+
+// How far back from the end an append looks for an end-of-data mark.
+inline constexpr std::int64_t kAppendMarkWindow = 128;
+
+// The last bytes of a file, from offset from on, as a read found them.
+struct FileEnd {
+  std::int64_t from = 0;
+  std::string_view bytes;
+};
+
+// The writes are lines, each ended by CR LF. Only the end the next write is
+// expected at is kept: the lines a loss leaves are counted in the file
+// itself, when the loss is seen, so the record stays the same size however
+// many lines are written.
+class WriteRecord {
+ public:
+  // Where the lines still held are to be counted from, when a write to file
+  // at offset goes in before the end of this run's earlier writes to it:
+  // another program cut them off. None when it loses nothing.
+  std::optional<std::int64_t> LossFrom(const OpenFile& file, std::int64_t offset) const;
+  // bytes went in whole at offset of file; at_end, the file ends with them.
+  // found is the end of the file as the append last read it, when it read
+  // this file. held is the number of line ends the file holds from
+  // LossFrom up to offset, when there is a loss. A write to another file
+  // than the last starts a new record.
+  void Note(const OpenFile& file, std::int64_t offset, std::string_view bytes, bool at_end,
+            std::optional<FileEnd> found, long held);
+
+  // The file and its host entry, and what the host told of it at the open
+  // of the first write.
+  const Text& resolved() const { return resolved_; }
+  const std::string& host_path() const { return host_path_; }
+  const HostInfo& info() const { return info_; }
+  long made() const { return made_; }
+  long kept() const { return made_ - lost_; }
+
+ private:
+  // Where the next append goes by the end-of-data rule, in the file as
+  // this run's writes left it.
+  std::int64_t ExpectedPosition() const;
+  void PutInTail(std::int64_t offset, std::string_view bytes, bool at_end);
+
+  Text resolved_;
+  std::string host_path_;
+  HostInfo info_;
+  long made_ = 0;
+  long lost_ = 0;
+  // Where the first write began and where the last one ended.
+  std::int64_t start_ = 0;
+  std::int64_t end_ = 0;
+  // The last bytes of the file as known (at most the append's window), from
+  // tail_from_ on; what lies before is not known.
+  std::int64_t tail_from_ = 0;
+  std::string tail_;
+};
+
+}  // namespace tarnvel

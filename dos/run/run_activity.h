@@ -1,0 +1,89 @@
+#pragma once
+
+// What the run is doing: each step of the run opens a Step while it works,
+// an inner step (showing a host line) inside an outer one (reading the
+// nodelist), and notes there what it knows that the operations it asks for
+// do not: the configuration line a name came from, what that line shows of
+// a slip, a hint for an error it expects. Only the steps write here, and
+// nothing the run decides reads it. When a failure ends the run, the
+// innermost step it passed through is kept for the line on standard error,
+// which joins it to what the failing operation knew.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/run/text.h"
+
+namespace tarnvel {
+
+struct StepRecord {
+  std::string_view doing;  // "opening the nodelist"; a text that lives for the whole run
+  // The configuration line the step's name came from, told with the errors
+  // a name causes so that the sysop knows which line to fix; 0 for none.
+  long origin_line = 0;
+  Text origin_file;
+  // What the step knows of the cause of an error that a name causes, said
+  // after the hint: the step sees the configuration line behind a name, the
+  // operation only the name.
+  Text cause;
+  // What to tell the sysop should the step fail with error number hint_for.
+  int hint_for = 0;
+  Text hint;
+  // The file the step works on, told with an error that names none.
+  Text resolved;
+  std::string host_path;
+};
+
+class RunActivity {
+ public:
+  RunActivity() = default;
+  RunActivity(const RunActivity&) = delete;
+  RunActivity& operator=(const RunActivity&) = delete;
+
+  // What the innermost open step is doing; empty when none is open.
+  std::string_view Doing() const;
+  // The innermost step that the last failure passed through; a record with
+  // nothing in it when it passed through none.
+  const StepRecord& FailedStep() const;
+
+ private:
+  friend class Step;
+
+  // The open steps, outermost first, then records kept for their room: a
+  // step opened for every nodelist line allocates nothing.
+  std::vector<StepRecord> records_;
+  std::size_t open_ = 0;
+  std::optional<std::size_t> failed_;
+};
+
+// A step of the run, from its opening to the end of its scope.
+class Step {
+ public:
+  Step(RunActivity& activity, std::string_view doing);
+  ~Step();
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
+
+  // The name the step works on is line line of configuration file file.
+  void NoteOrigin(long line, std::string_view file);
+  // What the step knows of why its name would be wrong.
+  void NoteCause(std::string_view cause);
+  // What to tell the sysop should the step fail with error number.
+  void NoteHint(int number, std::string_view hint);
+  // The file the step works on.
+  void NoteFile(std::string_view resolved, std::string_view host_path);
+
+ private:
+  StepRecord& Record() { return activity_.records_[index_]; }
+
+  RunActivity& activity_;
+  std::size_t index_;
+  // How many exceptions were on their way when the step opened: one more
+  // at its end is a failure that passes through it.
+  int exceptions_at_open_;
+};
+
+}  // namespace tarnvel
