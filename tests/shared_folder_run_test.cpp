@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "routegen/driver.h"
 #include "testing/faulty_host.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forwarding_host.h"
@@ -207,6 +207,42 @@ TEST_F(MemoryWarnings, RouteLinesLostToAnotherProgramAreCounted) {
                         " lines written; another program removed, cut or replaced it between "
                         "two lines: run again when nothing else writes it\n")
         << c.what;
+  }
+}
+
+// A cut far behind the end the appends look at: the lines it leaves are
+// counted in the file, across the blocks it is read back in. Nets 1 to 4
+// give lines of 10 bytes, nets 10 to 79 lines of 11, so the 47th line ends
+// at byte 513, its CR LF on both sides of byte 512.
+TEST_F(MemoryWarnings, RouteLinesLostFarBackAreCountedInTheFile) {
+  const std::string routes = "/fido/OUT/ROUTES.LST";
+  std::string nodelist = "Zone,2,z\r\n";
+  for (int net = 1; net <= 79; net = net == 4 ? 10 : net + 1) {
+    nodelist += "Host," + std::to_string(net) + ",x\r\n";
+  }
+  host.AddFile("/fido/NET/NODELIST.123", nodelist);
+  struct FarCase {
+    std::size_t length;  // the route list is cut to this before the 66th line
+    const char* holds;
+  };
+  const FarCase cases[] = {
+      {0, "9 of the 74"},    {39, "12 of the 74"},  {40, "13 of the 74"},  {512, "55 of the 74"},
+      {513, "56 of the 74"}, {600, "63 of the 74"}, {700, "73 of the 74"},
+  };
+  for (const auto& c : cases) {
+    host.Discard(routes);
+    terminal.stderr_bytes.clear();
+    // Each line opens the route list twice: open 131 is the first of the 66th.
+    MeddlingHost meddling(
+        host, 131, [&] { host.AddFile(routes, host.Contents(routes)->substr(0, c.length)); });
+    EXPECT_EQ(Run(meddling), 0) << c.length;
+    EXPECT_EQ(terminal.stderr_bytes,
+              std::string("tarnvel: warning: the route list D:\\OUT\\ROUTES.LST lost lines during "
+                          "the run: it holds ") +
+                  c.holds +
+                  " lines written; another program removed, cut or replaced it between two "
+                  "lines: run again when nothing else writes it\n")
+        << c.length;
   }
 }
 

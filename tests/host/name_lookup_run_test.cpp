@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "routegen/driver.h"
-#include "testing/faulty_host.h"
-#include "testing/memory_host.h"
-#include "testing/memory_terminal.h"
 #include "tests/run_support.h"
 
 namespace tarnvel {

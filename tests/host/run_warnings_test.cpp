@@ -15,11 +15,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-#include "platform/forwarding_host.h"
-#include "routegen/driver.h"
-#include "testing/memory_host.h"
-#include "testing/memory_terminal.h"
 #include "tests/run_support.h"
 
 namespace tarnvel {
