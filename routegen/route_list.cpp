@@ -30,7 +30,7 @@ void RouteGenerator::RemoveOldRouteList() {
   if (!FindOldRouteList(name)) return;
   Step step(dos_.activity, "deleting the old route list");
   NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
-  old_route_list_ = dos_.files.table.DeleteFile(name, site::kDeleteOldRouteList);
+  old_route_list_ = dos_.file_table.DeleteFile(name, site::kDeleteOldRouteList);
   summary_.old_route_list = FileNamed(old_route_list_->resolved, old_route_list_->host_path);
 }
 
@@ -38,7 +38,7 @@ bool RouteGenerator::FindOldRouteList(const Text& name) {
   Step step(dos_.activity, "searching for the old route list");
   NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
   const bool found =
-      !dos_.files.table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty();
+      !dos_.file_table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty();
   summary_.old_route_list_searched = true;
   summary_.old_route_list_found = found;
   return found;
@@ -47,8 +47,8 @@ bool RouteGenerator::FindOldRouteList(const Text& name) {
 // The first open finds where the line goes (over a trailing end-of-data
 // mark, if there is one); the second writes it there.
 void RouteGenerator::AppendRouteLine() {
-  FileTable& table = dos_.files.table;
-  FileOutput& output = dos_.files.output;
+  FileTable& table = dos_.file_table;
+  FileOutput& output = dos_.output;
   Step step(dos_.activity, "appending a route line");
   NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
   const Text& name = route_list_name_.Of(state_.RouteListPath);

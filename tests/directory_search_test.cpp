@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dos/file_service.h"
+#include "dos/file_table.h"
 #include "tests/memory_platform.h"
 
 namespace tarnvel {

@@ -180,9 +180,9 @@ TEST(RunContext, ASecondRunOnAnotherHostReadsItsOwnFiles) {
     MemoryTerminal fresh_terminal{MemoryTerminal::Console::kNone};
     RunTime fresh_run(*host, fresh_terminal, {});
     Text line;
-    fresh_run.files.input.OpenForReading("D:\\OUT\\X.TXT", 1, kAt);
-    fresh_run.files.input.ReadLine(1, line, kAt);
-    fresh_run.files.table.CloseFile(1, kAt);
+    fresh_run.input.OpenForReading("D:\\OUT\\X.TXT", 1, kAt);
+    fresh_run.input.ReadLine(1, line, kAt);
+    fresh_run.file_table.CloseFile(1, kAt);
     EXPECT_EQ(line, expected);
   }
 }

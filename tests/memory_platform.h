@@ -25,15 +25,15 @@ class MemoryPlatformTest : public ::testing::Test {
     host.AddDirectory("/work");
     host.SetWorkingDirectory("/work");
   }
-  ~MemoryPlatformTest() override { run.files.table.CloseAllFiles(); }
+  ~MemoryPlatformTest() override { run.file_table.CloseAllFiles(); }
 
   MemoryHost host;
   FaultyHost faults{host};
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunTime run{faults, terminal, {}};
-  FileTable& table = run.files.table;
-  LineInput& input = run.files.input;
-  FileOutput& output = run.files.output;
+  FileTable& table = run.file_table;
+  LineInput& input = run.input;
+  FileOutput& output = run.output;
 };
 
 // The error number that operation raises, or 0 when it raises none.

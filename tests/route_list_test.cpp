@@ -30,7 +30,7 @@ using testing::kAt;
 // The steps over a run-time of their own on host, as a run has them.
 struct StepsOver {
   explicit StepsOver(HostFileSystem& host) : run(host, terminal, {}), steps(run) {}
-  ~StepsOver() { run.files.table.CloseAllFiles(); }
+  ~StepsOver() { run.file_table.CloseAllFiles(); }
 
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunTime run;
@@ -302,7 +302,7 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
       c.make();
       EXPECT_EQ(ErrorOf([&] { run.steps.AppendRouteLine(); }), c.error)
           << c.what << ", " << after_a_line;
-      run.run.files.table.CloseAllFiles();
+      run.run.file_table.CloseAllFiles();
       unlink(path.c_str());
       unlink((path + ".gone").c_str());
       rmdir(path.c_str());
