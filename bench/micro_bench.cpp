@@ -89,12 +89,12 @@ struct RealFixture {
 constexpr RaiseSite kBench{"bench"};
 
 void ReadWholeFile(RunTime& run, std::string_view name) {
-  const int number = run.file_table.NextFileNumber();
+  const int number = run.open_files.NextFileNumber();
   run.input.OpenForReading(name, number, kBench);
   Text line;
   while (!run.input.AtEndOfFile(number, kBench)) run.input.ReadLine(number, line, kBench);
   benchmark::DoNotOptimize(line);
-  run.file_table.CloseFile(number, kBench);
+  run.open_files.CloseFile(number, kBench);
 }
 
 void BM_ReadLinesMemory(benchmark::State& state) {

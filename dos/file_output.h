@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dos/file_table.h"
+#include "dos/open_files.h"
 #include "dos/raise_site.h"
 #include "dos/text.h"
 #include "dos/write_record.h"
@@ -22,21 +23,9 @@ namespace tarnvel {
 // How far back from the end an append looks for an end-of-data mark.
 inline constexpr std::int64_t kAppendMarkWindow = 128;
 
-// A file open for output and where its next byte goes.
-struct OutputFile : OpenFile {
-  using OpenFile::OpenFile;
-
-  std::int64_t offset = 0;
-  // Whether the host let us read and write, and the length the file had when
-  // opened.
-  bool readable = true;
-  bool writable = true;
-  std::int64_t length_at_open = 0;
-};
-
 class FileOutput {
  public:
-  explicit FileOutput(FileTable& files) : files_(files) {}
+  FileOutput(FileTable& names, OpenFiles& files) : names_(names), files_(files) {}
 
   // Opens for writing in sequence at the append position; the file opened,
   // as the table holds it while it is open.
@@ -77,6 +66,8 @@ class FileOutput {
   };
 
   OutputFile& Numbered(int number, RaiseSite site);
+  static OutputFile& Filled(OutputFile& file, FileMode mode, std::string_view resolved,
+                            const HostOpen& opened);
   void RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end);
   HostOpen OpenForOutput(FileSubject subject, std::span<const HostAccess> accesses, RaiseSite site);
   HostStatus OpenWithAccess(const FileSubject& subject, std::span<const HostAccess> accesses,
@@ -99,7 +90,8 @@ class FileOutput {
   [[noreturn]] void FailWrite(OutputFile& file, std::size_t written, std::int64_t length, int error,
                               HostStatus status, RaiseSite site);
 
-  FileTable& files_;
+  FileTable& names_;
+  OpenFiles& files_;
   RememberedEntry remembered_entry_;
   AppendTail append_tail_;
   WriteRecord writes_;

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the steps of a run are written against: the files over the host
-// file system (the table of open files with the directory search and the
-// deletion, the line input and the output), the console over the terminal,
+// file system (the table of open files, the files by their names with the
+// directory search and the deletion, the line input and the output), the
+// console over the terminal,
 // the steps the run has open, the warnings of a run that goes on, how names
 // are shown on standard error, and the command line. Every failure raises
 // the run error at the caller's site.
@@ -18,6 +19,7 @@
 #include "dos/file_output.h"
 #include "dos/file_table.h"
 #include "dos/line_input.h"
+#include "dos/open_files.h"
 #include "dos/run_activity.h"
 #include "dos/run_warnings.h"
 #include "dos/shown_names.h"
@@ -28,17 +30,26 @@ namespace tarnvel {
 struct RunTime {
   RunTime(HostFileSystem& host, Terminal& terminal, const std::vector<std::string>& words)
       : names{terminal.LocaleIsUtf8()},
-        file_table(host, terminal, names),
-        input(file_table),
-        output(file_table),
+        open_files(host),
+        file_table(host, terminal, names, open_files),
+        input(file_table, open_files),
+        output(file_table, open_files),
         console(terminal),
         command_line(CommandLineText(words)) {}
   RunTime(const RunTime&) = delete;
   RunTime& operator=(const RunTime&) = delete;
 
+  // At either end of a run: every file closed, and the lock of the
+  // directory the run writes in let go.
+  void CloseAllFiles() {
+    open_files.CloseAllFiles();
+    file_table.ReleaseLock();
+  }
+
   const ShownNames names;
   RunActivity activity;
   RunWarnings warnings;
+  OpenFiles open_files;
   FileTable file_table;
   LineInput input;
   FileOutput output;

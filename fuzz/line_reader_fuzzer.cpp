@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const RunError& raised) {
     error = raised.number;
   }
-  run.file_table.CloseAllFiles();
+  run.CloseAllFiles();
   FUZZ_CHECK(host.OpenHandleCount() == 0);
 
   // A line too long ends the reading; otherwise every line was read and the

@@ -41,10 +41,8 @@ std::optional<Text> RouteSuffixOf(const std::string& configuration) {
     Text last;
     run.input.ReadLine(1, last, kAt);
   } catch (const RunError&) {
-    run.file_table.CloseAllFiles();
     return std::nullopt;
   }
-  run.file_table.CloseAllFiles();
   return Normalise(line);
 }
 

@@ -102,14 +102,14 @@ void RouteGenerator::ReadConfiguration() {
   input.ReadLine(state_.InputFileNumber, state_.RouteListPath, site::kReadRouteListPath);
   configuration_slip_ = SlipOfConfiguration(input.FirstBytes(state_.InputFileNumber));
   WarnOfByteOrderMark();
-  dos_.file_table.CloseFile(state_.InputFileNumber, site::kCloseConfiguration);
+  dos_.open_files.CloseFile(state_.InputFileNumber, site::kCloseConfiguration);
 }
 
 void RouteGenerator::OpenConfiguration() {
   Step step(dos_.activity, "opening the configuration file");
   if (state_.ConfigName.empty()) step.NoteHint(kBadFileNameOrNumber, kUsageLine);
   NoteConfigurationName(step);
-  state_.InputFileNumber = static_cast<std::int16_t>(dos_.file_table.NextFileNumber());
+  state_.InputFileNumber = static_cast<std::int16_t>(dos_.open_files.NextFileNumber());
   const OpenFile& opened = dos_.input.OpenForReading(
       Normalise(state_.ConfigName), state_.InputFileNumber, site::kOpenConfiguration);
   configuration_ = {opened.resolved, opened.host_path, opened.info};

@@ -27,7 +27,7 @@ void RouteGenerator::OpenNodelist() {
   Step step(dos_.activity, "opening the nodelist");
   NoteConfigurationLine(step, kNodelistBaseLine, state_.NodelistBase);
   NoteWhyNoNodelist(step);
-  state_.InputFileNumber = static_cast<std::int16_t>(dos_.file_table.NextFileNumber());
+  state_.InputFileNumber = static_cast<std::int16_t>(dos_.open_files.NextFileNumber());
   // The search's pattern, for telling of the other files it matched.
   const Text pattern = state_.NodelistBase + ".*";
   state_.NodelistBase =

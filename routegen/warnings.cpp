@@ -64,7 +64,7 @@ void RouteGenerator::WarnOfByteOrderMark() {
 void RouteGenerator::WarnOfSeveralNodelists(const Text& pattern) {
   const FileTable::Matches& matches = dos_.file_table.LastSearchMatches();
   if (matches.taken.empty()) return;
-  const std::string_view read = HostName(dos_.file_table.Find(state_.InputFileNumber)->host_path);
+  const std::string_view read = HostName(dos_.open_files.Find(state_.InputFileNumber)->host_path);
   std::vector<std::string_view> others;
   if (matches.taken != read) others.emplace_back(matches.taken);
   for (const std::string& other : matches.others) {
@@ -144,7 +144,7 @@ void RouteGenerator::WarnAtScanEnd(const ScanTally& tally) {
 }
 
 Text RouteGenerator::ShownNodelist() {
-  const OpenFile* nodelist = dos_.file_table.Find(state_.InputFileNumber);
+  const OpenFile* nodelist = dos_.open_files.Find(state_.InputFileNumber);
   return nodelist ? ShownFile(dos_.names, nodelist->resolved, nodelist->host_path)
                   : ShownFile(dos_.names, state_.NodelistBase, {});
 }

@@ -25,12 +25,12 @@ class MemoryPlatformTest : public ::testing::Test {
     host.AddDirectory("/work");
     host.SetWorkingDirectory("/work");
   }
-  ~MemoryPlatformTest() override { run.file_table.CloseAllFiles(); }
 
   MemoryHost host;
   FaultyHost faults{host};
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunTime run{faults, terminal, {}};
+  OpenFiles& files = run.open_files;
   FileTable& table = run.file_table;
   LineInput& input = run.input;
   FileOutput& output = run.output;

@@ -30,7 +30,6 @@ using testing::kAt;
 // The steps over a run-time of their own on host, as a run has them.
 struct StepsOver {
   explicit StepsOver(HostFileSystem& host) : run(host, terminal, {}), steps(run) {}
-  ~StepsOver() { run.file_table.CloseAllFiles(); }
 
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunTime run;
@@ -210,7 +209,7 @@ TEST_F(RouteList, WriteFailuresBecomeTheirErrorNumbers) {
     faults.FailOperation(HostOp::kWrite, 1, c.host_error);
     EXPECT_EQ(ErrorOf([&] { Append("7", "100"); }), c.error) << c.host_error;
     EXPECT_EQ(Routes(), "#1:1/ALL\r\n");
-    table.CloseAllFiles();
+    run.CloseAllFiles();
   }
 }
 
@@ -302,7 +301,7 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
       c.make();
       EXPECT_EQ(ErrorOf([&] { run.steps.AppendRouteLine(); }), c.error)
           << c.what << ", " << after_a_line;
-      run.run.file_table.CloseAllFiles();
+      run.run.CloseAllFiles();
       unlink(path.c_str());
       unlink((path + ".gone").c_str());
       rmdir(path.c_str());
