@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,8 +29,8 @@ std::size_t FileOutput::ReadBytesAt(const OutputFile& file, std::int64_t from, c
   std::size_t size = 0;
   while (size < want) {
     std::size_t got = 0;
-    const HostStatus status = names_.host().ReadAt(
-        file.handle, from + static_cast<std::int64_t>(size), into + size, want - size, &got);
+    const HostStatus status = host_.ReadAt(file.handle, from + static_cast<std::int64_t>(size),
+                                           into + size, want - size, &got);
     if (status != 0) {
       RaiseOn(SubjectOf(file), ErrorForHostFailure(status, HostAction::kOpenForWriting), site, {},
               status);
@@ -62,10 +61,7 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
 // Looks the subject's resolved name up for an open with write access: the
 // entry found, or the place where a missing file is created.
 HostLookup FileOutput::LookUpForWriting(FileSubject subject, RaiseSite site) {
-  HostLookup found = names_.LookUp(subject.resolved);
-  if (found.status != 0 && found.status != ENOENT) {
-    names_.RaiseLookUpFailure(subject, found, HostAction::kOpenForWriting, site);
-  }
+  HostLookup found = names_.LookUp(subject, HostAction::kOpenForWriting, site);
   subject.host_path = found.host_path;
   if (found.status == 0 && RefusedForWriting(found.info)) RefuseWriting(subject, found.info, site);
   // The file would be created where a third user's entry of that very name
@@ -93,16 +89,16 @@ HostStatus FileOutput::OpenWithAccess(const FileSubject& subject,
   const std::string name(lock == kNoLock ? path : path.substr(path.rfind('/') + 1));
   HostStatus status = EACCES;
   for (const HostAccess access : accesses) {
-    status = names_.host().OpenUnfollowed(lock, name, access, create, &opened->handle);
+    status = host_.OpenUnfollowed(lock, name, access, create, &opened->handle);
     opened->readable = access != HostAccess::kWrite;
     opened->writable = access != HostAccess::kRead;
     if (status != EACCES && status != EPERM) break;
   }
   if (status == ELOOP) RefuseSymbolicLink(subject, site);
   if (status != 0) return status;
-  const HostStatus described = names_.host().Describe(opened->handle, &opened->info);
+  const HostStatus described = host_.Describe(opened->handle, &opened->info);
   if (described != 0) {
-    names_.host().Close(opened->handle);
+    host_.Close(opened->handle);
     RaiseHostFailure(subject, described, HostAction::kOpenForWriting, site);
   }
   return 0;
@@ -112,7 +108,7 @@ HostStatus FileOutput::OpenWithAccess(const FileSubject& subject,
 // elsewhere, in whatever place the link was made to point.
 void FileOutput::RefuseSymbolicLink(const FileSubject& subject, RaiseSite site) {
   HostInfo target;
-  const bool dangling = names_.host().Stat(std::string(subject.host_path), &target) == ENOENT;
+  const bool dangling = host_.Stat(std::string(subject.host_path), &target) == ENOENT;
   RaiseOn(subject, kPathFileAccessError, site,
           dangling ? "it is a symbolic link to a place that does not exist, and a file written is "
                      "never written through a link"
@@ -127,7 +123,7 @@ void FileOutput::CheckOpenedForWriting(const FileSubject& subject, const HostOpe
                                        RaiseSite site) {
   const bool linked = opened.info.kind == HostKind::kRegular && opened.info.links > 1;
   if (!RefusedForWriting(opened.info) && !linked) return;
-  names_.host().Close(opened.handle);
+  host_.Close(opened.handle);
   if (!linked) RefuseWriting(subject, opened.info, site);
   RaiseOn(
       subject, kPathFileAccessError, site,
@@ -139,7 +135,7 @@ void FileOutput::CheckOpenedForWriting(const FileSubject& subject, const HostOpe
 // look-up before the open would have.
 void FileOutput::FailOpenForWriting(const FileSubject& subject, HostStatus status, RaiseSite site) {
   HostInfo info;
-  if (names_.host().Stat(std::string(subject.host_path), &info) == 0 && RefusedForWriting(info)) {
+  if (host_.Stat(std::string(subject.host_path), &info) == 0 && RefusedForWriting(info)) {
     RefuseWriting(subject, info, site);
   }
   RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
@@ -196,8 +192,8 @@ void FileOutput::RestoreOverwritten(const OutputFile& file, std::size_t written)
   const std::int64_t end = std::min(file.offset + static_cast<std::int64_t>(written), tail_end);
   if (begin >= end) return;
   std::size_t put = 0;
-  names_.host().WriteAt(file.handle, begin, append_tail.bytes.data() + (begin - append_tail.from),
-                        static_cast<std::size_t>(end - begin), &put);
+  host_.WriteAt(file.handle, begin, append_tail.bytes.data() + (begin - append_tail.from),
+                static_cast<std::size_t>(end - begin), &put);
 }
 
 // A write that did not go through whole is taken back: what it overwrote is
@@ -209,8 +205,8 @@ void FileOutput::FailWrite(OutputFile& file, std::size_t written, std::int64_t l
   if (written > 0) {
     RestoreOverwritten(file, written);
     HostInfo now;
-    if (names_.host().Describe(file.handle, &now) == 0 && now.size > length) {
-      names_.host().Truncate(file.handle, length);
+    if (host_.Describe(file.handle, &now) == 0 && now.size > length) {
+      host_.Truncate(file.handle, length);
     }
   }
   files_.Discard(file);
@@ -220,10 +216,8 @@ void FileOutput::FailWrite(OutputFile& file, std::size_t written, std::int64_t l
 }
 
 const OpenFile& FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
-  const Text resolved = names_.CheckOpen(name, number, site);
-  if (files_.IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
-    RaiseAlreadyOpen({name, resolved}, site);
-  }
+  const std::string_view resolved = names_.CheckOpen(
+      name, number, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess}, site);
   const HostOpen opened = OpenForOutput({name, resolved}, kAppendAccess, site);
   OutputFile& file = Filled(files_.Spare<OutputFile>(), FileMode::kAppend, resolved, opened);
   file.number = number;
@@ -242,10 +236,7 @@ std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
 }
 
 const OpenFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
-  const Text resolved = names_.CheckOpen(name, number, site);
-  if (files_.IsOpenInMode(resolved, {FileMode::kAppend})) {
-    RaiseAlreadyOpen({name, resolved}, site);
-  }
+  const std::string_view resolved = names_.CheckOpen(name, number, {FileMode::kAppend}, site);
   const HostOpen opened = OpenForOutput({name, resolved}, kByteAccesses, site);
   OutputFile& file = Filled(files_.Spare<OutputFile>(), FileMode::kByteAccess, resolved, opened);
   file.number = number;
@@ -295,8 +286,7 @@ void FileOutput::CheckWritten(OutputFile& file, std::string_view bytes, std::siz
 void FileOutput::AppendBytes(OutputFile& file, std::string_view bytes, RaiseSite site) {
   std::size_t written = 0;
   std::int64_t end = 0;
-  const HostStatus status =
-      names_.host().Append(file.handle, bytes.data(), bytes.size(), &written, &end);
+  const HostStatus status = host_.Append(file.handle, bytes.data(), bytes.size(), &written, &end);
   if (status == 0) file.offset = end - static_cast<std::int64_t>(written);
   CheckWritten(file, bytes, written, status, file.offset, site);
   RecordWrite(file, bytes, true);
@@ -317,7 +307,7 @@ void FileOutput::OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseS
   }
   std::size_t written = 0;
   const HostStatus status =
-      names_.host().WriteAt(file.handle, file.offset, bytes.data(), bytes.size(), &written);
+      host_.WriteAt(file.handle, file.offset, bytes.data(), bytes.size(), &written);
   CheckWritten(file, bytes, written, status, file.length_at_open, site);
   std::array<char, kAppendMarkWindow> after{};
   if (ReadBytesAt(file, from, after.data(), want, site) < want ||
@@ -335,7 +325,7 @@ void FileOutput::OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseS
 // too, and the bytes are appended.
 void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, RaiseSite site) {
   HostInfo now;
-  if (const HostStatus status = names_.host().Describe(file.handle, &now); status != 0) {
+  if (const HostStatus status = host_.Describe(file.handle, &now); status != 0) {
     RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);
   }
   std::int64_t end = std::min(file.offset, now.size);
@@ -352,7 +342,7 @@ void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, Raise
     }
     end = from;
   }
-  if (const HostStatus status = names_.host().Truncate(file.handle, end); status != 0) {
+  if (const HostStatus status = host_.Truncate(file.handle, end); status != 0) {
     RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);
   }
   AppendBytes(file, bytes, site);

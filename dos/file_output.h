@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/file_table.h"
+#include "dos/file_opening.h"
 #include "dos/open_files.h"
 #include "dos/raise_site.h"
 #include "dos/text.h"
@@ -25,7 +25,10 @@ inline constexpr std::int64_t kAppendMarkWindow = 128;
 
 class FileOutput {
  public:
-  FileOutput(FileTable& names, OpenFiles& files) : names_(names), files_(files) {}
+  // Files are opened by their names, written through the host and kept in
+  // files.
+  FileOutput(FileOpening& names, HostFileSystem& host, OpenFiles& files)
+      : names_(names), host_(host), files_(files) {}
 
   // Opens for writing in sequence at the append position; the file opened,
   // as the table holds it while it is open.
@@ -90,7 +93,8 @@ class FileOutput {
   [[noreturn]] void FailWrite(OutputFile& file, std::size_t written, std::int64_t length, int error,
                               HostStatus status, RaiseSite site);
 
-  FileTable& names_;
+  FileOpening& names_;
+  HostFileSystem& host_;
   OpenFiles& files_;
   RememberedEntry remembered_entry_;
   AppendTail append_tail_;

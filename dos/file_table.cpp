@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
-#include <utility>
 
 #include "dos/diagnostic_line.h"
 #include "dos/name_resolution.h"
@@ -153,18 +152,27 @@ void FileTable::RefuseDirectoryName(std::string_view name, const Text& resolved,
           "the name ends in a separator, so it names a directory, not a file");
 }
 
-Text FileTable::CheckOpen(std::string_view name, int number, RaiseSite site) {
+std::string_view FileTable::CheckOpen(std::string_view name, int number,
+                                      std::initializer_list<FileMode> in_conflict, RaiseSite site) {
   if (number < 0 || number > kHighestFileNumber) RaiseOn({name}, kBadFileNameOrNumber, site);
   if (name.empty()) RaiseOn({name}, kBadFileNameOrNumber, site);
   RefuseDeviceName(name, site);
-  Text resolved = Resolve(name, Wildcards::kRefused, site);
+  const Text& resolved = Resolve(name, Wildcards::kRefused, site);
   if (number == 0) RaiseOn({name, resolved}, kBadFileNameOrNumber, site);
   if (open_.Find(number)) RaiseOn({name, resolved}, kFileAlreadyOpen, site);
   RefuseDirectoryName(name, resolved, site);
+  if (open_.IsOpenInMode(resolved, in_conflict)) RaiseAlreadyOpen({name, resolved}, site);
   return resolved;
 }
 
-HostLookup FileTable::LookUp(std::string_view resolved) {
+HostLookup FileTable::LookUp(const FileSubject& subject, HostAction action, RaiseSite site) {
+  HostLookup found = LookUpResolved(subject.resolved);
+  const bool created = found.status == ENOENT && action == HostAction::kOpenForWriting;
+  if (found.status != 0 && !created) RaiseLookUpFailure(subject, found, action, site);
+  return found;
+}
+
+HostLookup FileTable::LookUpResolved(std::string_view resolved) {
   return LookUpHostPath(host_, resolved, ContextOf(resolved, true));
 }
 
@@ -345,8 +353,7 @@ FileTable::Deletion FileTable::DeleteFile(std::string_view name, RaiseSite site)
   if (open_.IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
     RaiseAlreadyOpen(subject, site);
   }
-  const HostLookup found = LookUp(resolved);
-  if (found.status != 0) RaiseLookUpFailure(subject, found, HostAction::kDelete, site);
+  const HostLookup found = LookUp(subject, HostAction::kDelete, site);
   subject.host_path = found.host_path;
   // A hidden file can be named, but DOS deletes none.
   if (IsHidden(found.host_path)) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dos/dos_names.h"
+#include "dos/file_opening.h"
 #include "dos/host_errors.h"
 #include "dos/host_lookup.h"
 #include "dos/open_files.h"
@@ -29,18 +30,16 @@ inline bool SameHostFile(const HostInfo& a, const HostInfo& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
-class FileTable {
+class FileTable : public FileOpening {
  public:
   // The terminal tells the sysop at once when a run has to wait for
   // another; names says how the names in what it is told are shown. The
   // checks of an open and the deletion look at the files the run has open.
   FileTable(HostFileSystem& host, Terminal& terminal, ShownNames names, const OpenFiles& open)
       : host_(host), terminal_(terminal), names_(names), open_(open) {}
-  ~FileTable() { ReleaseLock(); }
+  ~FileTable() override { ReleaseLock(); }
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
-
-  HostFileSystem& host() { return host_; }
 
   // At either end of a run: the lock of the directory the run writes in
   // goes.
@@ -80,27 +79,17 @@ class FileTable {
   };
   Deletion DeleteFile(std::string_view name, RaiseSite site);
 
-  // For the line input and the output.
-  //
-  // The checks that every open makes before it asks the host, in their
-  // order; gives the resolved name.
-  Text CheckOpen(std::string_view name, int number, RaiseSite site);
-  // The host entry of resolved, its directory remembered from the last
-  // look-up: a run names the same few files over and over. resolved is the
-  // last name resolved.
-  HostLookup LookUp(std::string_view resolved);
-  // The directory lock of the run when host_path names an entry of the
-  // locked directory, else kNoLock: a file written there is opened through
-  // the lock's handle.
-  int LockHolding(std::string_view host_path) const;
+  // For the line input and the output. A look-up's directory is
+  // remembered from the last one: a run names the same few files over and
+  // over.
+  std::string_view CheckOpen(std::string_view name, int number,
+                             std::initializer_list<FileMode> in_conflict, RaiseSite site) override;
+  HostLookup LookUp(const FileSubject& subject, HostAction action, RaiseSite site) override;
+  int LockHolding(std::string_view host_path) const override;
+
   // The first name of the run that matched more than one host entry of its
   // DOS form, if any.
   const std::optional<NameClash>& FirstNameClash() const { return first_clash_; }
-
-  // A failed look-up of subject's resolved name names a host path only
-  // where it knows one: the place of a missing last component.
-  [[noreturn]] void RaiseLookUpFailure(FileSubject subject, const HostLookup& found,
-                                       HostAction action, RaiseSite site);
 
  private:
   // A run names its route list twice for every line, and its drive map and
@@ -114,6 +103,12 @@ class FileTable {
   };
 
   const Text& Resolve(std::string_view name, Wildcards wildcards, RaiseSite site);
+  // The host entry of resolved, the last name resolved.
+  HostLookup LookUpResolved(std::string_view resolved);
+  // A failed look-up of subject's resolved name names a host path only
+  // where it knows one: the place of a missing last component.
+  [[noreturn]] void RaiseLookUpFailure(FileSubject subject, const HostLookup& found,
+                                       HostAction action, RaiseSite site);
   // How the look-ups of resolved (the last name resolved, or a directory on
   // its way) go, with the run's memos.
   LookUpContext ContextOf(std::string_view resolved, bool with_directory_memo);

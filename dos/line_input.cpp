@@ -37,19 +37,15 @@ bool HasControlByte(std::uint64_t word) {
 }  // namespace
 
 const OpenFile& LineInput::OpenForReading(std::string_view name, int number, RaiseSite site) {
-  const Text resolved = names_.CheckOpen(name, number, site);
+  const std::string_view resolved = names_.CheckOpen(name, number, {FileMode::kAppend}, site);
   FileSubject subject{name, resolved};
-  if (files_.IsOpenInMode(resolved, {FileMode::kAppend})) RaiseAlreadyOpen(subject, site);
-  const HostLookup found = names_.LookUp(resolved);
-  if (found.status != 0) {
-    names_.RaiseLookUpFailure(subject, found, HostAction::kOpenForReading, site);
-  }
+  const HostLookup found = names_.LookUp(subject, HostAction::kOpenForReading, site);
   subject.host_path = found.host_path;
   if (found.info.kind == HostKind::kDirectory) {
     RaiseOn(subject, kPathFileAccessError, site, "it is a directory");
   }
   int handle = -1;
-  const HostStatus status = names_.host().Open(found.host_path, HostAccess::kRead, false, &handle);
+  const HostStatus status = host_.Open(found.host_path, HostAccess::kRead, false, &handle);
   if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForReading, site);
   InputFile& file = files_.Spare<InputFile>();
   file.resolved.assign(resolved);
@@ -105,7 +101,7 @@ int LineInput::PeekByte(InputFile& file, RaiseSite site) {
   if (file.block_used == file.block_length) {
     const std::size_t want = file.byte_stream ? 1 : kFileBlockSize;
     std::size_t got = 0;
-    const HostStatus status = names_.host().Read(file.handle, file.block.data(), want, &got);
+    const HostStatus status = host_.Read(file.handle, file.block.data(), want, &got);
     if (status != 0) {
       RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), site, status);
     }
@@ -161,7 +157,7 @@ std::optional<LineInput::MarkBeforeTheEnd> LineInput::DataAfterTheMark(int numbe
     if (!std::all_of(from, end, is_padding)) return mark;
     if (seen >= file.size_at_open) return std::nullopt;
     std::size_t got = 0;
-    const HostStatus status = names_.host().Read(file.handle, rest.data(), rest.size(), &got);
+    const HostStatus status = host_.Read(file.handle, rest.data(), rest.size(), &got);
     if (status != 0) {
       RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), site, status);
     }

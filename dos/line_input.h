@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "dos/file_table.h"
+#include "dos/file_opening.h"
 #include "dos/open_files.h"
 #include "dos/raise_site.h"
 #include "dos/text.h"
@@ -20,7 +20,10 @@ namespace tarnvel {
 inline constexpr std::size_t kMaxLineLength = 32766;
 class LineInput {
  public:
-  LineInput(FileTable& names, OpenFiles& files) : names_(names), files_(files) {}
+  // Files are opened by their names, read through the host and kept in
+  // files.
+  LineInput(FileOpening& names, HostFileSystem& host, OpenFiles& files)
+      : names_(names), host_(host), files_(files) {}
 
   // The file opened, as the table holds it while it is open.
   const OpenFile& OpenForReading(std::string_view name, int number, RaiseSite site);
@@ -54,7 +57,8 @@ class LineInput {
   [[noreturn]] static void RaiseOnFile(const InputFile& file, int number, RaiseSite site,
                                        HostStatus status = 0, std::string_view hint = {});
 
-  FileTable& names_;
+  FileOpening& names_;
+  HostFileSystem& host_;
   OpenFiles& files_;
 };
 

@@ -32,8 +32,8 @@ struct RunTime {
       : names{terminal.LocaleIsUtf8()},
         open_files(host),
         file_table(host, terminal, names, open_files),
-        input(file_table, open_files),
-        output(file_table, open_files),
+        input(file_table, host, open_files),
+        output(file_table, host, open_files),
         console(terminal),
         command_line(CommandLineText(words)) {}
   RunTime(const RunTime&) = delete;
