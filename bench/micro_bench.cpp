@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "dos/files/file_service.h"
 #include "dos/files/host_lookup.h"
 #include "dos/files/name_resolution.h"
 #include "dos/run/run_error.h"
 #include "dos/run/shown_names.h"
 #include "dos/run/text.h"
+#include "dos/run_time.h"
 #include "platform/linux_host.h"
 #include "testing/memory_host.h"
 #include "testing/memory_terminal.h"
@@ -65,7 +65,7 @@ struct MemoryFixture {
   }
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   ShownNames names;
-  FileService files{host, terminal, names};
+  RunTime run{host, terminal, terminal, terminal, {}};
 };
 
 // A real directory under /tmp whose every component is a DOS name in
@@ -83,25 +83,24 @@ struct RealFixture {
   }
   ~RealFixture() { std::filesystem::remove_all(dir); }
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  ShownNames names;
-  FileService files{host, terminal, names};
+  RunTime run{host, terminal, terminal, terminal, {}};
 };
 
 constexpr RaiseSite kBench{"bench"};
 
-void ReadWholeFile(FileService& files, std::string_view name) {
-  const int number = files.table.NextFileNumber();
-  files.input.OpenForReading(name, number, kBench);
+void ReadWholeFile(RunTime& run, std::string_view name) {
+  const int number = run.open_files.NextFileNumber();
+  run.input.OpenForReading(name, number, kBench);
   Text line;
-  while (!files.input.AtEndOfFile(number, kBench)) files.input.ReadLine(number, line, kBench);
+  while (!run.input.AtEndOfFile(number, kBench)) run.input.ReadLine(number, line, kBench);
   benchmark::DoNotOptimize(line);
-  files.table.CloseFile(number, kBench);
+  run.open_files.CloseFile(number, kBench);
 }
 
 void BM_ReadLinesMemory(benchmark::State& state) {
   const std::string nodelist = MakeNodelist(static_cast<std::size_t>(state.range(0)));
   MemoryFixture fixture(nodelist);
-  Measure(state, [&] { ReadWholeFile(fixture.files, "C:\\FIDO\\NL\\NODELIST.005"); });
+  Measure(state, [&] { ReadWholeFile(fixture.run, "C:\\FIDO\\NL\\NODELIST.005"); });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nodelist.size()));
 }
 BENCHMARK(BM_ReadLinesMemory)->Arg(80)->Arg(32000);
@@ -110,7 +109,7 @@ void BM_ReadLinesRealFile(benchmark::State& state) {
   const std::string nodelist = MakeNodelist(static_cast<std::size_t>(state.range(0)));
   RealFixture fixture(nodelist);
   const std::string name = fixture.dos_dir + "\\NODELIST.005";
-  Measure(state, [&] { ReadWholeFile(fixture.files, name); });
+  Measure(state, [&] { ReadWholeFile(fixture.run, name); });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * nodelist.size()));
 }
 BENCHMARK(BM_ReadLinesRealFile)->Arg(80)->Arg(32000);

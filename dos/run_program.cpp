@@ -48,7 +48,7 @@ void KeyPrompt(Console& console) {
 // report of a failed run, if there is one, and its key prompt; then the
 // console is put back for the shell.
 void CloseRun(RunTime& run, const RunError* reported) {
-  run.files.table.CloseAllFiles();
+  run.CloseAllFiles();
   if (reported) {
     WriteErrorReport(run.console, *reported);
     KeyPrompt(run.console);

@@ -1,9 +1,12 @@
 #pragma once
 
-// What the steps of a run are written against: the file service over the
-// host file system, the console over the console device and its keys, the
-// steps the run has open, the warnings of a run that goes on, how names are
-// shown on standard error, and the command line.
+// What the steps of a run are written against: the files over the host
+// file system (the table of open files, the files by their names with the
+// directory search and the deletion, the line input and the output), the
+// console over the console device and its keys, the steps the run has open,
+// the warnings of a run that goes on, how names are shown on standard
+// error, and the command line. Every failure raises the run error at the
+// caller's site.
 // RunProgram makes one afresh for every run, so that nothing of an earlier
 // run, above all nothing remembered of an earlier host, carries over into
 // it.
@@ -12,7 +15,10 @@
 #include <vector>
 
 #include "dos/console/console.h"
-#include "dos/files/file_service.h"
+#include "dos/files/file_output.h"
+#include "dos/files/file_table.h"
+#include "dos/files/line_input.h"
+#include "dos/files/open_files.h"
 #include "dos/run/command_line_text.h"
 #include "dos/run/run_activity.h"
 #include "dos/run/run_warnings.h"
@@ -25,16 +31,29 @@ struct RunTime {
   RunTime(HostFileSystem& host, ConsoleDevice& device, Keyboard& keys, ErrorStream& errors,
           const std::vector<std::string>& words)
       : names{errors.LocaleIsUtf8()},
-        files(host, errors, names),
+        open_files(host),
+        file_table(host, errors, names, open_files),
+        input(file_table, host, open_files),
+        output(file_table, host, open_files),
         console(device, keys),
         command_line(CommandLineText(words)) {}
   RunTime(const RunTime&) = delete;
   RunTime& operator=(const RunTime&) = delete;
 
+  // At either end of a run: every file closed, and the lock of the
+  // directory the run writes in let go.
+  void CloseAllFiles() {
+    open_files.CloseAllFiles();
+    file_table.ReleaseLock();
+  }
+
   const ShownNames names;
   RunActivity activity;
   RunWarnings warnings;
-  FileService files;
+  OpenFiles open_files;
+  FileTable file_table;
+  LineInput input;
+  FileOutput output;
   Console console;
   const Text command_line;
 };

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/files/file_service.h"
 #include "dos/run/run_error.h"
-#include "dos/run/shown_names.h"
+#include "dos/run_time.h"
 #include "fuzz/fuzz_check.h"
 #include "testing/memory_host.h"
 #include "testing/memory_terminal.h"
@@ -49,25 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryHost host;
   host.AddFile("/F", file);
-  ShownNames names;
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  FileService files(host, terminal, names);
+  RunTime run(host, terminal, {});
   constexpr RaiseSite kAt{"fuzz"};
   std::vector<std::string> lines;
   int error = 0;
   try {
-    files.input.OpenForReading("C:\\F", 1, kAt);
+    run.input.OpenForReading("C:\\F", 1, kAt);
     Text line;
-    while (!files.input.AtEndOfFile(1, kAt)) {
-      files.input.ReadLine(1, line, kAt);
+    while (!run.input.AtEndOfFile(1, kAt)) {
+      run.input.ReadLine(1, line, kAt);
       CheckLine(line);
       lines.push_back(line);
     }
-    files.input.ReadLine(1, line, kAt);  // must fail: the file is at its end
+    run.input.ReadLine(1, line, kAt);  // must fail: the file is at its end
   } catch (const RunError& raised) {
     error = raised.number;
   }
-  files.table.CloseAllFiles();
+  run.CloseAllFiles();
   FUZZ_CHECK(host.OpenHandleCount() == 0);
 
   // A line too long ends the reading; otherwise every line was read and the

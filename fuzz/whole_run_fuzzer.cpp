@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/files/file_service.h"
 #include "dos/run/run_error.h"
-#include "dos/run/shown_names.h"
+#include "dos/run_time.h"
 #include "fuzz/fuzz_check.h"
 #include "routegen/driver.h"
 #include "testing/memory_host.h"
@@ -32,21 +31,18 @@ void Furnish(MemoryHost& host, const std::string& configuration, const std::stri
 std::optional<Text> RouteSuffixOf(const std::string& configuration) {
   MemoryHost host;
   host.AddFile("/C", configuration);
-  ShownNames names;
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  FileService files(host, terminal, names);
+  RunTime run(host, terminal, {});
   constexpr RaiseSite kAt{"fuzz"};
   Text line;
   try {
-    files.input.OpenForReading("C:\\C", 1, kAt);
-    for (int i = 0; i < 3; ++i) files.input.ReadLine(1, line, kAt);
+    run.input.OpenForReading("C:\\C", 1, kAt);
+    for (int i = 0; i < 3; ++i) run.input.ReadLine(1, line, kAt);
     Text last;
-    files.input.ReadLine(1, last, kAt);
+    run.input.ReadLine(1, last, kAt);
   } catch (const RunError&) {
-    files.table.CloseAllFiles();
     return std::nullopt;
   }
-  files.table.CloseAllFiles();
   return Normalise(line);
 }
 

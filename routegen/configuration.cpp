@@ -90,7 +90,7 @@ bool IsUtf16(std::string_view first) {
 // The lines are taken by position, with no end test: a file of fewer than
 // four lines ends the run at the read of the first missing one.
 void RouteGenerator::ReadConfiguration() {
-  LineInput& input = dos_.files.input;
+  LineInput& input = dos_.input;
   OpenConfiguration();
   Step step(dos_.activity, "reading the configuration file");
   step.NoteHint(kInputPastEnd,
@@ -102,15 +102,15 @@ void RouteGenerator::ReadConfiguration() {
   input.ReadLine(state_.InputFileNumber, state_.RouteListPath, site::kReadRouteListPath);
   configuration_slip_ = SlipOfConfiguration(input.FirstBytes(state_.InputFileNumber));
   WarnOfByteOrderMark();
-  dos_.files.table.CloseFile(state_.InputFileNumber, site::kCloseConfiguration);
+  dos_.open_files.CloseFile(state_.InputFileNumber, site::kCloseConfiguration);
 }
 
 void RouteGenerator::OpenConfiguration() {
   Step step(dos_.activity, "opening the configuration file");
   if (state_.ConfigName.empty()) step.NoteHint(kBadFileNameOrNumber, kUsageLine);
   NoteConfigurationName(step);
-  state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
-  const OpenFile& opened = dos_.files.input.OpenForReading(
+  state_.InputFileNumber = static_cast<std::int16_t>(dos_.open_files.NextFileNumber());
+  const OpenFile& opened = dos_.input.OpenForReading(
       Normalise(state_.ConfigName), state_.InputFileNumber, site::kOpenConfiguration);
   configuration_ = {opened.resolved, opened.host_path, opened.info};
   summary_.configuration = FileNamed(opened);

@@ -18,7 +18,7 @@ void RouteGenerator::MainSequence() {
   OpenNodelist();
   ShowHeader();
   ScanNodelist();
-  dos_.files.table.CloseFile(state_.InputFileNumber, site::kCloseNodelist);
+  dos_.open_files.CloseFile(state_.InputFileNumber, site::kCloseNodelist);
   ShowCompletion();
   EndProgram(dos_);
 }

@@ -20,21 +20,21 @@ void RouteGenerator::FindNodelist() {
   Step step(dos_.activity, "searching for the nodelist");
   NoteConfigurationLine(step, kNodelistBaseLine, state_.NodelistBase);
   const Text pattern = Join({state_.NodelistBase, ".*"}, site::kNodelistPattern);
-  state_.NodelistName = Normalise(dos_.files.table.SearchDirectory(pattern, site::kSearchNodelist));
+  state_.NodelistName = Normalise(dos_.file_table.SearchDirectory(pattern, site::kSearchNodelist));
 }
 
 void RouteGenerator::OpenNodelist() {
   Step step(dos_.activity, "opening the nodelist");
   NoteConfigurationLine(step, kNodelistBaseLine, state_.NodelistBase);
   NoteWhyNoNodelist(step);
-  state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
+  state_.InputFileNumber = static_cast<std::int16_t>(dos_.open_files.NextFileNumber());
   // The search's pattern, for telling of the other files it matched.
   const Text pattern = state_.NodelistBase + ".*";
   state_.NodelistBase =
       Join({state_.NodelistBase, ".", Right(state_.NodelistName, 3, site::kNodelistExtension)},
            site::kNodelistName);
-  const OpenFile& nodelist = dos_.files.input.OpenForReading(
-      state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
+  const OpenFile& nodelist =
+      dos_.input.OpenForReading(state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
   WarnOfSeveralNodelists(pattern);
   summary_.nodelist = FileNamed(nodelist);
 }
@@ -45,7 +45,7 @@ void RouteGenerator::OpenNodelist() {
 // the configuration shows of a slip behind it.
 void RouteGenerator::NoteWhyNoNodelist(Step& step) {
   const ShownNames& names = dos_.names;
-  const FileTable& table = dos_.files.table;
+  const FileTable& table = dos_.file_table;
   const Text& found = state_.NodelistName;
   Text why;
   if (found.empty()) {
@@ -72,7 +72,7 @@ void RouteGenerator::NoteWhyNoNodelist(Step& step) {
 // The keyword may stand anywhere in the first 9 characters, so a comment such
 // as ";ZONE,3" counts; the field is taken from column 6 all the same.
 void RouteGenerator::ScanNodelist() {
-  LineInput& input = dos_.files.input;
+  LineInput& input = dos_.input;
   const Step step(dos_.activity, "reading the nodelist");
   ScanTally tally;
   while (!input.AtEndOfFile(state_.InputFileNumber, site::kNodelistEndTest)) {

@@ -34,7 +34,7 @@ void RouteGenerator::PlaceCursor(Step& step, int row, int column, RaiseSite site
   Console& console = dos_.console;
   const Screen& screen = console.screen();
   if (row > screen.Rows() || column > screen.Columns()) {
-    const long written = dos_.files.output.Written().made();
+    const long written = dos_.output.Written().made();
     std::string_view route_list = "; the route list is not complete";
     if (written == 0) {
       route_list = row == kCompletionRow

@@ -30,7 +30,7 @@ void RouteGenerator::RemoveOldRouteList() {
   if (!FindOldRouteList(name)) return;
   Step step(dos_.activity, "deleting the old route list");
   NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
-  old_route_list_ = dos_.files.table.DeleteFile(name, site::kDeleteOldRouteList);
+  old_route_list_ = dos_.file_table.DeleteFile(name, site::kDeleteOldRouteList);
   summary_.old_route_list = FileNamed(old_route_list_->resolved, old_route_list_->host_path);
 }
 
@@ -38,7 +38,7 @@ bool RouteGenerator::FindOldRouteList(const Text& name) {
   Step step(dos_.activity, "searching for the old route list");
   NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
   const bool found =
-      !dos_.files.table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty();
+      !dos_.file_table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty();
   summary_.old_route_list_searched = true;
   summary_.old_route_list_found = found;
   return found;
@@ -47,17 +47,17 @@ bool RouteGenerator::FindOldRouteList(const Text& name) {
 // The first open finds where the line goes (over a trailing end-of-data
 // mark, if there is one); the second writes it there.
 void RouteGenerator::AppendRouteLine() {
-  FileTable& table = dos_.files.table;
-  FileOutput& output = dos_.files.output;
+  OpenFiles& files = dos_.open_files;
+  FileOutput& output = dos_.output;
   Step step(dos_.activity, "appending a route line");
   NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
   const Text& name = route_list_name_.Of(state_.RouteListPath);
-  int number = table.NextFileNumber();
+  int number = files.NextFileNumber();
   const OpenFile& appended = output.OpenForAppending(name, number, site::kOpenForAppending);
   if (!summary_.route_list) summary_.route_list = FileNamed(appended);
   const std::int32_t position = output.NextPosition(number, site::kAppendPosition);
-  table.CloseFile(number, site::kCloseAfterAppendOpen);
-  number = table.NextFileNumber();
+  files.CloseFile(number, site::kCloseAfterAppendOpen);
+  number = files.NextFileNumber();
   const OpenFile& written = output.OpenForByteAccess(name, number, site::kOpenForByteAccess);
   // The route line is made only now, and fails, if it does, on this file.
   step.NoteFile(written.resolved, written.host_path);
@@ -66,7 +66,7 @@ void RouteGenerator::AppendRouteLine() {
   JoinInto(line_buffer_, {"#", state_.CurrentZone, ":", state_.CurrentNet, "/", suffix, "\r\n"},
            site::kRouteLineText);
   output.WriteBytes(number, line_buffer_, site::kWriteRouteLine);
-  table.CloseFile(number, site::kCloseRouteList);
+  files.CloseFile(number, site::kCloseRouteList);
 }
 
 }  // namespace tarnvel

@@ -61,7 +61,7 @@ void RouteGenerator::WarnOfOldRouteList(const ScanTally& tally) {
 // route list, so naming it in line 4 destroys it without a failure.
 void RouteGenerator::WarnOfRouteListAsConfiguration() {
   const std::optional<FileTable::Deletion>& deletion = old_route_list_;
-  const WriteRecord& written = dos_.files.output.Written();
+  const WriteRecord& written = dos_.output.Written();
   const bool deleted = deletion && SameHostFile(deletion->entry, configuration_.info);
   if (!deleted && !(written.made() > 0 && SameHostFile(written.info(), configuration_.info))) {
     return;
@@ -131,7 +131,7 @@ void RouteGenerator::WarnOfSuffix() {
   const Text shown = "the route suffix \"" + dos_.names.Shown(suffix) + "\" (line 3 of " +
                      dos_.names.Shown(state_.ConfigName) + ")";
   if (suffix.find_first_of("\\:") != Text::npos) {
-    const WriteRecord& written = dos_.files.output.Written();
+    const WriteRecord& written = dos_.output.Written();
     dos_.warnings.Note(shown + " looks like a file name, and the route list was written as " +
                            ShownFile(dos_.names, written.resolved(), written.host_path()),
                        "lines 3 and 4 swapped? line 3 is what follows the net in every route "
@@ -146,7 +146,7 @@ void RouteGenerator::WarnOfSuffix() {
 // route list of another name is gone, and a reader of that name finds none.
 void RouteGenerator::WarnOfRenamedRouteList() {
   const std::optional<FileTable::Deletion>& deletion = old_route_list_;
-  const WriteRecord& written = dos_.files.output.Written();
+  const WriteRecord& written = dos_.output.Written();
   if (!deletion || deletion->host_path == written.host_path()) return;
   dos_.warnings.Note(
       "the old route list " + Text(deletion->host_path) + " was deleted and the route list " +
@@ -166,7 +166,7 @@ void RouteGenerator::WarnOfCutRouteListName() {
   const std::size_t base = std::min(dot, name.size());
   const std::size_t extension = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
   if (base <= kLongestBase && extension <= kLongestExtension) return;
-  const WriteRecord& written = dos_.files.output.Written();
+  const WriteRecord& written = dos_.output.Written();
   dos_.warnings.Note("line 4 of " + dos_.names.Shown(state_.ConfigName) + " names \"" +
                          dos_.names.Shown(name) +
                          "\", which DOS cuts to 8.3: the route list was written as " +
@@ -179,7 +179,7 @@ void RouteGenerator::WarnOfCutRouteListName() {
 // The appends saw, at each open, whether the file still held this run's
 // earlier lines; a change after the last append is not seen.
 void RouteGenerator::WarnOfLostRouteLines() {
-  const WriteRecord& written = dos_.files.output.Written();
+  const WriteRecord& written = dos_.output.Written();
   if (written.kept() == written.made()) return;
   dos_.warnings.Note("the route list " + ShownFile(dos_.names, written.resolved(), {}) +
                          " lost lines during the run: it holds " + std::to_string(written.kept()) +

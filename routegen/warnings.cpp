@@ -49,7 +49,7 @@ std::string_view HostName(std::string_view host_path) {
 // An editor that saves "UTF-8 with BOM" puts the mark before line 1, and the
 // line is taken as it stands.
 void RouteGenerator::WarnOfByteOrderMark() {
-  if (!dos_.files.input.FirstBytes(state_.InputFileNumber).starts_with("\xEF\xBB\xBF")) return;
+  if (!dos_.input.FirstBytes(state_.InputFileNumber).starts_with("\xEF\xBB\xBF")) return;
   dos_.warnings.Note("the configuration file " +
                          ShownFile(dos_.names, configuration_.resolved, configuration_.host_path) +
                          " begins with a UTF-8 byte-order mark (EF BB BF), which is then part of "
@@ -62,9 +62,9 @@ void RouteGenerator::WarnOfByteOrderMark() {
 // the search's find takes an entry of exactly that name first, which need
 // not be the entry that the search met first.
 void RouteGenerator::WarnOfSeveralNodelists(const Text& pattern) {
-  const FileTable::Matches& matches = dos_.files.table.LastSearchMatches();
+  const FileTable::Matches& matches = dos_.file_table.LastSearchMatches();
   if (matches.taken.empty()) return;
-  const std::string_view read = HostName(dos_.files.table.Find(state_.InputFileNumber)->host_path);
+  const std::string_view read = HostName(dos_.open_files.Find(state_.InputFileNumber)->host_path);
   std::vector<std::string_view> others;
   if (matches.taken != read) others.emplace_back(matches.taken);
   for (const std::string& other : matches.others) {
@@ -144,7 +144,7 @@ void RouteGenerator::WarnAtScanEnd(const ScanTally& tally) {
 }
 
 Text RouteGenerator::ShownNodelist() {
-  const OpenFile* nodelist = dos_.files.table.Find(state_.InputFileNumber);
+  const OpenFile* nodelist = dos_.open_files.Find(state_.InputFileNumber);
   return nodelist ? ShownFile(dos_.names, nodelist->resolved, nodelist->host_path)
                   : ShownFile(dos_.names, state_.NodelistBase, {});
 }
@@ -154,7 +154,7 @@ Text RouteGenerator::ShownNodelist() {
 // the directory's listing order chose. The first such name of the run is
 // told: a sysop who renames its entries sees the next one on the next run.
 void RouteGenerator::WarnOfNameClash() {
-  const std::optional<NameClash>& clash = dos_.files.table.FirstNameClash();
+  const std::optional<NameClash>& clash = dos_.file_table.FirstNameClash();
   if (!clash) return;
   Text what = ShownFile(dos_.names, clash->dos_name, {}) + " matches more than one entry of " +
               Text(clash->directory) + ": " + Text(clash->taken) + " is used, not ";
@@ -179,8 +179,7 @@ void RouteGenerator::WarnOfNoHostLine(const ScanTally& tally) {
   const Text what =
       "the nodelist " + ShownNodelist() + " has no host line, so no route list was written";
   Text hint;
-  if (const std::string_view kind =
-          ArchiveKind(dos_.files.input.FirstBytes(state_.InputFileNumber));
+  if (const std::string_view kind = ArchiveKind(dos_.input.FirstBytes(state_.InputFileNumber));
       !kind.empty()) {
     hint = "it is an archive (" + Text(kind) +
            " by its first bytes): unpack it, and keep archives away from the nodelist's base name";
@@ -211,7 +210,7 @@ void RouteGenerator::WarnOfNodediff(const ScanTally& tally) {
 // padding some leave after the mark at the end is no data. An archive's
 // bytes are no text at all: the no-host-line warning names it.
 void RouteGenerator::WarnOfMarkBeforeTheEnd() {
-  LineInput& input = dos_.files.input;
+  LineInput& input = dos_.input;
   if (!ArchiveKind(input.FirstBytes(state_.InputFileNumber)).empty()) return;
   const auto mark = input.DataAfterTheMark(state_.InputFileNumber, site::kNodelistEndTest);
   if (!mark) return;

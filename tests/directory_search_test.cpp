@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dos/files/file_service.h"
+#include "dos/files/file_table.h"
 #include "tests/memory_platform.h"
 
 namespace tarnvel {

@@ -29,7 +29,7 @@ class LineInputService : public testing::MemoryPlatformTest {
       lines.push_back(line);
     }
     EXPECT_EQ(ErrorOf([&] { input.ReadLine(1, line, kAt); }), kInputPastEnd);
-    table.CloseFile(1, kAt);
+    files.CloseFile(1, kAt);
     return lines;
   }
 };
@@ -119,23 +119,23 @@ TEST_F(LineInputService, OpenChecksComeInTheirOrder) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ErrorOf([&] { input.OpenForReading(c.name, c.number, kAt); }), c.error) << c.name;
-    table.CloseAllFiles();
+    run.CloseAllFiles();
   }
 }
 
 TEST_F(LineInputService, FileNumbersAndTheFilesTheyName) {
   host.AddFile("/work/A.TXT", "a");
-  EXPECT_EQ(table.NextFileNumber(), 1);
+  EXPECT_EQ(files.NextFileNumber(), 1);
   input.OpenForReading("A.TXT", 1, kAt);
-  EXPECT_EQ(table.NextFileNumber(), 2);
+  EXPECT_EQ(files.NextFileNumber(), 2);
   EXPECT_EQ(ErrorOf([&] { input.OpenForReading("A.TXT", 1, kAt); }), kFileAlreadyOpen);
   EXPECT_EQ(ErrorOf([&] { input.OpenForReading("A.TXT", 2, kAt); }), 0);  // reading twice is fine
   Text line;
   EXPECT_EQ(ErrorOf([&] { input.ReadLine(3, line, kAt); }), kBadFileNameOrNumber);
   EXPECT_EQ(ErrorOf([&] { input.AtEndOfFile(3, kAt); }), kBadFileNameOrNumber);
-  table.CloseFile(7, kAt);  // not open: nothing happens
-  table.CloseFile(1, kAt);
-  EXPECT_EQ(table.NextFileNumber(), 1);
+  files.CloseFile(7, kAt);  // not open: nothing happens
+  files.CloseFile(1, kAt);
+  EXPECT_EQ(files.NextFileNumber(), 1);
 }
 
 TEST_F(LineInputService, HostFailuresBecomeTheirErrorNumbers) {
@@ -160,7 +160,7 @@ TEST_F(LineInputService, HostFailuresBecomeTheirErrorNumbers) {
               }),
               c.error)
         << c.host_error;
-    table.CloseAllFiles();
+    run.CloseAllFiles();
   }
 }
 
@@ -180,9 +180,9 @@ TEST(RunContext, ASecondRunOnAnotherHostReadsItsOwnFiles) {
     MemoryTerminal fresh_terminal{MemoryTerminal::Console::kNone};
     RunTime fresh_run(*host, fresh_terminal, fresh_terminal, fresh_terminal, {});
     Text line;
-    fresh_run.files.input.OpenForReading("D:\\OUT\\X.TXT", 1, kAt);
-    fresh_run.files.input.ReadLine(1, line, kAt);
-    fresh_run.files.table.CloseFile(1, kAt);
+    fresh_run.input.OpenForReading("D:\\OUT\\X.TXT", 1, kAt);
+    fresh_run.input.ReadLine(1, line, kAt);
+    fresh_run.open_files.CloseFile(1, kAt);
     EXPECT_EQ(line, expected);
   }
 }

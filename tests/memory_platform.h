@@ -27,22 +27,21 @@ class MemoryPlatformTest : public ::testing::Test {
     host.AddDirectory("/work");
     host.SetWorkingDirectory("/work");
   }
-  ~MemoryPlatformTest() override { run.files.table.CloseAllFiles(); }
 
   MemoryHost host;
   FaultyHost faults{host};
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunTime run{faults, terminal, terminal, terminal, {}};
-  FileTable& table = run.files.table;
-  LineInput& input = run.files.input;
-  FileOutput& output = run.files.output;
+  OpenFiles& files = run.open_files;
+  FileTable& table = run.file_table;
+  LineInput& input = run.input;
+  FileOutput& output = run.output;
 };
 
 // The steps over a run-time of their own on host, as a run has them.
 struct StepsOver {
   explicit StepsOver(HostFileSystem& host)
       : run(host, terminal, terminal, terminal, {}), steps(run) {}
-  ~StepsOver() { run.files.table.CloseAllFiles(); }
 
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunTime run;

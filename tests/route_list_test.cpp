@@ -192,9 +192,10 @@ TEST_F(RouteList, WriteFailuresBecomeTheirErrorNumbers) {
     faults.FailOperation(HostOp::kWrite, 1, c.host_error);
     EXPECT_EQ(ErrorOf([&] { Append("7", "100"); }), c.error) << c.host_error;
     EXPECT_EQ(Routes(), "#1:1/ALL\r\n");
-    table.CloseAllFiles();
+    run.CloseAllFiles();
   }
 }
+
 // Another program at the list just before a write over its end-of-data
 // mark lands: that write would leave a hole of NUL bytes before the line,
 // so the line goes to the end of what the list then holds.

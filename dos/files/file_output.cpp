@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,8 +32,8 @@ std::size_t FileOutput::ReadBytesAt(const OutputFile& file, std::int64_t from, c
   std::size_t size = 0;
   while (size < want) {
     std::size_t got = 0;
-    const HostStatus status = files_.host().ReadAt(
-        file.handle, from + static_cast<std::int64_t>(size), into + size, want - size, &got);
+    const HostStatus status = host_.ReadAt(file.handle, from + static_cast<std::int64_t>(size),
+                                           into + size, want - size, &got);
     if (status != 0) {
       RaiseOn(SubjectOf(file), ErrorForHostFailure(status, HostAction::kOpenForWriting), site, {},
               status);
@@ -65,10 +64,7 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
 // Looks the subject's resolved name up for an open with write access: the
 // entry found, or the place where a missing file is created.
 HostLookup FileOutput::LookUpForWriting(FileSubject subject, RaiseSite site) {
-  HostLookup found = files_.LookUp(subject.resolved);
-  if (found.status != 0 && found.status != ENOENT) {
-    files_.RaiseLookUpFailure(subject, found, HostAction::kOpenForWriting, site);
-  }
+  HostLookup found = names_.LookUp(subject, HostAction::kOpenForWriting, site);
   subject.host_path = found.host_path;
   if (found.status == 0 && RefusedForWriting(found.info)) RefuseWriting(subject, found.info, site);
   // The file would be created where a third user's entry of that very name
@@ -92,21 +88,21 @@ HostStatus FileOutput::OpenWithAccess(const FileSubject& subject,
                                       std::span<const HostAccess> accesses, bool create,
                                       HostOpen* opened, RaiseSite site) {
   const std::string_view path = subject.host_path;
-  const int lock = files_.LockHolding(path);
+  const int lock = names_.LockHolding(path);
   const std::string name(lock == kNoLock ? path : path.substr(path.rfind('/') + 1));
   HostStatus status = EACCES;
   for (const HostAccess access : accesses) {
-    status = files_.host().OpenUnfollowed(lock, name, access, create, &opened->handle);
+    status = host_.OpenUnfollowed(lock, name, access, create, &opened->handle);
     opened->readable = access != HostAccess::kWrite;
     opened->writable = access != HostAccess::kRead;
     if (status != EACCES && status != EPERM) break;
   }
   if (status == ELOOP) RefuseSymbolicLink(subject, site);
   if (status != 0) return status;
-  const HostStatus described = files_.host().Describe(opened->handle, &opened->info);
+  const HostStatus described = host_.Describe(opened->handle, &opened->info);
   if (described != 0) {
-    files_.host().Close(opened->handle);
-    files_.RaiseHostFailure(subject, described, HostAction::kOpenForWriting, site);
+    host_.Close(opened->handle);
+    RaiseHostFailure(subject, described, HostAction::kOpenForWriting, site);
   }
   return 0;
 }
@@ -115,7 +111,7 @@ HostStatus FileOutput::OpenWithAccess(const FileSubject& subject,
 // elsewhere, in whatever place the link was made to point.
 void FileOutput::RefuseSymbolicLink(const FileSubject& subject, RaiseSite site) {
   HostInfo target;
-  const bool dangling = files_.host().Stat(std::string(subject.host_path), &target) == ENOENT;
+  const bool dangling = host_.Stat(std::string(subject.host_path), &target) == ENOENT;
   RaiseOn(subject, kPathFileAccessError, site,
           dangling ? "it is a symbolic link to a place that does not exist, and a file written is "
                      "never written through a link"
@@ -130,7 +126,7 @@ void FileOutput::CheckOpenedForWriting(const FileSubject& subject, const HostOpe
                                        RaiseSite site) {
   const bool linked = opened.info.kind == HostKind::kRegular && opened.info.links > 1;
   if (!RefusedForWriting(opened.info) && !linked) return;
-  files_.host().Close(opened.handle);
+  host_.Close(opened.handle);
   if (!linked) RefuseWriting(subject, opened.info, site);
   RaiseOn(
       subject, kPathFileAccessError, site,
@@ -142,10 +138,10 @@ void FileOutput::CheckOpenedForWriting(const FileSubject& subject, const HostOpe
 // look-up before the open would have.
 void FileOutput::FailOpenForWriting(const FileSubject& subject, HostStatus status, RaiseSite site) {
   HostInfo info;
-  if (files_.host().Stat(std::string(subject.host_path), &info) == 0 && RefusedForWriting(info)) {
+  if (host_.Stat(std::string(subject.host_path), &info) == 0 && RefusedForWriting(info)) {
     RefuseWriting(subject, info, site);
   }
-  files_.RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
+  RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
 }
 
 // Only an entry found under its DOS form exactly is remembered: the look-up
@@ -181,7 +177,7 @@ FileOutput::HostOpen FileOutput::OpenForOutput(FileSubject subject,
   const HostLookup found = LookUpForWriting(subject, site);
   subject.host_path = found.host_path;
   const HostStatus status = OpenWithAccess(subject, accesses, true, &opened, site);
-  if (status != 0) files_.RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
+  if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
   CheckOpenedForWriting(subject, opened, site);
   RememberEntry(subject.resolved, found.host_path);
   opened.host_path = found.host_path;
@@ -199,8 +195,8 @@ void FileOutput::RestoreOverwritten(const OutputFile& file, std::size_t written)
   const std::int64_t end = std::min(file.offset + static_cast<std::int64_t>(written), tail_end);
   if (begin >= end) return;
   std::size_t put = 0;
-  files_.host().WriteAt(file.handle, begin, append_tail.bytes.data() + (begin - append_tail.from),
-                        static_cast<std::size_t>(end - begin), &put);
+  host_.WriteAt(file.handle, begin, append_tail.bytes.data() + (begin - append_tail.from),
+                static_cast<std::size_t>(end - begin), &put);
 }
 
 // A write that did not go through whole is taken back: what it overwrote is
@@ -212,32 +208,22 @@ void FileOutput::FailWrite(OutputFile& file, std::size_t written, std::int64_t l
   if (written > 0) {
     RestoreOverwritten(file, written);
     HostInfo now;
-    if (files_.host().Describe(file.handle, &now) == 0 && now.size > length) {
-      files_.host().Truncate(file.handle, length);
+    if (host_.Describe(file.handle, &now) == 0 && now.size > length) {
+      host_.Truncate(file.handle, length);
     }
   }
-  files_.host().Close(file.handle);
-  Diagnosis told = Diagnosed(
-      SubjectOf(file),
-      status == 0 ? "the host took fewer bytes than asked (disk full or file size limit)" : "",
-      status);
-  files_.Remove(file);
-  RaiseError(error, site, std::move(told));
+  files_.Discard(file);
+  RaiseOn(SubjectOf(file), error, site,
+          status == 0 ? "the host took fewer bytes than asked (disk full or file size limit)" : "",
+          status);
 }
 
 const OpenFile& FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
-  Text resolved = files_.CheckOpen(name, number, site);
-  if (files_.IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
-    files_.RaiseAlreadyOpen({name, resolved}, site);
-  }
+  const std::string_view resolved = names_.CheckOpen(
+      name, number, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess}, site);
   const HostOpen opened = OpenForOutput({name, resolved}, kAppendAccess, site);
-  auto added =
-      std::make_unique<OutputFile>(number, FileMode::kAppend, std::move(resolved), opened.handle);
-  OutputFile& file = *added;
-  files_.Add(std::move(added));
-  file.host_path = opened.host_path;
-  file.info = opened.info;
-  file.length_at_open = opened.info.size;
+  OutputFile& file = Filled(files_.Spare<OutputFile>(), FileMode::kAppend, resolved, opened);
+  file.number = number;
   file.offset = AppendPosition(file, site);
   return file;
 }
@@ -253,19 +239,11 @@ std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
 }
 
 const OpenFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
-  Text resolved = files_.CheckOpen(name, number, site);
-  if (files_.IsOpenInMode(resolved, {FileMode::kAppend})) {
-    files_.RaiseAlreadyOpen({name, resolved}, site);
-  }
+  const std::string_view resolved = names_.CheckOpen(name, number, {FileMode::kAppend}, site);
   const HostOpen opened = OpenForOutput({name, resolved}, kByteAccesses, site);
-  auto file = std::make_unique<OutputFile>(number, FileMode::kByteAccess, std::move(resolved),
-                                           opened.handle);
-  file->host_path = opened.host_path;
-  file->info = opened.info;
-  file->readable = opened.readable;
-  file->writable = opened.writable;
-  file->length_at_open = opened.info.size;
-  return files_.Add(std::move(file));
+  OutputFile& file = Filled(files_.Spare<OutputFile>(), FileMode::kByteAccess, resolved, opened);
+  file.number = number;
+  return file;
 }
 
 void FileOutput::SetPosition(int number, std::int32_t position, RaiseSite site) {
@@ -311,8 +289,7 @@ void FileOutput::CheckWritten(OutputFile& file, std::string_view bytes, std::siz
 void FileOutput::AppendBytes(OutputFile& file, std::string_view bytes, RaiseSite site) {
   std::size_t written = 0;
   std::int64_t end = 0;
-  const HostStatus status =
-      files_.host().Append(file.handle, bytes.data(), bytes.size(), &written, &end);
+  const HostStatus status = host_.Append(file.handle, bytes.data(), bytes.size(), &written, &end);
   if (status == 0) file.offset = end - static_cast<std::int64_t>(written);
   CheckWritten(file, bytes, written, status, file.offset, site);
   RecordWrite(file, bytes, true, site);
@@ -333,7 +310,7 @@ void FileOutput::OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseS
   }
   std::size_t written = 0;
   const HostStatus status =
-      files_.host().WriteAt(file.handle, file.offset, bytes.data(), bytes.size(), &written);
+      host_.WriteAt(file.handle, file.offset, bytes.data(), bytes.size(), &written);
   CheckWritten(file, bytes, written, status, file.length_at_open, site);
   std::array<char, kAppendMarkWindow> after{};
   if (ReadBytesAt(file, from, after.data(), want, site) < want ||
@@ -351,8 +328,8 @@ void FileOutput::OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseS
 // too, and the bytes are appended.
 void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, RaiseSite site) {
   HostInfo now;
-  if (const HostStatus status = files_.host().Describe(file.handle, &now); status != 0) {
-    files_.RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);
+  if (const HostStatus status = host_.Describe(file.handle, &now); status != 0) {
+    RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);
   }
   std::int64_t end = std::min(file.offset, now.size);
   std::array<char, kAppendMarkWindow> chunk{};
@@ -368,8 +345,8 @@ void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, Raise
     }
     end = from;
   }
-  if (const HostStatus status = files_.host().Truncate(file.handle, end); status != 0) {
-    files_.RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);
+  if (const HostStatus status = host_.Truncate(file.handle, end); status != 0) {
+    RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);
   }
   AppendBytes(file, bytes, site);
 }
@@ -409,12 +386,27 @@ long FileOutput::LineEndsBefore(const OutputFile& file, std::int64_t from, Raise
   return ends;
 }
 
+// The slot of a file opened for output, filled with what the open got.
+OutputFile& FileOutput::Filled(OutputFile& file, FileMode mode, std::string_view resolved,
+                               const HostOpen& opened) {
+  file.mode = mode;
+  file.resolved.assign(resolved);
+  file.handle = opened.handle;
+  file.host_path.assign(opened.host_path);
+  file.info = opened.info;
+  file.readable = opened.readable;
+  file.writable = opened.writable;
+  file.length_at_open = opened.info.size;
+  return file;
+}
+
 // A file open for reading has no position to write at.
 OutputFile& FileOutput::Numbered(int number, RaiseSite site) {
-  OpenFile* file = files_.Find(number);
-  if (!file) RaiseError(kBadFileNameOrNumber, site);
-  if (file->mode == FileMode::kInput) RaiseOn(SubjectOf(*file), kBadFileMode, site);
-  return static_cast<OutputFile&>(*file);
+  const OpenFile* open = files_.Find(number);
+  if (!open) RaiseError(kBadFileNameOrNumber, site);
+  OutputFile* file = files_.Find<OutputFile>(number);
+  if (!file) RaiseOn(SubjectOf(*open), kBadFileMode, site);
+  return *file;
 }
 
 }  // namespace tarnvel

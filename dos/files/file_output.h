@@ -12,28 +12,20 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/files/file_table.h"
+#include "dos/files/file_opening.h"
+#include "dos/files/open_files.h"
 #include "dos/files/write_record.h"
 #include "dos/run/raise_site.h"
 #include "dos/run/text.h"
 
 namespace tarnvel {
 
-// A file open for output and where its next byte goes.
-struct OutputFile : OpenFile {
-  using OpenFile::OpenFile;
-
-  std::int64_t offset = 0;
-  // Whether the host let us read and write, and the length the file had when
-  // opened.
-  bool readable = true;
-  bool writable = true;
-  std::int64_t length_at_open = 0;
-};
-
 class FileOutput {
  public:
-  explicit FileOutput(FileTable& files) : files_(files) {}
+  // Files are opened by their names, written through the host and kept in
+  // files.
+  FileOutput(FileOpening& names, HostFileSystem& host, OpenFiles& files)
+      : names_(names), host_(host), files_(files) {}
 
   // Opens for writing in sequence at the append position; the file opened,
   // as the table holds it while it is open.
@@ -74,6 +66,8 @@ class FileOutput {
   };
 
   OutputFile& Numbered(int number, RaiseSite site);
+  static OutputFile& Filled(OutputFile& file, FileMode mode, std::string_view resolved,
+                            const HostOpen& opened);
   void RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end, RaiseSite site);
   long LineEndsBefore(const OutputFile& file, std::int64_t from, RaiseSite site);
   HostOpen OpenForOutput(FileSubject subject, std::span<const HostAccess> accesses, RaiseSite site);
@@ -97,7 +91,9 @@ class FileOutput {
   [[noreturn]] void FailWrite(OutputFile& file, std::size_t written, std::int64_t length, int error,
                               HostStatus status, RaiseSite site);
 
-  FileTable& files_;
+  FileOpening& names_;
+  HostFileSystem& host_;
+  OpenFiles& files_;
   RememberedEntry remembered_entry_;
   AppendTail append_tail_;
   WriteRecord writes_;

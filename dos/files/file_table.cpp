@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <string>
-#include <utility>
 
 #include "dos/files/name_resolution.h"
 #include "dos/run/code_page_850.h"
@@ -17,28 +16,6 @@ namespace tarnvel {
 namespace {
 
 constexpr int kHighestFileNumber = 255;
-
-std::string_view WhyRefusedForWriting(const HostInfo& info) {
-  switch (info.kind) {
-    case HostKind::kRegular:
-      return "the file is read-only (owner write bit clear)";
-    case HostKind::kDirectory:
-      return "it is a directory";
-    case HostKind::kCharDevice:
-      return "it is a character device, not a regular file";
-    case HostKind::kBlockDevice:
-      return "it is a block device, not a regular file";
-    case HostKind::kFifo:
-      return "it is a FIFO (named pipe), not a regular file";
-    case HostKind::kSocket:
-      return "it is a socket, not a regular file";
-    case HostKind::kSymbolicLink:
-      return "a symbolic link was put in its place";
-    case HostKind::kOther:
-      break;
-  }
-  return "it is not a regular file";
-}
 
 // An entry whose name begins with a dot plays the part of a hidden file: it
 // can be named, but no search lists it and no delete removes it.
@@ -63,20 +40,6 @@ bool LooksLike(std::string_view host_name, std::string_view pattern) {
 }
 
 }  // namespace
-
-Diagnosis Diagnosed(const FileSubject& subject, std::string_view hint, HostStatus status) {
-  return {Text(subject.name),
-          Text(subject.resolved),
-          std::string(subject.host_path),
-          status,
-          subject.line,
-          Text(hint)};
-}
-
-void RaiseOn(const FileSubject& subject, int number, RaiseSite site, std::string_view hint,
-             HostStatus status) {
-  RaiseError(number, site, Diagnosed(subject, hint, status));
-}
 
 const Text& FileTable::Resolve(std::string_view name, Wildcards wildcards, RaiseSite site) {
   RememberedName& memo = remembered_name_;
@@ -105,22 +68,6 @@ LookUpContext FileTable::ContextOf(std::string_view resolved, bool with_director
   }
   return {working, with_directory_memo ? &directory_memo_ : nullptr, &short_names_, &starts_,
           &first_clash_};
-}
-
-bool RefusedForWriting(const HostInfo& info) {
-  return info.kind != HostKind::kRegular || !info.owner_writable;
-}
-
-OpenFile* FileTable::Find(int number) {
-  for (auto& file : open_files_) {
-    if (file->number == number) return file.get();
-  }
-  return nullptr;
-}
-
-void FileTable::RaiseHostFailure(const FileSubject& subject, HostStatus status, HostAction action,
-                                 RaiseSite site) {
-  RaiseOn(subject, ErrorForHostFailure(status, action), site, {}, status);
 }
 
 void FileTable::RaiseLookUpFailure(FileSubject subject, const HostLookup& found, HostAction action,
@@ -176,21 +123,6 @@ Text FileTable::LookAlikeFolders(const HostLookup& found) {
   return described;
 }
 
-void FileTable::RaiseAlreadyOpen(const FileSubject& subject, RaiseSite site) {
-  RaiseOn(subject, kFileAlreadyOpen, site, "this run has the file open already");
-}
-
-void RefuseWriting(const FileSubject& subject, const HostInfo& info, RaiseSite site) {
-  RaiseOn(subject, kPathFileAccessError, site, WhyRefusedForWriting(info));
-}
-
-bool FileTable::IsOpenInMode(const Text& resolved, std::initializer_list<FileMode> modes) const {
-  return std::any_of(open_files_.begin(), open_files_.end(), [&](const auto& file) {
-    return file->resolved == resolved &&
-           std::find(modes.begin(), modes.end(), file->mode) != modes.end();
-  });
-}
-
 // Device words name devices rather than files; this host has none of them,
 // and PIPE: was taken away long ago.
 void FileTable::RefuseDeviceName(std::string_view name, RaiseSite site) {
@@ -221,57 +153,31 @@ void FileTable::RefuseDirectoryName(std::string_view name, const Text& resolved,
           "the name ends in a separator, so it names a directory, not a file");
 }
 
-Text FileTable::CheckOpen(std::string_view name, int number, RaiseSite site) {
+std::string_view FileTable::CheckOpen(std::string_view name, int number,
+                                      std::initializer_list<FileMode> in_conflict, RaiseSite site) {
   if (number < 0 || number > kHighestFileNumber) RaiseOn({name}, kBadFileNameOrNumber, site);
   if (name.empty()) RaiseOn({name}, kBadFileNameOrNumber, site);
   RefuseDeviceName(name, site);
-  Text resolved = Resolve(name, Wildcards::kRefused, site);
+  const Text& resolved = Resolve(name, Wildcards::kRefused, site);
   if (number == 0) RaiseOn({name, resolved}, kBadFileNameOrNumber, site);
-  if (Find(number)) RaiseOn({name, resolved}, kFileAlreadyOpen, site);
+  if (open_.Find(number)) RaiseOn({name, resolved}, kFileAlreadyOpen, site);
   RefuseDirectoryName(name, resolved, site);
+  if (open_.IsOpenInMode(resolved, in_conflict)) RaiseAlreadyOpen({name, resolved}, site);
   return resolved;
 }
 
-OpenFile& FileTable::Add(std::unique_ptr<OpenFile> file) {
-  open_files_.push_back(std::move(file));
-  return *open_files_.back();
+HostLookup FileTable::LookUp(const FileSubject& subject, HostAction action, RaiseSite site) {
+  HostLookup found = LookUpResolved(subject.resolved);
+  const bool created = found.status == ENOENT && action == HostAction::kOpenForWriting;
+  if (found.status != 0 && !created) RaiseLookUpFailure(subject, found, action, site);
+  return found;
 }
 
-void FileTable::Remove(const OpenFile& file) {
-  std::erase_if(open_files_, [&](const auto& entry) { return entry.get() == &file; });
-}
-
-HostLookup FileTable::LookUp(std::string_view resolved) {
+HostLookup FileTable::LookUpResolved(std::string_view resolved) {
   return LookUpHostPath(host_, resolved, ContextOf(resolved, true));
 }
 
-int FileTable::NextFileNumber() const {
-  int candidate = 1;
-  const auto used = [&](int number) {
-    return std::any_of(open_files_.begin(), open_files_.end(),
-                       [&](const auto& file) { return file->number == number; });
-  };
-  while (used(candidate)) ++candidate;
-  return candidate;
-}
-
-void FileTable::CloseFile(int number, RaiseSite site) {
-  OpenFile* file = Find(number);
-  if (!file) return;
-  const bool written = file->mode != FileMode::kInput;
-  const HostStatus status = host_.Close(file->handle);
-  // A written file whose close fails may not hold what was written.
-  if (status != 0 && written) {
-    Diagnosis told = Diagnosed(SubjectOf(*file), {}, status);
-    Remove(*file);
-    RaiseError(ErrorForHostFailure(status, HostAction::kWrite), site, std::move(told));
-  }
-  Remove(*file);
-}
-
-void FileTable::CloseAllFiles() {
-  for (auto& file : open_files_) host_.Close(file->handle);
-  open_files_.clear();
+void FileTable::ReleaseLock() {
   if (directory_lock_ != kNoLock) host_.Unlock(directory_lock_);
   directory_lock_ = kNoLock;
   locked_directory_.clear();
@@ -445,11 +351,10 @@ FileTable::Deletion FileTable::DeleteFile(std::string_view name, RaiseSite site)
   // Wildcards are refused: a deletion takes only ever the one file named.
   const Text resolved = Resolve(name, Wildcards::kRefused, site);
   FileSubject subject{name, resolved};
-  if (IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
+  if (open_.IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
     RaiseAlreadyOpen(subject, site);
   }
-  const HostLookup found = LookUp(resolved);
-  if (found.status != 0) RaiseLookUpFailure(subject, found, HostAction::kDelete, site);
+  const HostLookup found = LookUp(subject, HostAction::kDelete, site);
   subject.host_path = found.host_path;
   // A hidden file can be named, but DOS deletes none.
   if (IsHidden(found.host_path)) {

@@ -1,23 +1,23 @@
 #pragma once
 
-// The table of open files under numbers 1 to 255, over the host file system,
-// with what every kind of open shares: the checks made before the host is
-// asked, the resolution of names with the last one remembered, and the ways
-// a host failure is told. The directory search and the deletion, which work
-// on names rather than open files, live here too.
+// The run's files by their names, over the host file system: what every
+// kind of open shares (the checks made before the host is asked, the
+// resolution of names with the last one remembered, the look-up of the host
+// entry and the ways its failure is told), the directory search with the
+// lock of the directory the run writes in, and the deletion.
 
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dos/files/dos_names.h"
+#include "dos/files/file_opening.h"
 #include "dos/files/host_errors.h"
 #include "dos/files/host_lookup.h"
+#include "dos/files/open_files.h"
 #include "dos/run/raise_site.h"
-#include "dos/run/run_error.h"
 #include "dos/run/shown_names.h"
 #include "dos/run/text.h"
 #include "platform/host_fs.h"
@@ -25,69 +25,25 @@
 
 namespace tarnvel {
 
-enum class FileMode { kInput, kAppend, kByteAccess };
-
-// The end-of-data mark: it ends the data of a file read line by line, and an
-// append near the end of a file goes over it.
-inline constexpr char kEndOfData = 0x1A;
-
-// One open file. The line input and the output keep what else they need in
-// forms derived from it.
-struct OpenFile {
-  OpenFile(int number, FileMode mode, Text resolved, int handle)
-      : number(number), mode(mode), resolved(std::move(resolved)), handle(handle) {}
-  virtual ~OpenFile() = default;
-
-  int number;
-  FileMode mode;
-  Text resolved;
-  int handle;
-  // Where it is on the host, for telling the sysop, and what the host told
-  // of it at the open: which file it is.
-  std::string host_path;
-  HostInfo info;
-};
-
-// The file an operation works on, by what the operation has learnt of it so
-// far: a failure is told with it.
-struct FileSubject {
-  std::string_view name = {};       // the name the operation was given
-  std::string_view resolved = {};   // its resolved DOS path, once formed
-  std::string_view host_path = {};  // the host entry behind it, once looked up
-  long line = 0;                    // the line being read, counted from 1; 0 for none
-};
-
-inline FileSubject SubjectOf(const OpenFile& file) { return {{}, file.resolved, file.host_path}; }
-
-// What a failure tells of subject, of the host's answer that caused it (0
-// for none) and of what the sysop should know (empty for nothing).
-Diagnosis Diagnosed(const FileSubject& subject, std::string_view hint = {}, HostStatus status = 0);
-// Ends the run with error number, told so.
-[[noreturn]] void RaiseOn(const FileSubject& subject, int number, RaiseSite site,
-                          std::string_view hint = {}, HostStatus status = 0);
-
 // Whether two descriptions are of the same file: the same device and inode.
 inline bool SameHostFile(const HostInfo& a, const HostInfo& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
-class FileTable {
+class FileTable : public FileOpening {
  public:
   // Standard error tells the sysop at once when a run has to wait for
-  // another; names says how the names in what it is told are shown.
-  FileTable(HostFileSystem& host, ErrorStream& errors, ShownNames names)
-      : host_(host), errors_(errors), names_(names) {}
+  // another; names says how the names in what it is told are shown. The
+  // checks of an open and the deletion look at the files the run has open.
+  FileTable(HostFileSystem& host, ErrorStream& errors, ShownNames names, const OpenFiles& open)
+      : host_(host), errors_(errors), names_(names), open_(open) {}
+  ~FileTable() override { ReleaseLock(); }
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  HostFileSystem& host() { return host_; }
-
-  // The smallest file number that no open file uses.
-  int NextFileNumber() const;
-  // A number that names no open file is ignored.
-  void CloseFile(int number, RaiseSite site);
-  // At either end of a run.
-  void CloseAllFiles();
+  // At either end of a run: the lock of the directory the run writes in
+  // goes.
+  void ReleaseLock();
 
   // The bare DOS name of the first ordinary file that matches pattern, or
   // the empty text.
@@ -123,34 +79,17 @@ class FileTable {
   };
   Deletion DeleteFile(std::string_view name, RaiseSite site);
 
-  // For the line input and the output.
-  //
-  // The checks that every open makes before it asks the host, in their
-  // order; gives the resolved name.
-  Text CheckOpen(std::string_view name, int number, RaiseSite site);
-  bool IsOpenInMode(const Text& resolved, std::initializer_list<FileMode> modes) const;
-  OpenFile* Find(int number);
-  OpenFile& Add(std::unique_ptr<OpenFile> file);
-  void Remove(const OpenFile& file);
-  // The host entry of resolved, its directory remembered from the last
-  // look-up: a run names the same few files over and over. resolved is the
-  // last name resolved.
-  HostLookup LookUp(std::string_view resolved);
-  // The directory lock of the run when host_path names an entry of the
-  // locked directory, else kNoLock: a file written there is opened through
-  // the lock's handle.
-  int LockHolding(std::string_view host_path) const;
+  // For the line input and the output. A look-up's directory is
+  // remembered from the last one: a run names the same few files over and
+  // over.
+  std::string_view CheckOpen(std::string_view name, int number,
+                             std::initializer_list<FileMode> in_conflict, RaiseSite site) override;
+  HostLookup LookUp(const FileSubject& subject, HostAction action, RaiseSite site) override;
+  int LockHolding(std::string_view host_path) const override;
+
   // The first name of the run that matched more than one host entry of its
   // DOS form, if any.
   const std::optional<NameClash>& FirstNameClash() const { return first_clash_; }
-
-  [[noreturn]] void RaiseHostFailure(const FileSubject& subject, HostStatus status,
-                                     HostAction action, RaiseSite site);
-  // A failed look-up of subject's resolved name names a host path only
-  // where it knows one: the place of a missing last component.
-  [[noreturn]] void RaiseLookUpFailure(FileSubject subject, const HostLookup& found,
-                                       HostAction action, RaiseSite site);
-  [[noreturn]] void RaiseAlreadyOpen(const FileSubject& subject, RaiseSite site);
 
  private:
   // A run names its route list twice for every line, and its drive map and
@@ -164,6 +103,12 @@ class FileTable {
   };
 
   const Text& Resolve(std::string_view name, Wildcards wildcards, RaiseSite site);
+  // The host entry of resolved, the last name resolved.
+  HostLookup LookUpResolved(std::string_view resolved);
+  // A failed look-up of subject's resolved name names a host path only
+  // where it knows one: the place of a missing last component.
+  [[noreturn]] void RaiseLookUpFailure(FileSubject subject, const HostLookup& found,
+                                       HostAction action, RaiseSite site);
   // How the look-ups of resolved (the last name resolved, or a directory on
   // its way) go, with the run's memos.
   LookUpContext ContextOf(std::string_view resolved, bool with_directory_memo);
@@ -180,8 +125,7 @@ class FileTable {
   HostFileSystem& host_;
   ErrorStream& errors_;
   const ShownNames names_;
-  // Each open file stays where it is while others come and go.
-  std::vector<std::unique_ptr<OpenFile>> open_files_;
+  const OpenFiles& open_;
   // The lock of the directory the run writes in, kNoLock for none, and
   // that directory's host path.
   int directory_lock_ = kNoLock;
@@ -195,14 +139,5 @@ class FileTable {
   Text empty_search_;
   Matches search_matches_;
 };
-
-// Only a regular file takes what the program writes: a FIFO would take a
-// route line to whoever reads it, and a device would swallow it. The program
-// keeps to the owner's write bit itself, so that a read-only route list is
-// refused even for root.
-bool RefusedForWriting(const HostInfo& info);
-// Ends the run for a file the program refuses to write, telling the sysop
-// why.
-[[noreturn]] void RefuseWriting(const FileSubject& subject, const HostInfo& info, RaiseSite site);
 
 }  // namespace tarnvel

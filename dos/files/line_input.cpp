@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "dos/files/host_errors.h"
 #include "dos/run/run_error.h"
@@ -38,27 +37,25 @@ bool HasControlByte(std::uint64_t word) {
 }  // namespace
 
 const OpenFile& LineInput::OpenForReading(std::string_view name, int number, RaiseSite site) {
-  Text resolved = files_.CheckOpen(name, number, site);
+  const std::string_view resolved = names_.CheckOpen(name, number, {FileMode::kAppend}, site);
   FileSubject subject{name, resolved};
-  if (files_.IsOpenInMode(resolved, {FileMode::kAppend})) files_.RaiseAlreadyOpen(subject, site);
-  const HostLookup found = files_.LookUp(resolved);
-  if (found.status != 0) {
-    files_.RaiseLookUpFailure(subject, found, HostAction::kOpenForReading, site);
-  }
+  const HostLookup found = names_.LookUp(subject, HostAction::kOpenForReading, site);
   subject.host_path = found.host_path;
   if (found.info.kind == HostKind::kDirectory) {
     RaiseOn(subject, kPathFileAccessError, site, "it is a directory");
   }
   int handle = -1;
-  const HostStatus status = files_.host().Open(found.host_path, HostAccess::kRead, false, &handle);
-  if (status != 0) files_.RaiseHostFailure(subject, status, HostAction::kOpenForReading, site);
-  auto file = std::make_unique<InputFile>(number, FileMode::kInput, std::move(resolved), handle);
-  file->host_path = found.host_path;
-  file->info = found.info;
-  file->size_at_open = found.info.size;
-  file->byte_stream =
-      found.info.kind == HostKind::kCharDevice || found.info.kind == HostKind::kFifo;
-  return files_.Add(std::move(file));
+  const HostStatus status = host_.Open(found.host_path, HostAccess::kRead, false, &handle);
+  if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForReading, site);
+  InputFile& file = files_.Spare<InputFile>();
+  file.resolved.assign(resolved);
+  file.handle = handle;
+  file.host_path.assign(found.host_path);
+  file.info = found.info;
+  file.size_at_open = found.info.size;
+  file.byte_stream = found.info.kind == HostKind::kCharDevice || found.info.kind == HostKind::kFifo;
+  file.number = number;
+  return file;
 }
 
 void LineInput::ReadLine(int number, Text& line, RaiseSite site) {
@@ -90,10 +87,11 @@ bool LineInput::AtEndOfFile(int number, RaiseSite site) {
 
 // A file open for output has no lines to give.
 InputFile& LineInput::Numbered(int number, RaiseSite site) {
-  OpenFile* file = files_.Find(number);
-  if (!file) RaiseError(kBadFileNameOrNumber, site);
-  if (file->mode != FileMode::kInput) RaiseOn(SubjectOf(*file), kBadFileMode, site);
-  return static_cast<InputFile&>(*file);
+  const OpenFile* open = files_.Find(number);
+  if (!open) RaiseError(kBadFileNameOrNumber, site);
+  InputFile* file = files_.Find<InputFile>(number);
+  if (!file) RaiseOn(SubjectOf(*open), kBadFileMode, site);
+  return *file;
 }
 
 // The next byte of an input file without taking it, or -1 at the end of the
@@ -103,7 +101,7 @@ int LineInput::PeekByte(InputFile& file, RaiseSite site) {
   if (file.block_used == file.block_length) {
     const std::size_t want = file.byte_stream ? 1 : kFileBlockSize;
     std::size_t got = 0;
-    const HostStatus status = files_.host().Read(file.handle, file.block.data(), want, &got);
+    const HostStatus status = host_.Read(file.handle, file.block.data(), want, &got);
     if (status != 0) {
       RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), site, status);
     }
@@ -136,10 +134,9 @@ void LineInput::KeepFirstBytes(InputFile& file) {
 }
 
 std::string_view LineInput::FirstBytes(int number) {
-  const OpenFile* file = files_.Find(number);
-  if (!file || file->mode != FileMode::kInput) return {};
-  const auto& input = static_cast<const InputFile&>(*file);
-  return {input.first_bytes.data(), input.first_bytes_size};
+  const InputFile* file = files_.Find<InputFile>(number);
+  if (!file) return {};
+  return {file->first_bytes.data(), file->first_bytes_size};
 }
 
 std::optional<LineInput::MarkBeforeTheEnd> LineInput::DataAfterTheMark(int number, RaiseSite site) {
@@ -160,7 +157,7 @@ std::optional<LineInput::MarkBeforeTheEnd> LineInput::DataAfterTheMark(int numbe
     if (!std::all_of(from, end, is_padding)) return mark;
     if (seen >= file.size_at_open) return std::nullopt;
     std::size_t got = 0;
-    const HostStatus status = files_.host().Read(file.handle, rest.data(), rest.size(), &got);
+    const HostStatus status = host_.Read(file.handle, rest.data(), rest.size(), &got);
     if (status != 0) {
       RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), site, status);
     }

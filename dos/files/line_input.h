@@ -5,51 +5,25 @@
 // NUL bytes are dropped, and a line longer than kMaxLineLength characters
 // ends the run.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "dos/files/file_table.h"
+#include "dos/files/file_opening.h"
+#include "dos/files/open_files.h"
 #include "dos/run/raise_site.h"
 #include "dos/run/text.h"
 
 namespace tarnvel {
 
 inline constexpr std::size_t kMaxLineLength = 32766;
-inline constexpr std::size_t kFileBlockSize = 512;
-
-// A file open for reading and how far it has been read.
-struct InputFile : OpenFile {
-  using OpenFile::OpenFile;
-
-  // Devices and FIFOs are read a byte at a time, and there the byte 0x1A is
-  // data rather than the end of it.
-  bool byte_stream = false;
-  std::array<char, kFileBlockSize> block{};
-  std::size_t block_used = 0;
-  std::size_t block_length = 0;
-  // Where the block in hand begins in the file, and the file's size when it
-  // was opened.
-  std::int64_t block_offset = 0;
-  std::int64_t size_at_open = 0;
-  bool at_end = false;
-  // Where an end-of-data mark ended the data: its offset (-1 for none) and
-  // the line it stands in.
-  std::int64_t mark_offset = -1;
-  long mark_line = 0;
-  // For telling the sysop where a read failed.
-  long lines_read = 0;
-  // The first bytes of the file as they came, whatever the lines made of
-  // them: enough to know an archive by its signature.
-  std::array<char, 8> first_bytes{};
-  std::size_t first_bytes_size = 0;
-};
-
 class LineInput {
  public:
-  explicit LineInput(FileTable& files) : files_(files) {}
+  // Files are opened by their names, read through the host and kept in
+  // files.
+  LineInput(FileOpening& names, HostFileSystem& host, OpenFiles& files)
+      : names_(names), host_(host), files_(files) {}
 
   // The file opened, as the table holds it while it is open.
   const OpenFile& OpenForReading(std::string_view name, int number, RaiseSite site);
@@ -83,7 +57,9 @@ class LineInput {
   [[noreturn]] static void RaiseOnFile(const InputFile& file, int number, RaiseSite site,
                                        HostStatus status = 0, std::string_view hint = {});
 
-  FileTable& files_;
+  FileOpening& names_;
+  HostFileSystem& host_;
+  OpenFiles& files_;
 };
 
 }  // namespace tarnvel

@@ -111,7 +111,7 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
       c.make();
       EXPECT_EQ(ErrorOf([&] { run.steps.AppendRouteLine(); }), c.error)
           << c.what << ", " << after_a_line;
-      run.run.files.table.CloseAllFiles();
+      run.run.CloseAllFiles();
       unlink(path.c_str());
       unlink((path + ".gone").c_str());
       rmdir(path.c_str());

@@ -1,0 +1,159 @@
+#pragma once
+
+// The files a run has open, under numbers 1 to 255, each held as what it
+// is: a file read line by line, or a file written. The table closes what is
+// still open when it goes. A run opens and closes its route list twice for
+// every host line, so a closed file's slot is kept, with the room its names
+// took, for the next open of its kind: such an open allocates nothing.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "dos/files/file_failure.h"
+#include "dos/run/raise_site.h"
+#include "dos/run/text.h"
+#include "platform/host_fs.h"
+
+namespace tarnvel {
+
+enum class FileMode { kInput, kAppend, kByteAccess };
+
+// The end-of-data mark: it ends the data of a file read line by line, and an
+// append near the end of a file goes over it.
+inline constexpr char kEndOfData = 0x1A;
+inline constexpr std::size_t kFileBlockSize = 512;
+
+// What every open file has: the line input and the output keep what else
+// they need in forms derived from it.
+struct OpenFile {
+  int number = 0;  // 0 while the slot holds no open file
+  Text resolved;
+  int handle = -1;
+  // Where it is on the host, for telling the sysop, and what the host told
+  // of it at the open: which file it is.
+  std::string host_path;
+  HostInfo info;
+};
+
+inline FileSubject SubjectOf(const OpenFile& file) { return {{}, file.resolved, file.host_path}; }
+
+// A file open for reading and how far it has been read.
+struct InputFile : OpenFile {
+  // Devices and FIFOs are read a byte at a time, and there the byte 0x1A is
+  // data rather than the end of it.
+  bool byte_stream = false;
+  std::array<char, kFileBlockSize> block{};
+  std::size_t block_used = 0;
+  std::size_t block_length = 0;
+  // Where the block in hand begins in the file, and the file's size when it
+  // was opened.
+  std::int64_t block_offset = 0;
+  std::int64_t size_at_open = 0;
+  bool at_end = false;
+  // Where an end-of-data mark ended the data: its offset (-1 for none) and
+  // the line it stands in.
+  std::int64_t mark_offset = -1;
+  long mark_line = 0;
+  // For telling the sysop where a read failed.
+  long lines_read = 0;
+  // The first bytes of the file as they came, whatever the lines made of
+  // them: enough to know an archive by its signature.
+  std::array<char, 8> first_bytes{};
+  std::size_t first_bytes_size = 0;
+};
+
+// A file open for output and where its next byte goes.
+struct OutputFile : OpenFile {
+  FileMode mode = FileMode::kAppend;  // or kByteAccess
+  std::int64_t offset = 0;
+  // Whether the host let us read and write, and the length the file had when
+  // opened.
+  bool readable = true;
+  bool writable = true;
+  std::int64_t length_at_open = 0;
+};
+
+class OpenFiles {
+ public:
+  explicit OpenFiles(HostFileSystem& host) : host_(host) {}
+  ~OpenFiles() { CloseAllFiles(); }
+  OpenFiles(const OpenFiles&) = delete;
+  OpenFiles& operator=(const OpenFiles&) = delete;
+
+  // The smallest file number that no open file uses.
+  int NextFileNumber() const;
+  // The open file of a number, of either kind; null for a number that
+  // names none.
+  const OpenFile* Find(int number) const;
+  // The same when it is a File; null for a file of the other kind too.
+  template <typename File>
+  File* Find(int number);
+  bool IsOpenInMode(std::string_view resolved, std::initializer_list<FileMode> modes) const;
+
+  // The slot that the next open of a File fills: a fresh File, whose names
+  // keep the room of the file the slot held before. It counts as open once
+  // the open gives it its number; an open that fails before leaves it free.
+  template <typename File>
+  File& Spare();
+  // A number that names no open file is ignored. A written file whose close
+  // fails ends the run: it may not hold what was written.
+  void CloseFile(int number, RaiseSite site);
+  // The file is closed whatever the host answers, and its slot is free.
+  void Discard(OpenFile& file);
+  // At either end of a run.
+  void CloseAllFiles();
+
+ private:
+  using Slot = std::variant<InputFile, OutputFile>;
+
+  static OpenFile& Common(Slot& slot);
+  static const OpenFile& Common(const Slot& slot);
+  Slot* Numbered(int number);
+  template <typename File>
+  static void Refit(File& file);
+
+  HostFileSystem& host_;
+  // Each slot stays where it is while others come and go.
+  std::vector<std::unique_ptr<Slot>> slots_;
+};
+
+template <typename File>
+File* OpenFiles::Find(int number) {
+  Slot* slot = Numbered(number);
+  return slot ? std::get_if<File>(slot) : nullptr;
+}
+
+template <typename File>
+File& OpenFiles::Spare() {
+  for (const auto& slot : slots_) {
+    File* file = std::get_if<File>(slot.get());
+    if (file && file->number == 0) {
+      Refit(*file);
+      return *file;
+    }
+  }
+  for (const auto& slot : slots_) {
+    if (Common(*slot).number == 0) return slot->template emplace<File>();
+  }
+  return std::get<File>(*slots_.emplace_back(std::make_unique<Slot>(std::in_place_type<File>)));
+}
+
+// The file a slot held made fresh, its names keeping their room.
+template <typename File>
+void OpenFiles::Refit(File& file) {
+  Text resolved = std::move(file.resolved);
+  std::string host_path = std::move(file.host_path);
+  file = File();
+  file.resolved = std::move(resolved);
+  file.host_path = std::move(host_path);
+}
+
+}  // namespace tarnvel

@@ -1,0 +1,82 @@
+// The table of open files: each file found only as what it is, a slot used
+// again holding nothing of the file it held before, and every file still
+// open closed when the table goes.
+
+#include "dos/files/open_files.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "tests/memory_platform.h"
+
+namespace tarnvel {
+namespace {
+
+using testing::ErrorOf;
+using testing::kAt;
+
+class OpenFilesTest : public testing::MemoryPlatformTest {
+ protected:
+  OpenFilesTest() {
+    host.AddFile("/work/A.TXT", "a1\r\na2\r\n\x1A");
+    host.AddFile("/work/B.TXT", "b1\r\n");
+  }
+};
+
+TEST_F(OpenFilesTest, AFileIsFoundAsWhatItIs) {
+  input.OpenForReading("A.TXT", 1, kAt);
+  output.OpenForByteAccess("B.TXT", 2, kAt);
+  EXPECT_NE(files.Find<InputFile>(1), nullptr);
+  EXPECT_EQ(files.Find<OutputFile>(1), nullptr);
+  EXPECT_NE(files.Find<OutputFile>(2), nullptr);
+  EXPECT_EQ(files.Find<InputFile>(2), nullptr);
+  ASSERT_NE(files.Find(2), nullptr);
+  EXPECT_EQ(files.Find(2)->resolved, "C:\\WORK\\B.TXT");
+  EXPECT_EQ(files.Find(3), nullptr);
+  EXPECT_TRUE(files.IsOpenInMode("C:\\WORK\\B.TXT", {FileMode::kByteAccess}));
+  EXPECT_FALSE(files.IsOpenInMode("C:\\WORK\\B.TXT", {FileMode::kInput, FileMode::kAppend}));
+}
+
+// The slots of A read and of B written go to B read and to A written: what
+// was read of A, its end and its mark, and the position in B, are gone.
+TEST_F(OpenFilesTest, ASlotUsedAgainHoldsNothingOfTheFileBefore) {
+  Text line;
+  input.OpenForReading("A.TXT", 1, kAt);
+  output.OpenForByteAccess("B.TXT", 2, kAt);
+  output.SetPosition(2, 5, kAt);
+  while (!input.AtEndOfFile(1, kAt)) input.ReadLine(1, line, kAt);
+  files.CloseFile(1, kAt);
+  files.CloseFile(2, kAt);
+  input.OpenForReading("B.TXT", 1, kAt);
+  EXPECT_FALSE(input.AtEndOfFile(1, kAt));
+  input.ReadLine(1, line, kAt);
+  EXPECT_EQ(line, "b1");
+  EXPECT_EQ(input.FirstBytes(1), "b1\r\n");
+  EXPECT_EQ(input.DataAfterTheMark(1, kAt), std::nullopt);
+  output.OpenForByteAccess("A.TXT", 2, kAt);
+  EXPECT_EQ(output.NextPosition(2, kAt), 1);
+}
+
+// An open that fails leaves no file behind, and its number free.
+TEST_F(OpenFilesTest, AFailedOpenLeavesItsNumberFree) {
+  EXPECT_EQ(ErrorOf([&] { input.OpenForReading("NOSUCH.TXT", 1, kAt); }), kFileNotFound);
+  EXPECT_EQ(files.Find(1), nullptr);
+  EXPECT_EQ(files.NextFileNumber(), 1);
+}
+
+TEST(OpenFiles, WhatIsStillOpenIsClosedWhenTheTableGoes) {
+  MemoryHost host;
+  host.AddFile("/A.TXT", "a\r\n");
+  {
+    MemoryTerminal terminal{MemoryTerminal::Console::kNone};
+    RunTime run{host, terminal, terminal, terminal, {}};
+    run.input.OpenForReading("C:\\A.TXT", 1, kAt);
+    run.output.OpenForAppending("C:\\B.TXT", 2, kAt);
+    EXPECT_EQ(host.OpenHandleCount(), 2);
+  }
+  EXPECT_EQ(host.OpenHandleCount(), 0);
+}
+
+}  // namespace
+}  // namespace tarnvel
