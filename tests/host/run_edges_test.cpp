@@ -66,12 +66,17 @@ TEST_F(RunEdges, ClosedStandardStreamsNeverLetTheReportIntoTheRouteList) {
   EXPECT_EQ(result.errors, "tarnvel: appending a route line: D:\\OUT\\ROUTES.LST (" + routes +
                                "): Bad record number\n");
   ASSERT_EQ(stat(routes.c_str(), &st), 0);
-  EXPECT_EQ(st.st_size, length);
+  ASSERT_GE(st.st_size, length);
   char head[10];
+  // A line the stop caught half way goes in at the new end; nothing else
+  // follows the growth.
+  std::string tail(static_cast<std::size_t>(st.st_size - length), '\0');
   const int fd = open(routes.c_str(), O_RDONLY);
   ASSERT_EQ(pread(fd, head, sizeof head, 0), static_cast<ssize_t>(sizeof head));
+  ASSERT_EQ(pread(fd, tail.data(), tail.size(), length), static_cast<ssize_t>(tail.size()));
   close(fd);
   EXPECT_EQ(std::string(head, sizeof head), "#2:1/ALL\r\n");
+  EXPECT_TRUE(std::regex_match(tail, std::regex("(#2:[0-9]+/ALL\r\n)?"))) << tail;
 }
 
 TEST_F(RunEdges, OverlappingRunsOnOneRouteListTakeTurns) {
