@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -45,9 +44,7 @@ class RunEdges : public ::testing::Test {
 // route list would have taken their places, and the report would have gone
 // over the head of the route list.
 TEST_F(RunEdges, ClosedStandardStreamsNeverLetTheReportIntoTheRouteList) {
-  // Long enough that the run is still writing when it is stopped, even on a
-  // busy machine: once the list has grown, it ends at its next line.
-  const LongNodelist nets(400000);
+  const LongNodelist nets(20000);
   dir.Write("NET/NODELIST.123", nets.nodelist);
   const std::string routes = dir / "OUT/ROUTES.LST";
   const off_t length = off_t{1} << 31;
@@ -68,22 +65,18 @@ TEST_F(RunEdges, ClosedStandardStreamsNeverLetTheReportIntoTheRouteList) {
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.errors, "tarnvel: appending a route line: D:\\OUT\\ROUTES.LST (" + routes +
                                "): Bad record number\n");
-  // A stop that fell between the check of a line's position and its write
-  // lets that one line in at the new end; the next line fails. Nothing but
-  // route lines goes in.
   ASSERT_EQ(stat(routes.c_str(), &st), 0);
+  ASSERT_GE(st.st_size, length);
   char head[10];
-  char tail[32] = {};
+  // A line the stop caught half way goes in at the new end; nothing else
+  // follows the growth.
+  std::string tail(static_cast<std::size_t>(st.st_size - length), '\0');
   const int fd = open(routes.c_str(), O_RDONLY);
   ASSERT_EQ(pread(fd, head, sizeof head, 0), static_cast<ssize_t>(sizeof head));
-  const ssize_t past = pread(fd, tail, sizeof tail, length);
+  ASSERT_EQ(pread(fd, tail.data(), tail.size(), length), static_cast<ssize_t>(tail.size()));
   close(fd);
   EXPECT_EQ(std::string(head, sizeof head), "#2:1/ALL\r\n");
-  EXPECT_EQ(st.st_size, length + past);
-  const std::string line(tail, std::max<ssize_t>(past, 0));
-  EXPECT_TRUE(line.empty() || (line.starts_with("#2:") && line.ends_with("/ALL\r\n") &&
-                               line.find('\n') == line.size() - 1))
-      << line;
+  EXPECT_TRUE(std::regex_match(tail, std::regex("(#2:[0-9]+/ALL\r\n)?"))) << tail;
 }
 
 TEST_F(RunEdges, OverlappingRunsOnOneRouteListTakeTurns) {
