@@ -20,7 +20,8 @@ void RouteGenerator::FindNodelist() {
   Step step(dos_.activity, "searching for the nodelist");
   NoteConfigurationLine(step, kNodelistBaseLine, state_.NodelistBase);
   const Text pattern = Join({state_.NodelistBase, ".*"}, site::kNodelistPattern);
-  state_.NodelistName = Normalise(dos_.file_table.SearchDirectory(pattern, site::kSearchNodelist));
+  nodelist_search_ = dos_.file_table.SearchDirectory(pattern, site::kSearchNodelist);
+  state_.NodelistName = Normalise(nodelist_search_.found);
 }
 
 void RouteGenerator::OpenNodelist() {
@@ -35,7 +36,7 @@ void RouteGenerator::OpenNodelist() {
            site::kNodelistName);
   const OpenFile& nodelist =
       dos_.input.OpenForReading(state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
-  WarnOfSeveralNodelists(pattern);
+  WarnOfSeveralNodelists(pattern, nodelist);
   summary_.nodelist = FileNamed(nodelist);
 }
 
@@ -45,16 +46,15 @@ void RouteGenerator::OpenNodelist() {
 // the configuration shows of a slip behind it.
 void RouteGenerator::NoteWhyNoNodelist(Step& step) {
   const ShownNames& names = dos_.names;
-  const FileTable& table = dos_.file_table;
   const Text& found = state_.NodelistName;
   Text why;
   if (found.empty()) {
-    if (old_route_list_ && table.LastSearchWouldFind(old_route_list_->resolved)) {
+    if (old_route_list_ && nodelist_search_.WouldFind(old_route_list_->resolved)) {
       why = "the route list of line 4, " + names.Shown(old_route_list_->resolved) +
             ", deleted at the start of the run, was the nodelist: give the route list a name of "
             "its own";
     } else {
-      why = table.LastSearchFoundNothing();
+      why = nodelist_search_.FoundNothing(names);
     }
   } else {
     const std::size_t dot = found.rfind('.');

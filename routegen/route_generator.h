@@ -100,7 +100,7 @@ class RouteGenerator {
   void TallyRouteLine(ScanTally& tally) const;
   // The warnings, each where what it tells is known.
   void WarnOfByteOrderMark();
-  void WarnOfSeveralNodelists(const Text& pattern);
+  void WarnOfSeveralNodelists(const Text& pattern, const OpenFile& nodelist);
   void WarnOfKeywordFurtherIn(ScanTally& tally, bool zone);
   void WarnAtScanEnd(const ScanTally& tally);
   void WarnOfNameClash();
@@ -147,6 +147,9 @@ class RouteGenerator {
     Text result;  // Normalise(source); both start empty, as Normalise("") is
   };
 
+  // What the search for the nodelist saw, for telling why none was found or
+  // that several were.
+  SearchResult nodelist_search_;
   // The old route list deleted at the start of the run, if any: it may have
   // been the nodelist itself, or the configuration file.
   std::optional<FileTable::Deletion> old_route_list_;

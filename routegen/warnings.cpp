@@ -61,18 +61,18 @@ void RouteGenerator::WarnOfByteOrderMark() {
 // The file read is the one the open took: the look-up of the name made from
 // the search's find takes an entry of exactly that name first, which need
 // not be the entry that the search met first.
-void RouteGenerator::WarnOfSeveralNodelists(const Text& pattern) {
-  const FileTable::Matches& matches = dos_.file_table.LastSearchMatches();
-  if (matches.taken.empty()) return;
-  const std::string_view read = HostName(dos_.open_files.Find(state_.InputFileNumber)->host_path);
+void RouteGenerator::WarnOfSeveralNodelists(const Text& pattern, const OpenFile& nodelist) {
+  const SearchResult& search = nodelist_search_;
+  if (search.taken.empty()) return;
+  const std::string_view read = HostName(nodelist.host_path);
   std::vector<std::string_view> others;
-  if (matches.taken != read) others.emplace_back(matches.taken);
-  for (const std::string& other : matches.others) {
+  if (search.taken != read) others.emplace_back(search.taken);
+  for (const std::string& other : search.others) {
     if (other != read) others.emplace_back(other);
   }
   if (others.empty()) return;
-  Text what =
-      "several files match " + ShownFile(dos_.names, Normalise(pattern), matches.directory) + ": ";
+  Text what = "several files match " +
+              ShownFile(dos_.names, Normalise(pattern), search.host_directory) + ": ";
   what += read;
   what += " is read, not ";
   const std::size_t named = std::min(others.size(), kOtherFilesNamed);

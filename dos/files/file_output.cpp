@@ -79,31 +79,33 @@ HostLookup FileOutput::LookUpForWriting(FileSubject subject, RaiseSite site) {
   return found;
 }
 
-// Opens the subject's host path with the first of accesses that the host
-// grants (a refusal moves on to the next), and learns the open file's facts
-// from its handle: the open's answer. Others may write the directory of a
-// file the program writes: the file is opened through the run's lock of its
-// directory where it has one, and never through a symbolic link.
-HostStatus FileOutput::OpenWithAccess(const FileSubject& subject,
+// Opens path, the subject's host path, with the first of accesses that the
+// host grants (a refusal moves on to the next), into file: its handle, what
+// it may do, and its facts as its handle tells them, the open's answer.
+// Others may write the directory of a file the program writes: the file is
+// opened through the run's lock of its directory where it has one, and
+// never through a symbolic link.
+HostStatus FileOutput::OpenWithAccess(const FileSubject& subject, const std::string& path,
                                       std::span<const HostAccess> accesses, bool create,
-                                      HostOpen* opened, RaiseSite site) {
-  const std::string_view path = subject.host_path;
+                                      OutputFile& file, RaiseSite site) {
   const int lock = names_.LockHolding(path);
-  const std::string name(lock == kNoLock ? path : path.substr(path.rfind('/') + 1));
+  const std::string in_directory = lock == kNoLock ? "" : path.substr(path.rfind('/') + 1);
+  const std::string& name = lock == kNoLock ? path : in_directory;
   HostStatus status = EACCES;
   for (const HostAccess access : accesses) {
-    status = host_.OpenUnfollowed(lock, name, access, create, &opened->handle);
-    opened->readable = access != HostAccess::kWrite;
-    opened->writable = access != HostAccess::kRead;
+    status = host_.OpenUnfollowed(lock, name, access, create, &file.handle);
+    file.readable = access != HostAccess::kWrite;
+    file.writable = access != HostAccess::kRead;
     if (status != EACCES && status != EPERM) break;
   }
   if (status == ELOOP) RefuseSymbolicLink(subject, site);
   if (status != 0) return status;
-  const HostStatus described = host_.Describe(opened->handle, &opened->info);
+  const HostStatus described = host_.Describe(file.handle, &file.info);
   if (described != 0) {
-    host_.Close(opened->handle);
+    host_.Close(file.handle);
     RaiseHostFailure(subject, described, HostAction::kOpenForWriting, site);
   }
+  file.length_at_open = file.info.size;
   return 0;
 }
 
@@ -122,15 +124,15 @@ void FileOutput::RefuseSymbolicLink(const FileSubject& subject, RaiseSite site) 
 
 // The open file is refused as the look-up would have refused it, and when
 // it has a second name: that hard link may be any file of the system.
-void FileOutput::CheckOpenedForWriting(const FileSubject& subject, const HostOpen& opened,
+void FileOutput::CheckOpenedForWriting(const FileSubject& subject, const OutputFile& file,
                                        RaiseSite site) {
-  const bool linked = opened.info.kind == HostKind::kRegular && opened.info.links > 1;
-  if (!RefusedForWriting(opened.info) && !linked) return;
-  host_.Close(opened.handle);
-  if (!linked) RefuseWriting(subject, opened.info, site);
+  const bool linked = file.info.kind == HostKind::kRegular && file.info.links > 1;
+  if (!RefusedForWriting(file.info) && !linked) return;
+  host_.Close(file.handle);
+  if (!linked) RefuseWriting(subject, file.info, site);
   RaiseOn(
       subject, kPathFileAccessError, site,
-      HintText({"a hard link stands in its place (the file has ", std::to_string(opened.info.links),
+      HintText({"a hard link stands in its place (the file has ", std::to_string(file.info.links),
                 " names), and a file written is never written into one"}));
 }
 
@@ -156,32 +158,30 @@ void FileOutput::RememberEntry(std::string_view resolved, std::string_view host_
 }
 
 // Opens the file that the subject's resolved name names with write access,
-// creating it when it is missing. The file a run appends to is opened by
-// its remembered host path at once, without looking it up; when it has
-// gone, it is looked up afresh.
-FileOutput::HostOpen FileOutput::OpenForOutput(FileSubject subject,
-                                               std::span<const HostAccess> accesses,
-                                               RaiseSite site) {
-  HostOpen opened;
+// creating it when it is missing, into file. The file a run appends to is
+// opened by its remembered host path at once, without looking it up; when
+// it has gone, it is looked up afresh.
+void FileOutput::OpenForOutput(FileSubject subject, std::span<const HostAccess> accesses,
+                               OutputFile& file, RaiseSite site) {
   const RememberedEntry& remembered_entry = remembered_entry_;
   if (remembered_entry.resolved == subject.resolved) {
     subject.host_path = remembered_entry.host_path;
-    const HostStatus status = OpenWithAccess(subject, accesses, false, &opened, site);
+    const HostStatus status =
+        OpenWithAccess(subject, remembered_entry.host_path, accesses, false, file, site);
     if (status == 0) {
-      CheckOpenedForWriting(subject, opened, site);
-      opened.host_path = remembered_entry.host_path;
-      return opened;
+      CheckOpenedForWriting(subject, file, site);
+      file.host_path.assign(remembered_entry.host_path);
+      return;
     }
     if (status != ENOENT) FailOpenForWriting(subject, status, site);
   }
   const HostLookup found = LookUpForWriting(subject, site);
   subject.host_path = found.host_path;
-  const HostStatus status = OpenWithAccess(subject, accesses, true, &opened, site);
+  const HostStatus status = OpenWithAccess(subject, found.host_path, accesses, true, file, site);
   if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
-  CheckOpenedForWriting(subject, opened, site);
+  CheckOpenedForWriting(subject, file, site);
   RememberEntry(subject.resolved, found.host_path);
-  opened.host_path = found.host_path;
-  return opened;
+  file.host_path.assign(found.host_path);
 }
 
 // The bytes that a failed write went over, up to the length the file had at
@@ -221,8 +221,10 @@ void FileOutput::FailWrite(OutputFile& file, std::size_t written, std::int64_t l
 const OpenFile& FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(
       name, number, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess}, site);
-  const HostOpen opened = OpenForOutput({name, resolved}, kAppendAccess, site);
-  OutputFile& file = Filled(files_.Spare<OutputFile>(), FileMode::kAppend, resolved, opened);
+  OutputFile& file = files_.Spare<OutputFile>();
+  OpenForOutput({name, resolved}, kAppendAccess, file, site);
+  file.mode = FileMode::kAppend;
+  file.resolved.assign(resolved);
   file.number = number;
   file.offset = AppendPosition(file, site);
   return file;
@@ -240,8 +242,10 @@ std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
 
 const OpenFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(name, number, {FileMode::kAppend}, site);
-  const HostOpen opened = OpenForOutput({name, resolved}, kByteAccesses, site);
-  OutputFile& file = Filled(files_.Spare<OutputFile>(), FileMode::kByteAccess, resolved, opened);
+  OutputFile& file = files_.Spare<OutputFile>();
+  OpenForOutput({name, resolved}, kByteAccesses, file, site);
+  file.mode = FileMode::kByteAccess;
+  file.resolved.assign(resolved);
   file.number = number;
   return file;
 }
@@ -384,20 +388,6 @@ long FileOutput::LineEndsBefore(const OutputFile& file, std::int64_t from, Raise
     at += static_cast<std::int64_t>(got);
   }
   return ends;
-}
-
-// The slot of a file opened for output, filled with what the open got.
-OutputFile& FileOutput::Filled(OutputFile& file, FileMode mode, std::string_view resolved,
-                               const HostOpen& opened) {
-  file.mode = mode;
-  file.resolved.assign(resolved);
-  file.handle = opened.handle;
-  file.host_path.assign(opened.host_path);
-  file.info = opened.info;
-  file.readable = opened.readable;
-  file.writable = opened.writable;
-  file.length_at_open = opened.info.size;
-  return file;
 }
 
 // A file open for reading has no position to write at.

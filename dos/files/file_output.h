@@ -41,15 +41,6 @@ class FileOutput {
   const WriteRecord& Written() const { return writes_; }
 
  private:
-  // What an open with write access got from the host.
-  struct HostOpen {
-    std::string host_path;
-    int handle = -1;
-    HostInfo info;
-    bool readable = true;
-    bool writable = true;
-  };
-
   // The host entry of the file last opened for output, by its resolved path.
   struct RememberedEntry {
     Text resolved;
@@ -66,15 +57,15 @@ class FileOutput {
   };
 
   OutputFile& Numbered(int number, RaiseSite site);
-  static OutputFile& Filled(OutputFile& file, FileMode mode, std::string_view resolved,
-                            const HostOpen& opened);
   void RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end, RaiseSite site);
   long LineEndsBefore(const OutputFile& file, std::int64_t from, RaiseSite site);
-  HostOpen OpenForOutput(FileSubject subject, std::span<const HostAccess> accesses, RaiseSite site);
-  HostStatus OpenWithAccess(const FileSubject& subject, std::span<const HostAccess> accesses,
-                            bool create, HostOpen* opened, RaiseSite site);
+  void OpenForOutput(FileSubject subject, std::span<const HostAccess> accesses, OutputFile& file,
+                     RaiseSite site);
+  HostStatus OpenWithAccess(const FileSubject& subject, const std::string& path,
+                            std::span<const HostAccess> accesses, bool create, OutputFile& file,
+                            RaiseSite site);
   HostLookup LookUpForWriting(FileSubject subject, RaiseSite site);
-  void CheckOpenedForWriting(const FileSubject& subject, const HostOpen& opened, RaiseSite site);
+  void CheckOpenedForWriting(const FileSubject& subject, const OutputFile& file, RaiseSite site);
   [[noreturn]] void RefuseSymbolicLink(const FileSubject& subject, RaiseSite site);
   [[noreturn]] void FailOpenForWriting(const FileSubject& subject, HostStatus status,
                                        RaiseSite site);

@@ -190,11 +190,11 @@ int FileTable::LockHolding(std::string_view host_path) const {
   return directory == locked_directory_ ? directory_lock_ : kNoLock;
 }
 
-Text FileTable::SearchDirectory(std::string_view pattern, RaiseSite site) {
+SearchResult FileTable::SearchDirectory(std::string_view pattern, RaiseSite site) {
   return Search(pattern, false, site);
 }
 
-Text FileTable::SearchDirectoryForWriting(std::string_view pattern, RaiseSite site) {
+SearchResult FileTable::SearchDirectoryForWriting(std::string_view pattern, RaiseSite site) {
   return Search(pattern, true, site);
 }
 
@@ -223,37 +223,38 @@ void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const 
   }
 }
 
-// The bare DOS name of the first ordinary file that matches pattern; for a
-// search before writing, inside the directory's lock. A search for a file to
-// read walks the rest of the listing too, for the other matches.
-Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite site) {
-  empty_search_.clear();
-  search_matches_ = Matches();
+// The first ordinary file that matches pattern; for a search before
+// writing, inside the directory's lock. A search for a file to read walks
+// the rest of the listing too, for the other matches.
+SearchResult FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite site) {
+  SearchResult result;
   Text completed(pattern);
   if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
     completed += "*.*";
   }
-  const Text resolved = Resolve(completed, Wildcards::kAllowed, site);
-  searched_ = resolved;
+  const Text& resolved = Resolve(completed, Wildcards::kAllowed, site);
+  result.pattern = resolved;
   const std::size_t last_separator = resolved.find_last_of('\\');
-  const std::string_view wanted = std::string_view(resolved).substr(last_separator + 1);
+  const std::string_view wanted = std::string_view(result.pattern).substr(last_separator + 1);
   // The root keeps its separator: "C:\" rather than "C:".
   const bool in_root = resolved.find('\\') == last_separator && resolved[1] == ':';
-  const Text directory = resolved.substr(0, in_root ? last_separator + 1 : last_separator);
+  result.directory = resolved.substr(0, in_root ? last_separator + 1 : last_separator);
 
-  const HostLookup found = LookUpHostDirectory(host_, directory, ContextOf(directory, false));
-  if (found.status == 0 && for_writing) LockDirectoryForTheRun(found.host_path, resolved);
+  const HostLookup found =
+      LookUpHostDirectory(host_, result.directory, ContextOf(result.directory, false));
+  if (found.status == 0 && for_writing) LockDirectoryForTheRun(found.host_path, result.pattern);
   std::vector<std::string> names;
   HostStatus status = found.status;
   if (status == 0) status = host_.ListDirectory(found.host_path, &names);
   // A directory that is not there simply holds no match.
-  if (status == ENOENT || status == ENOTDIR) return Text();
+  if (status == ENOENT || status == ENOTDIR) return result;
   if (status != 0) {
     const std::string_view host_path = found.status == 0 ? std::string_view(found.host_path) : "";
-    RaiseHostFailure({completed, resolved, host_path}, status, HostAction::kOpenForReading, site);
+    RaiseHostFailure({completed, result.pattern, host_path}, status, HostAction::kOpenForReading,
+                     site);
   }
+  result.host_directory = found.host_path;
 
-  Text first;
   // Third users' entries in a shared sticky directory are none of ours.
   std::vector<std::string> passed_over;
   for (const std::string& name : names) {
@@ -262,8 +263,8 @@ Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite sit
     if (!dos) dos = DosFormOfHostName(name, &ShortNamesOf(found.host_path, names, short_names_));
     if (!dos || !MatchesPattern(*dos, wanted)) continue;
     const std::string entry_path = found.host_path + "/" + name;
-    if (!first.empty()) {
-      if (IsOrdinaryFile(found.info, entry_path)) search_matches_.others.push_back(name);
+    if (!result.found.empty()) {
+      if (IsOrdinaryFile(found.info, entry_path)) result.others.push_back(name);
       continue;
     }
     HostInfo info;
@@ -275,18 +276,18 @@ Text FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite sit
     // would keep an old route list and add this run's lines to it.
     if (entry == ENOENT || entry == ENOTDIR || entry == ELOOP) continue;
     if (entry != 0) {
-      RaiseHostFailure({completed, resolved, entry_path}, entry, HostAction::kOpenForReading, site);
+      RaiseHostFailure({completed, result.pattern, entry_path}, entry, HostAction::kOpenForReading,
+                       site);
     }
     if (info.kind != HostKind::kRegular) continue;
-    if (for_writing) return *dos;
-    first = *dos;
-    search_matches_.directory = found.host_path;
-    search_matches_.taken = name;
+    result.found = *dos;
+    if (for_writing) return result;
+    result.taken = name;
   }
-  if (first.empty()) {
-    empty_search_ = DescribeEmptySearch(directory, found.host_path, names, passed_over, wanted);
+  if (result.found.empty()) {
+    result.look_alikes = LookAlikes(found.host_path, names, passed_over, wanted);
   }
-  return first;
+  return result;
 }
 
 // A match after the first is only told about, never used: an entry that
@@ -298,51 +299,30 @@ bool FileTable::IsOrdinaryFile(const HostInfo& directory_info, const std::string
          info.kind == HostKind::kRegular;
 }
 
-// What a search that found nothing saw, for the sysop: a long name's short
-// name rarely matches ("nodelist.359.gz, seen as NODELI~1.GZ, does not match
-// NODELIST.*"), and a name that nearly matches shows a slip in the pattern.
-Text FileTable::DescribeEmptySearch(const Text& directory, const std::string& host_directory,
-                                    const std::vector<std::string>& names,
-                                    const std::vector<std::string>& passed_over,
-                                    std::string_view pattern) {
-  constexpr int kShown = 3;
-  Text described;
-  int count = 0;
+// The entries of a directory listed as names that look like what pattern
+// was after, each with the DOS form the search saw and why it passed the
+// entry over.
+std::vector<LookAlike> FileTable::LookAlikes(const std::string& host_directory,
+                                             const std::vector<std::string>& names,
+                                             const std::vector<std::string>& passed_over,
+                                             std::string_view pattern) {
+  std::vector<LookAlike> look_alikes;
   for (const std::string& name : names) {
     if (!LooksLike(name, pattern)) continue;
     std::optional<Text> dos = DosFormOfHostName(name);
     if (!dos) dos = DosFormOfHostName(name, &ShortNamesOf(host_directory, names, short_names_));
-    if (!dos || ++count > kShown) continue;
-    if (!described.empty()) described += "; ";
-    described += name;
-    if (name != *dos) described += ", seen as " + names_.Shown(*dos) + ",";
+    if (!dos) continue;
+    LookAlike::Passed why = LookAlike::Passed::kNoMatch;
     if (IsHidden(name)) {
-      described += " is hidden (its name begins with a dot)";
+      why = LookAlike::Passed::kHidden;
     } else if (std::find(passed_over.begin(), passed_over.end(), name) != passed_over.end()) {
-      described +=
-          " belongs to another user, in a folder anyone can write in, so it is passed over";
+      why = LookAlike::Passed::kAnotherUsers;
     } else if (MatchesPattern(*dos, pattern)) {
-      described += " is not an ordinary file";
-    } else {
-      described += " does not match " + names_.Shown(pattern);
+      why = LookAlike::Passed::kNotOrdinaryFile;
     }
+    look_alikes.push_back({name, *dos, why});
   }
-  if (count > kShown) described += "; and " + std::to_string(count - kShown) + " more";
-  const std::string_view head = pattern.substr(0, pattern.find_first_of("*?."));
-  if (described.empty() && !head.empty()) {
-    described = "no name in it begins with " + names_.Shown(head);
-  }
-  Text line = "the search for " + names_.Shown(pattern) + " in " + names_.Shown(directory) + " (" +
-              host_directory + ") found nothing";
-  if (!described.empty()) line += "; " + described;
-  return line;
-}
-
-bool FileTable::LastSearchWouldFind(std::string_view resolved) const {
-  const std::size_t split = searched_.find_last_of('\\');
-  return split != Text::npos && resolved.find_last_of('\\') == split &&
-         resolved.substr(0, split) == std::string_view(searched_).substr(0, split) &&
-         MatchesPattern(resolved.substr(split + 1), std::string_view(searched_).substr(split + 1));
+  return look_alikes;
 }
 
 FileTable::Deletion FileTable::DeleteFile(std::string_view name, RaiseSite site) {

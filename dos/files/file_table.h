@@ -17,6 +17,7 @@
 #include "dos/files/host_errors.h"
 #include "dos/files/host_lookup.h"
 #include "dos/files/open_files.h"
+#include "dos/files/search_result.h"
 #include "dos/run/raise_site.h"
 #include "dos/run/shown_names.h"
 #include "dos/run/text.h"
@@ -45,31 +46,14 @@ class FileTable : public FileOpening {
   // goes.
   void ReleaseLock();
 
-  // The bare DOS name of the first ordinary file that matches pattern, or
-  // the empty text.
-  Text SearchDirectory(std::string_view pattern, RaiseSite site);
+  // The first ordinary file that matches pattern, and what else the
+  // search saw.
+  SearchResult SearchDirectory(std::string_view pattern, RaiseSite site);
   // The same search in a directory the run goes on to write in: first the
   // directory is locked against the other runs of the program that write
   // there (waiting, with a line on standard error, for one that holds it),
-  // until the run ends.
-  Text SearchDirectoryForWriting(std::string_view pattern, RaiseSite site);
-  // After a search that found nothing in a directory it could list: what
-  // it looked for and where, and the entries there that look like it, each
-  // with the name the search saw and why it was passed over. Empty after a
-  // search that found a file or could not list its directory.
-  const Text& LastSearchFoundNothing() const { return empty_search_; }
-  // Whether the last search would have found the file of this resolved name.
-  bool LastSearchWouldFind(std::string_view resolved) const;
-  // After a search for a file to read that found one: the host directory,
-  // the host name of the file found and those of the other ordinary files
-  // that match, in the order the directory lists them. Only the first is
-  // ever read, and it need not be the newest.
-  struct Matches {
-    std::string directory;
-    std::string taken;
-    std::vector<std::string> others;
-  };
-  const Matches& LastSearchMatches() const { return search_matches_; }
+  // until the run ends. The search stops at the first file it finds.
+  SearchResult SearchDirectoryForWriting(std::string_view pattern, RaiseSite site);
   // The entry a deletion removed, described as it was itself: a symbolic
   // link is removed, not the file it leads to.
   struct Deletion {
@@ -112,12 +96,13 @@ class FileTable : public FileOpening {
   // How the look-ups of resolved (the last name resolved, or a directory on
   // its way) go, with the run's memos.
   LookUpContext ContextOf(std::string_view resolved, bool with_directory_memo);
-  Text Search(std::string_view pattern, bool for_writing, RaiseSite site);
+  SearchResult Search(std::string_view pattern, bool for_writing, RaiseSite site);
   bool IsOrdinaryFile(const HostInfo& directory_info, const std::string& path);
   void LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved);
-  Text DescribeEmptySearch(const Text& directory, const std::string& host_directory,
-                           const std::vector<std::string>& names,
-                           const std::vector<std::string>& passed_over, std::string_view pattern);
+  std::vector<LookAlike> LookAlikes(const std::string& host_directory,
+                                    const std::vector<std::string>& names,
+                                    const std::vector<std::string>& passed_over,
+                                    std::string_view pattern);
   Text LookAlikeFolders(const HostLookup& found);
   void RefuseDeviceName(std::string_view name, RaiseSite site);
   void RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site);
@@ -135,9 +120,6 @@ class FileTable : public FileOpening {
   StartMemo starts_;
   RememberedName remembered_name_;
   std::optional<NameClash> first_clash_;
-  Text searched_;  // the resolved pattern of the last search
-  Text empty_search_;
-  Matches search_matches_;
 };
 
 }  // namespace tarnvel
