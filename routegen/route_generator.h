@@ -2,7 +2,8 @@
 
 // The program's own steps, as one object over the run-time of a run: it
 // owns the state the steps share, and reaches the files, the console and
-// the record of what the run is doing through the run-time it is given.
+// the steps the run has open through the run-time it is given; each step
+// opens a Step for what it does.
 // MainSequence is the run, step by step; the steps are public for tests
 // that run one of them on a state they set up.
 
