@@ -8,6 +8,7 @@
 #include "platform/linux_process.h"
 #include "platform/linux_signals.h"
 #include "platform/linux_terminal.h"
+#include "platform/no_console.h"
 #include "routegen/command_line.h"
 #include "routegen/driver.h"
 #include "routegen/dry_run_account.h"
@@ -29,7 +30,7 @@ int DryRun(const std::vector<std::string>& words, const tarnvel::StandardStreams
   tarnvel::LinuxHost linux_host;
   tarnvel::LinuxChangeCheck check;
   tarnvel::DryRunHost host(linux_host, check);
-  tarnvel::LinuxConsolelessTerminal terminal;
+  tarnvel::NoConsole terminal;
   tarnvel::LinuxErrorStream errors;
   tarnvel::RunSummary summary;
   const int status = tarnvel::RunTarnvel(file, host, terminal, terminal, errors, &summary);

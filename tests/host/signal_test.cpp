@@ -20,7 +20,6 @@
 #include <thread>
 
 #include "platform/linux_signals.h"
-#include "platform/linux_terminal.h"
 #include "tests/run_support.h"
 
 namespace tarnvel {
