@@ -12,7 +12,6 @@ constexpr std::size_t kHeadLength = 9;
 constexpr std::size_t kFieldColumn = 6;
 
 constexpr long kNodelistBaseLine = 2;
-constexpr std::size_t kExtensionLength = 3;
 
 }  // namespace
 
@@ -37,36 +36,6 @@ void RouteGenerator::OpenNodelist() {
       state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
   WarnOfSeveralNodelists(pattern);
   summary_.nodelist = FileNamed(nodelist);
-}
-
-// The name opened is line 2, a dot and the last three characters of the name
-// the search found, so an empty search or another length of extension gives
-// a name that is rarely there. What the search saw comes first, then what
-// the configuration shows of a slip behind it.
-void RouteGenerator::NoteWhyNoNodelist(Step& step) {
-  const ShownNames& names = dos_.names;
-  const FileTable& table = dos_.files.table;
-  const Text& found = state_.NodelistName;
-  Text why;
-  if (found.empty()) {
-    if (old_route_list_ && table.LastSearchWouldFind(old_route_list_->resolved)) {
-      why = "the route list of line 4, " + names.Shown(old_route_list_->resolved) +
-            ", deleted at the start of the run, was the nodelist: give the route list a name of "
-            "its own";
-    } else {
-      why = table.LastSearchFoundNothing();
-    }
-  } else {
-    const std::size_t dot = found.rfind('.');
-    const std::size_t length = dot == Text::npos ? 0 : found.size() - dot - 1;
-    if (length == kExtensionLength) return;
-    why = "the nodelist found, " + names.Shown(found) + ", has an extension of " +
-          std::to_string(length) + (length == 1 ? " character" : " characters") +
-          " where 3 are needed";
-  }
-  if (why.empty()) return;
-  if (!configuration_slip_.empty()) why += "; " + configuration_slip_;
-  step.NoteCause(why);
 }
 
 // The keyword may stand anywhere in the first 9 characters, so a comment such
