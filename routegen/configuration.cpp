@@ -18,7 +18,7 @@ void RouteGenerator::ReadConfiguration() {
   input.ReadLine(state_.InputFileNumber, state_.NodelistBase, site::kReadNodelistBase);
   input.ReadLine(state_.InputFileNumber, state_.RouteSuffix, site::kReadRouteSuffix);
   input.ReadLine(state_.InputFileNumber, state_.RouteListPath, site::kReadRouteListPath);
-  configuration_slip_ = SlipOfConfiguration(input.FirstBytes(state_.InputFileNumber));
+  notes_.FindSlip(input.FirstBytes(state_.InputFileNumber));
   WarnOfByteOrderMark();
   dos_.files.table.CloseFile(state_.InputFileNumber, site::kCloseConfiguration);
 }
@@ -26,7 +26,7 @@ void RouteGenerator::ReadConfiguration() {
 void RouteGenerator::OpenConfiguration() {
   Step step(dos_.activity, "opening the configuration file");
   if (state_.ConfigName.empty()) step.NoteHint(kBadFileNameOrNumber, kUsageLine);
-  NoteConfigurationName(step);
+  notes_.NoteName(step, dos_.command_line);
   state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
   const OpenFile& opened = dos_.files.input.OpenForReading(
       Normalise(state_.ConfigName), state_.InputFileNumber, site::kOpenConfiguration);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "routegen/route_generator.h"
+#include "routegen/configuration_notes.h"
 
 namespace tarnvel {
 namespace {
@@ -87,37 +87,39 @@ bool IsUtf16(std::string_view first) {
 
 // The name is the first word of the command line: an option word given
 // with others or misspelt, and a name with a blank, end up here.
-void RouteGenerator::NoteConfigurationName(Step& step) {
+void ConfigurationNotes::NoteName(Step& step, const Text& command_line) const {
   const Text& name = state_.ConfigName;
   if (name.starts_with('-')) {
-    step.NoteCause(dos_.names.Shown(name) +
+    step.NoteCause(names_.Shown(name) +
                    " is taken as a configuration file: the options are -V, --version, -h and "
                    "--help, each alone; a file of that name is given as ./" +
-                   dos_.names.Shown(name));
-  } else if (Normalise(dos_.command_line).size() > name.size()) {
+                   names_.Shown(name));
+  } else if (Normalise(command_line).size() > name.size()) {
     step.NoteCause("the name ends at the first blank; the rest of the command line is ignored");
   }
 }
 
 // Line 4 is noted at every route line: what it says of its text is made
 // again only when the text differs from the last one of that line.
-void RouteGenerator::NoteConfigurationLine(Step& step, long line, const Text& text) {
+void ConfigurationNotes::NoteLine(Step& step, long line, const Text& text) {
   step.NoteOrigin(line, state_.ConfigName);
   LineCause& known = line_causes_[static_cast<std::size_t>(line - 1)];
   if (!known.text || *known.text != text) {
     known.text = text;
-    known.cause = CauseOfConfigurationLine(line, text);
+    known.cause = CauseOfLine(line, text);
   }
   if (!known.cause.empty()) step.NoteCause(known.cause);
 }
+
+void ConfigurationNotes::FindSlip(std::string_view first_bytes) { slip_ = SlipOf(first_bytes); }
 
 // What the whole configuration shows of a file written another way than
 // the four values in order: a UTF-16 file, a nodelist, comments, key=value
 // lines, a path where a name goes, lines 2 and 4 swapped. Empty when it
 // shows nothing.
-Text RouteGenerator::SlipOfConfiguration(std::string_view first_bytes) const {
+Text ConfigurationNotes::SlipOf(std::string_view first_bytes) const {
   if (IsUtf16(first_bytes)) {
-    return dos_.names.Shown(state_.ConfigName) +
+    return names_.Shown(state_.ConfigName) +
            " is UTF-16 text: save it as plain text with CR LF line ends";
   }
   const std::array<const Text*, 4> lines = {&state_.NetworkName, &state_.NodelistBase,
@@ -150,22 +152,22 @@ Text RouteGenerator::SlipOfConfiguration(std::string_view first_bytes) const {
 
 // 'line 4 is "Host,101,Mainz"', the line cut to a length that still finds
 // it in the file.
-Text RouteGenerator::LineQuoted(long line, const Text& text) const {
-  return "line " + std::to_string(line) + " is \"" + dos_.names.Shown(text.substr(0, kQuoted)) +
+Text ConfigurationNotes::LineQuoted(long line, const Text& text) const {
+  return "line " + std::to_string(line) + " is \"" + names_.Shown(text.substr(0, kQuoted)) +
          (text.size() > kQuoted ? "...\"" : "\"");
 }
 
-Text RouteGenerator::NodelistLineCause(long line, const Text& text) const {
-  return LineQuoted(line, text) + ", a nodelist line: " + dos_.names.Shown(state_.ConfigName) +
+Text ConfigurationNotes::NodelistLineCause(long line, const Text& text) const {
+  return LineQuoted(line, text) + ", a nodelist line: " + names_.Shown(state_.ConfigName) +
          " is probably a nodelist, not a configuration file";
 }
 
 // What a configuration line's text tells of why the name in it is wrong;
 // empty when it tells nothing. What the whole file shows comes first: a
 // line out of place is the slip, not the name it gives.
-Text RouteGenerator::CauseOfConfigurationLine(long line, const Text& text) const {
+Text ConfigurationNotes::CauseOfLine(long line, const Text& text) const {
   if (IsNodelistLine(text)) return NodelistLineCause(line, text);
-  if (!configuration_slip_.empty()) return configuration_slip_;
+  if (!slip_.empty()) return slip_;
   if (text.empty()) return "the line is empty";
   if (text.back() == ' ' || text.back() == '\t') {
     return Text("the line ends with a ") + (text.back() == ' ' ? "blank" : "tab") +
@@ -183,14 +185,14 @@ Text RouteGenerator::CauseOfConfigurationLine(long line, const Text& text) const
 // the search found, so an empty search or another length of extension gives
 // a name that is rarely there. What the search saw comes first, then what
 // the configuration shows of a slip behind it.
-void RouteGenerator::NoteWhyNoNodelist(Step& step) {
-  const ShownNames& names = dos_.names;
-  const FileTable& table = dos_.files.table;
+void ConfigurationNotes::NoteWhyNoNodelist(
+    Step& step, const FileTable& table,
+    const std::optional<FileTable::Deletion>& old_route_list) const {
   const Text& found = state_.NodelistName;
   Text why;
   if (found.empty()) {
-    if (old_route_list_ && table.LastSearchWouldFind(old_route_list_->resolved)) {
-      why = "the route list of line 4, " + names.Shown(old_route_list_->resolved) +
+    if (old_route_list && table.LastSearchWouldFind(old_route_list->resolved)) {
+      why = "the route list of line 4, " + names_.Shown(old_route_list->resolved) +
             ", deleted at the start of the run, was the nodelist: give the route list a name of "
             "its own";
     } else {
@@ -200,12 +202,12 @@ void RouteGenerator::NoteWhyNoNodelist(Step& step) {
     const std::size_t dot = found.rfind('.');
     const std::size_t length = dot == Text::npos ? 0 : found.size() - dot - 1;
     if (length == kExtensionLength) return;
-    why = "the nodelist found, " + names.Shown(found) + ", has an extension of " +
+    why = "the nodelist found, " + names_.Shown(found) + ", has an extension of " +
           std::to_string(length) + (length == 1 ? " character" : " characters") +
           " where 3 are needed";
   }
   if (why.empty()) return;
-  if (!configuration_slip_.empty()) why += "; " + configuration_slip_;
+  if (!slip_.empty()) why += "; " + slip_;
   step.NoteCause(why);
 }
 

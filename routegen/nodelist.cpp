@@ -17,15 +17,15 @@ constexpr long kNodelistBaseLine = 2;
 
 void RouteGenerator::FindNodelist() {
   Step step(dos_.activity, "searching for the nodelist");
-  NoteConfigurationLine(step, kNodelistBaseLine, state_.NodelistBase);
+  notes_.NoteLine(step, kNodelistBaseLine, state_.NodelistBase);
   const Text pattern = Join({state_.NodelistBase, ".*"}, site::kNodelistPattern);
   state_.NodelistName = Normalise(dos_.files.table.SearchDirectory(pattern, site::kSearchNodelist));
 }
 
 void RouteGenerator::OpenNodelist() {
   Step step(dos_.activity, "opening the nodelist");
-  NoteConfigurationLine(step, kNodelistBaseLine, state_.NodelistBase);
-  NoteWhyNoNodelist(step);
+  notes_.NoteLine(step, kNodelistBaseLine, state_.NodelistBase);
+  notes_.NoteWhyNoNodelist(step, dos_.files.table, old_route_list_);
   state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
   // The search's pattern, for telling of the other files it matched.
   const Text pattern = state_.NodelistBase + ".*";

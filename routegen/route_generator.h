@@ -6,11 +6,11 @@
 // MainSequence is the run, step by step; the steps are public for tests
 // that run one of them on a state they set up.
 
-#include <array>
 #include <optional>
 #include <string>
 
 #include "dos/run_time.h"
+#include "routegen/configuration_notes.h"
 #include "routegen/run_state.h"
 #include "routegen/run_summary.h"
 
@@ -117,15 +117,6 @@ class RouteGenerator {
   void WarnOfRenamedRouteList();
   void WarnOfCutRouteListName();
   void WarnOfLostRouteLines();
-  // The step uses the name of configuration line line, whose text is text:
-  // the sysop is told which line it is and what is wrong with it.
-  void NoteConfigurationLine(Step& step, long line, const Text& text);
-  Text CauseOfConfigurationLine(long line, const Text& text) const;
-  Text SlipOfConfiguration(std::string_view first_bytes) const;
-  Text LineQuoted(long line, const Text& text) const;
-  Text NodelistLineCause(long line, const Text& text) const;
-  void NoteConfigurationName(Step& step);
-  void NoteWhyNoNodelist(Step& step);
   // The cursor is placed inside the screen, or the step tells the sysop the
   // terminal's size and what the screen needs.
   void PlaceCursor(Step& step, int row, int column, RaiseSite site);
@@ -158,16 +149,8 @@ class RouteGenerator {
     HostInfo info;
   };
   OpenedFile configuration_;
-  // What each of the four configuration lines tells of a wrong name, for
-  // the text it was last worked out for.
-  struct LineCause {
-    std::optional<Text> text;
-    Text cause;
-  };
-  std::array<LineCause, 4> line_causes_;
-  // What the configuration as a whole shows of a file written another way
-  // than the four values in order; empty for none.
-  Text configuration_slip_;
+  // What a failed step tells of the configuration line behind its name.
+  ConfigurationNotes notes_{dos_.names, state_};
   Normalised route_list_name_;
   Normalised route_suffix_;
   // The route line is made afresh for every line, in a buffer that keeps its

@@ -29,14 +29,14 @@ void RouteGenerator::RemoveOldRouteList() {
   const Text name = Normalise(state_.RouteListPath);
   if (!FindOldRouteList(name)) return;
   Step step(dos_.activity, "deleting the old route list");
-  NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
+  notes_.NoteLine(step, kRouteListLine, state_.RouteListPath);
   old_route_list_ = dos_.files.table.DeleteFile(name, site::kDeleteOldRouteList);
   summary_.old_route_list = FileNamed(old_route_list_->resolved, old_route_list_->host_path);
 }
 
 bool RouteGenerator::FindOldRouteList(const Text& name) {
   Step step(dos_.activity, "searching for the old route list");
-  NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
+  notes_.NoteLine(step, kRouteListLine, state_.RouteListPath);
   const bool found =
       !dos_.files.table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty();
   summary_.old_route_list_searched = true;
@@ -50,7 +50,7 @@ void RouteGenerator::AppendRouteLine() {
   FileTable& table = dos_.files.table;
   FileOutput& output = dos_.files.output;
   Step step(dos_.activity, "appending a route line");
-  NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
+  notes_.NoteLine(step, kRouteListLine, state_.RouteListPath);
   const Text& name = route_list_name_.Of(state_.RouteListPath);
   int number = table.NextFileNumber();
   const OpenFile& appended = output.OpenForAppending(name, number, site::kOpenForAppending);
