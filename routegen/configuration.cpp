@@ -9,7 +9,7 @@ namespace tarnvel {
 // four lines ends the run at the read of the first missing one.
 void RouteGenerator::ReadConfiguration() {
   LineInput& input = dos_.files.input;
-  OpenConfiguration();
+  const OpenFile& configuration = OpenConfiguration();
   Step step(dos_.activity, "reading the configuration file");
   step.NoteHint(kInputPastEnd,
                 "a configuration file has four lines, each ended by CR LF (LF line ends? convert "
@@ -19,19 +19,19 @@ void RouteGenerator::ReadConfiguration() {
   input.ReadLine(state_.InputFileNumber, state_.RouteSuffix, site::kReadRouteSuffix);
   input.ReadLine(state_.InputFileNumber, state_.RouteListPath, site::kReadRouteListPath);
   notes_.FindSlip(input.FirstBytes(state_.InputFileNumber));
-  WarnOfByteOrderMark();
+  warnings_.ConfigurationRead(configuration);
   dos_.files.table.CloseFile(state_.InputFileNumber, site::kCloseConfiguration);
 }
 
-void RouteGenerator::OpenConfiguration() {
+const OpenFile& RouteGenerator::OpenConfiguration() {
   Step step(dos_.activity, "opening the configuration file");
   if (state_.ConfigName.empty()) step.NoteHint(kBadFileNameOrNumber, kUsageLine);
   notes_.NoteName(step, dos_.command_line);
   state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
   const OpenFile& opened = dos_.files.input.OpenForReading(
       Normalise(state_.ConfigName), state_.InputFileNumber, site::kOpenConfiguration);
-  configuration_ = {opened.resolved, opened.host_path, opened.info};
   summary_.configuration = FileNamed(opened);
+  return opened;
 }
 
 }  // namespace tarnvel

@@ -34,7 +34,7 @@ void RouteGenerator::OpenNodelist() {
            site::kNodelistName);
   const OpenFile& nodelist = dos_.files.input.OpenForReading(
       state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
-  WarnOfSeveralNodelists(pattern);
+  warnings_.NodelistOpened(pattern);
   summary_.nodelist = FileNamed(nodelist);
 }
 
@@ -43,20 +43,15 @@ void RouteGenerator::OpenNodelist() {
 void RouteGenerator::ScanNodelist() {
   LineInput& input = dos_.files.input;
   const Step step(dos_.activity, "reading the nodelist");
-  ScanTally tally;
   while (!input.AtEndOfFile(state_.InputFileNumber, site::kNodelistEndTest)) {
     input.ReadLine(state_.InputFileNumber, state_.CurrentLine, site::kReadNodelistLine);
-    ++tally.lines;
-    if (tally.lines <= 2) TallyNodediffLine(tally);
     TakeLineHead();
+    warnings_.LineRead(state_.CurrentLine, state_.LineHead);
     const bool zone = Find(1, state_.LineHead, "ZONE,", site::kFindZoneKeyword) > 0;
     const bool host = Find(1, state_.LineHead, "HOST,", site::kFindHostKeyword) > 0;
-    // A pointlist has Boss lines where a nodelist has Host lines; once a
-    // host line is seen, that no longer matters.
-    if (tally.host_lines == 0 && state_.LineHead.starts_with("BOSS,")) tally.boss_line = true;
     if (!zone && !host) continue;
     if (!state_.LineHead.starts_with(zone ? "ZONE," : "HOST,")) {
-      WarnOfKeywordFurtherIn(tally, zone);
+      warnings_.KeywordFurtherIn(state_.CurrentLine, zone);
     }
     NormaliseInPlace(state_.CurrentLine);
     if (zone) {
@@ -64,14 +59,13 @@ void RouteGenerator::ScanNodelist() {
       ShowZone();
     }
     if (host) {
-      ++tally.host_lines;
       ExtractField(state_.CurrentNet);
       ShowHost();
       AppendRouteLine();
-      TallyRouteLine(tally);
+      warnings_.RouteLineAppended(line_buffer_, state_.CurrentZone, state_.CurrentNet);
     }
   }
-  WarnAtScanEnd(tally);
+  warnings_.ScanEnded(old_route_list_);
 }
 
 // The field from column 6 up to the first comma at or after it. A comma in

@@ -13,6 +13,7 @@
 #include "routegen/configuration_notes.h"
 #include "routegen/run_state.h"
 #include "routegen/run_summary.h"
+#include "routegen/slip_warnings.h"
 
 namespace tarnvel {
 
@@ -62,61 +63,13 @@ class RouteGenerator {
   void ShowCompletion();
 
  private:
-  // Route lines of one kind: how many, and the nodelist line of the first.
-  struct LineTally {
-    long lines = 0;
-    long first_at = 0;
-    void Count(long at) {
-      if (lines++ == 0) first_at = at;
-    }
-  };
-  // What the scan met that a run which goes on should tell the sysop.
-  struct ScanTally {
-    long lines = 0;
-    long host_lines = 0;
-    long keyword_further_in = 0;
-    bool boss_line = false;
-    // Whether line 1 is a comment, and line 2 when it is a nodediff's
-    // command after one.
-    bool first_line_comment = false;
-    Text nodediff_command;
-    // Route lines that hold a line feed or an end-of-data mark before their
-    // end, and those with an empty zone or net.
-    LineTally line_feeds;
-    LineTally marks;
-    LineTally empty_numbers;
-    bool empty_zone = false;
-    bool empty_net = false;
-  };
-
-  // The first part of ReadConfiguration, a step of its own.
-  void OpenConfiguration();
+  // The first part of ReadConfiguration, a step of its own: the file, open.
+  const OpenFile& OpenConfiguration();
   // The first part of RemoveOldRouteList, a step of its own: whether the
   // search for the old route list, named name, finds one.
   bool FindOldRouteList(const Text& name);
   void ExtractField(Text& target);
   void TakeLineHead();
-  void TallyNodediffLine(ScanTally& tally) const;
-  void TallyRouteLine(ScanTally& tally) const;
-  // The warnings, each where what it tells is known.
-  void WarnOfByteOrderMark();
-  void WarnOfSeveralNodelists(const Text& pattern);
-  void WarnOfKeywordFurtherIn(ScanTally& tally, bool zone);
-  void WarnAtScanEnd(const ScanTally& tally);
-  void WarnOfNameClash();
-  Text ShownNodelist();
-  void WarnOfNoHostLine(const ScanTally& tally);
-  void WarnOfNodediff(const ScanTally& tally);
-  void WarnOfMarkBeforeTheEnd();
-  void WarnOfOldRouteList(const ScanTally& tally);
-  void WarnOfRouteListAsConfiguration();
-  void WarnOfEmptyNumbers(const ScanTally& tally);
-  void WarnOfMarksInRouteLines(const ScanTally& tally);
-  void WarnOfLineFeeds(const ScanTally& tally);
-  void WarnOfSuffix();
-  void WarnOfRenamedRouteList();
-  void WarnOfCutRouteListName();
-  void WarnOfLostRouteLines();
   // The cursor is placed inside the screen, or the step tells the sysop the
   // terminal's size and what the screen needs.
   void PlaceCursor(Step& step, int row, int column, RaiseSite site);
@@ -141,16 +94,10 @@ class RouteGenerator {
   // The old route list deleted at the start of the run, if any: it may have
   // been the nodelist itself, or the configuration file.
   std::optional<FileTable::Deletion> old_route_list_;
-  // The configuration file as it was opened: the route list may be that
-  // very file.
-  struct OpenedFile {
-    Text resolved;
-    std::string host_path;
-    HostInfo info;
-  };
-  OpenedFile configuration_;
   // What a failed step tells of the configuration line behind its name.
   ConfigurationNotes notes_{dos_.names, state_};
+  // What a run that goes on tells the sysop of what it met.
+  SlipWarnings warnings_{dos_, state_};
   Normalised route_list_name_;
   Normalised route_suffix_;
   // The route line is made afresh for every line, in a buffer that keeps its
