@@ -1,9 +1,9 @@
+#include "routegen/configuration_notes.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
-
-#include "routegen/configuration_notes.h"
 
 namespace tarnvel {
 namespace {

@@ -14,12 +14,12 @@ void RouteGenerator::MainSequence() {
   ReadConfiguration();
   RemoveOldRouteList();
   FindNodelist();
-  StartProgressScreen();
+  screen_.Start();
   OpenNodelist();
-  ShowHeader();
+  screen_.ShowHeader(state_.NetworkName);
   ScanNodelist();
   dos_.files.table.CloseFile(state_.InputFileNumber, site::kCloseNodelist);
-  ShowCompletion();
+  screen_.ShowCompletion();
   EndProgram(dos_);
 }
 

@@ -56,11 +56,11 @@ void RouteGenerator::ScanNodelist() {
     NormaliseInPlace(state_.CurrentLine);
     if (zone) {
       ExtractField(state_.CurrentZone);
-      ShowZone();
+      screen_.ShowZone(state_.CurrentZone);
     }
     if (host) {
       ExtractField(state_.CurrentNet);
-      ShowHost();
+      screen_.ShowHost(state_.CurrentZone, state_.CurrentNet);
       AppendRouteLine();
       warnings_.RouteLineAppended(line_buffer_, state_.CurrentZone, state_.CurrentNet);
     }

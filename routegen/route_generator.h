@@ -11,6 +11,7 @@
 
 #include "dos/run_time.h"
 #include "routegen/configuration_notes.h"
+#include "routegen/progress.h"
 #include "routegen/run_state.h"
 #include "routegen/run_summary.h"
 #include "routegen/slip_warnings.h"
@@ -43,24 +44,14 @@ class RouteGenerator {
   // NodelistName := the first file that NodelistBase + ".*" finds,
   // normalised.
   void FindNodelist();
-  // Before the nodelist is opened: a cleared screen, the header colour set.
-  void StartProgressScreen();
   // Opens NodelistBase + "." + the last three characters of NodelistName.
   void OpenNodelist();
-  // Row 1: "Processing <network> Nodelist File...", then an empty row.
-  void ShowHeader();
   // Reads the nodelist to its end; every host line is shown and appended.
   void ScanNodelist();
-  // Row 3: the zone of the zone line just read.
-  void ShowZone();
-  // Row 4: zone and net of the host line just read.
-  void ShowHost();
   // Appends "#" zone ":" net "/" suffix CR LF for the current host line.
   // The file is opened and closed twice and never held open between lines,
   // so all lines written so far are on disk at any moment.
   void AppendRouteLine();
-  // Row 8: "Processing Completed!".
-  void ShowCompletion();
 
  private:
   // The first part of ReadConfiguration, a step of its own: the file, open.
@@ -70,9 +61,6 @@ class RouteGenerator {
   bool FindOldRouteList(const Text& name);
   void ExtractField(Text& target);
   void TakeLineHead();
-  // The cursor is placed inside the screen, or the step tells the sysop the
-  // terminal's size and what the screen needs.
-  void PlaceCursor(Step& step, int row, int column, RaiseSite site);
   // A file the run worked on, for the summary.
   RunFileName FileNamed(std::string_view resolved, std::string_view host_path) const;
   RunFileName FileNamed(const OpenFile& file) const;
@@ -98,6 +86,7 @@ class RouteGenerator {
   ConfigurationNotes notes_{dos_.names, state_};
   // What a run that goes on tells the sysop of what it met.
   SlipWarnings warnings_{dos_, state_};
+  ProgressScreen screen_{dos_};
   Normalised route_list_name_;
   Normalised route_suffix_;
   // The route line is made afresh for every line, in a buffer that keeps its
