@@ -30,7 +30,7 @@ const OpenFile& RouteGenerator::OpenConfiguration() {
   state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
   const OpenFile& opened = dos_.files.input.OpenForReading(
       Normalise(state_.ConfigName), state_.InputFileNumber, site::kOpenConfiguration);
-  summary_.configuration = FileNamed(opened);
+  summary_.configuration = FileNamed(dos_.names, opened);
   return opened;
 }
 

@@ -35,7 +35,7 @@ void RouteGenerator::OpenNodelist() {
   const OpenFile& nodelist = dos_.files.input.OpenForReading(
       state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
   warnings_.NodelistOpened(pattern);
-  summary_.nodelist = FileNamed(nodelist);
+  summary_.nodelist = FileNamed(dos_.names, nodelist);
 }
 
 // The keyword may stand anywhere in the first 9 characters, so a comment such
@@ -61,8 +61,8 @@ void RouteGenerator::ScanNodelist() {
     if (host) {
       ExtractField(state_.CurrentNet);
       screen_.ShowHost(state_.CurrentZone, state_.CurrentNet);
-      AppendRouteLine();
-      warnings_.RouteLineAppended(line_buffer_, state_.CurrentZone, state_.CurrentNet);
+      route_lines_.Append(state_.CurrentZone, state_.CurrentNet);
+      warnings_.RouteLineAppended(route_lines_.line(), state_.CurrentZone, state_.CurrentNet);
     }
   }
   warnings_.ScanEnded(old_route_list_);

@@ -12,6 +12,7 @@
 #include "dos/run_time.h"
 #include "routegen/configuration_notes.h"
 #include "routegen/progress.h"
+#include "routegen/route_line_writer.h"
 #include "routegen/run_state.h"
 #include "routegen/run_summary.h"
 #include "routegen/slip_warnings.h"
@@ -48,10 +49,6 @@ class RouteGenerator {
   void OpenNodelist();
   // Reads the nodelist to its end; every host line is shown and appended.
   void ScanNodelist();
-  // Appends "#" zone ":" net "/" suffix CR LF for the current host line.
-  // The file is opened and closed twice and never held open between lines,
-  // so all lines written so far are on disk at any moment.
-  void AppendRouteLine();
 
  private:
   // The first part of ReadConfiguration, a step of its own: the file, open.
@@ -61,24 +58,10 @@ class RouteGenerator {
   bool FindOldRouteList(const Text& name);
   void ExtractField(Text& target);
   void TakeLineHead();
-  // A file the run worked on, for the summary.
-  RunFileName FileNamed(std::string_view resolved, std::string_view host_path) const;
-  RunFileName FileNamed(const OpenFile& file) const;
 
   RunTime& dos_;
   RunState state_;
   RunSummary summary_;
-  // A configuration text as normalised for its use. The route list's name
-  // and the suffix are normalised at every append and do not change during
-  // a run, so the result is made again only for a text that differs from
-  // the last one.
-  struct Normalised {
-    const Text& Of(const Text& text);
-
-    Text source;
-    Text result;  // Normalise(source); both start empty, as Normalise("") is
-  };
-
   // The old route list deleted at the start of the run, if any: it may have
   // been the nodelist itself, or the configuration file.
   std::optional<FileTable::Deletion> old_route_list_;
@@ -87,11 +70,7 @@ class RouteGenerator {
   // What a run that goes on tells the sysop of what it met.
   SlipWarnings warnings_{dos_, state_};
   ProgressScreen screen_{dos_};
-  Normalised route_list_name_;
-  Normalised route_suffix_;
-  // The route line is made afresh for every line, in a buffer that keeps its
-  // room, so that an append allocates nothing.
-  Text line_buffer_;
+  RouteLineWriter route_lines_{dos_, state_, notes_, summary_};
 };
 
 }  // namespace tarnvel

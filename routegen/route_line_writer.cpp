@@ -1,9 +1,10 @@
+#include "routegen/route_line_writer.h"
+
 #include "routegen/raise_sites.h"
-#include "routegen/route_generator.h"
 
 namespace tarnvel {
 
-const Text& RouteGenerator::Normalised::Of(const Text& text) {
+const Text& RouteLineWriter::Normalised::Of(const Text& text) {
   if (text != source) {
     source = text;
     result = Normalise(text);
@@ -19,15 +20,15 @@ constexpr long kRouteListLine = 4;
 
 // The first open finds where the line goes (over a trailing end-of-data
 // mark, if there is one); the second writes it there.
-void RouteGenerator::AppendRouteLine() {
-  FileTable& table = dos_.files.table;
-  FileOutput& output = dos_.files.output;
-  Step step(dos_.activity, "appending a route line");
+void RouteLineWriter::Append(const Text& zone, const Text& net) {
+  FileTable& table = run_.files.table;
+  FileOutput& output = run_.files.output;
+  Step step(run_.activity, "appending a route line");
   notes_.NoteLine(step, kRouteListLine, state_.RouteListPath);
   const Text& name = route_list_name_.Of(state_.RouteListPath);
   int number = table.NextFileNumber();
   const OpenFile& appended = output.OpenForAppending(name, number, site::kOpenForAppending);
-  if (!summary_.route_list) summary_.route_list = FileNamed(appended);
+  if (!summary_.route_list) summary_.route_list = FileNamed(run_.names, appended);
   const std::int32_t position = output.NextPosition(number, site::kAppendPosition);
   table.CloseFile(number, site::kCloseAfterAppendOpen);
   number = table.NextFileNumber();
@@ -36,9 +37,8 @@ void RouteGenerator::AppendRouteLine() {
   step.NoteFile(written.resolved, written.host_path);
   output.SetPosition(number, position, site::kSetPosition);
   const Text& suffix = route_suffix_.Of(state_.RouteSuffix);
-  JoinInto(line_buffer_, {"#", state_.CurrentZone, ":", state_.CurrentNet, "/", suffix, "\r\n"},
-           site::kRouteLineText);
-  output.WriteBytes(number, line_buffer_, site::kWriteRouteLine);
+  JoinInto(line_, {"#", zone, ":", net, "/", suffix, "\r\n"}, site::kRouteLineText);
+  output.WriteBytes(number, line_, site::kWriteRouteLine);
   table.CloseFile(number, site::kCloseRouteList);
 }
 

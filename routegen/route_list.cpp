@@ -2,20 +2,11 @@
 #include "routegen/route_generator.h"
 
 namespace tarnvel {
-
 namespace {
 
 constexpr long kRouteListLine = 4;
 
 }  // namespace
-
-RunFileName RouteGenerator::FileNamed(std::string_view resolved, std::string_view host_path) const {
-  return RunFileName{dos_.names.Shown(resolved), std::string(host_path)};
-}
-
-RunFileName RouteGenerator::FileNamed(const OpenFile& file) const {
-  return FileNamed(file.resolved, file.host_path);
-}
 
 void RouteGenerator::RemoveOldRouteList() {
   const Text name = Normalise(state_.RouteListPath);
@@ -23,7 +14,8 @@ void RouteGenerator::RemoveOldRouteList() {
   Step step(dos_.activity, "deleting the old route list");
   notes_.NoteLine(step, kRouteListLine, state_.RouteListPath);
   old_route_list_ = dos_.files.table.DeleteFile(name, site::kDeleteOldRouteList);
-  summary_.old_route_list = FileNamed(old_route_list_->resolved, old_route_list_->host_path);
+  summary_.old_route_list =
+      FileNamed(dos_.names, old_route_list_->resolved, old_route_list_->host_path);
 }
 
 bool RouteGenerator::FindOldRouteList(const Text& name) {
