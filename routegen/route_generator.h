@@ -3,8 +3,9 @@
 // The program's own steps, as one object over the run-time of a run: it
 // owns the state the steps share, and reaches the files, the console and
 // the record of what the run is doing through the run-time it is given.
-// MainSequence is the run, step by step; the steps are public for tests
-// that run one of them on a state they set up.
+// MainSequence is the run, step by step. The steps hand what they tell the
+// sysop to the notes of the configuration and the warnings, what they show
+// to the progress screen, and the route lines to their writer.
 
 #include <optional>
 #include <string>
@@ -25,13 +26,13 @@ class RouteGenerator {
   RouteGenerator(const RouteGenerator&) = delete;
   RouteGenerator& operator=(const RouteGenerator&) = delete;
 
-  RunState& state() { return state_; }
   // What the run has done with its files so far.
   const RunSummary& summary() const { return summary_; }
 
   // The run, from the command line to the normal end.
   [[noreturn]] void MainSequence();
 
+ private:
   // ConfigName := the first word of the command line, normalised.
   void ReadCommandLine();
   // The four lines of the configuration file into NetworkName,
@@ -49,8 +50,6 @@ class RouteGenerator {
   void OpenNodelist();
   // Reads the nodelist to its end; every host line is shown and appended.
   void ScanNodelist();
-
- private:
   // The first part of ReadConfiguration, a step of its own: the file, open.
   const OpenFile& OpenConfiguration();
   // The first part of RemoveOldRouteList, a step of its own: whether the
@@ -69,6 +68,7 @@ class RouteGenerator {
   ConfigurationNotes notes_{dos_.names, state_};
   // What a run that goes on tells the sysop of what it met.
   SlipWarnings warnings_{dos_, state_};
+  // What the run shows as it goes.
   ProgressScreen screen_{dos_};
   RouteLineWriter route_lines_{dos_, state_, notes_, summary_};
 };
