@@ -8,9 +8,9 @@ namespace tarnvel {
 // The lines are taken by position, with no end test: a file of fewer than
 // four lines ends the run at the read of the first missing one.
 void RouteGenerator::ReadConfiguration() {
-  LineInput& input = dos_.files.input;
+  LineInput& input = run_.files.input;
   const OpenFile& configuration = OpenConfiguration();
-  Step step(dos_.activity, "reading the configuration file");
+  Step step(run_.activity, "reading the configuration file");
   step.NoteHint(kInputPastEnd,
                 "a configuration file has four lines, each ended by CR LF (LF line ends? convert "
                 "with unix2dos)");
@@ -20,17 +20,17 @@ void RouteGenerator::ReadConfiguration() {
   input.ReadLine(state_.InputFileNumber, state_.RouteListPath, site::kReadRouteListPath);
   notes_.FindSlip(input.FirstBytes(state_.InputFileNumber));
   warnings_.ConfigurationRead(configuration);
-  dos_.files.table.CloseFile(state_.InputFileNumber, site::kCloseConfiguration);
+  run_.files.table.CloseFile(state_.InputFileNumber, site::kCloseConfiguration);
 }
 
 const OpenFile& RouteGenerator::OpenConfiguration() {
-  Step step(dos_.activity, "opening the configuration file");
+  Step step(run_.activity, "opening the configuration file");
   if (state_.ConfigName.empty()) step.NoteHint(kBadFileNameOrNumber, kUsageLine);
-  notes_.NoteName(step, dos_.command_line);
-  state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
-  const OpenFile& opened = dos_.files.input.OpenForReading(
+  notes_.NoteName(step, run_.command_line);
+  state_.InputFileNumber = static_cast<std::int16_t>(run_.files.table.NextFileNumber());
+  const OpenFile& opened = run_.files.input.OpenForReading(
       Normalise(state_.ConfigName), state_.InputFileNumber, site::kOpenConfiguration);
-  summary_.configuration = FileNamed(dos_.names, opened);
+  summary_.configuration = FileNamed(run_.names, opened);
   return opened;
 }
 

@@ -18,21 +18,21 @@ void RouteGenerator::MainSequence() {
   OpenNodelist();
   screen_.ShowHeader(state_.NetworkName);
   ScanNodelist();
-  dos_.files.table.CloseFile(state_.InputFileNumber, site::kCloseNodelist);
+  run_.files.table.CloseFile(state_.InputFileNumber, site::kCloseNodelist);
   screen_.ShowCompletion();
-  EndProgram(dos_);
+  EndProgram(run_);
 }
 
 // Every run ends by an exception (the normal end too), which the summary is
 // taken on.
 int RunTarnvel(const std::vector<std::string>& words, HostFileSystem& host, ConsoleDevice& console,
                Keyboard& keys, ErrorStream& errors, RunSummary* summary) {
-  return RunProgram(host, console, keys, errors, words, [summary](RunTime& dos) {
-    RouteGenerator run(dos);
+  return RunProgram(host, console, keys, errors, words, [summary](RunTime& run) {
+    RouteGenerator generator(run);
     try {
-      run.MainSequence();
+      generator.MainSequence();
     } catch (...) {
-      if (summary) *summary = run.summary();
+      if (summary) *summary = generator.summary();
       throw;
     }
   });

@@ -16,33 +16,33 @@ constexpr long kNodelistBaseLine = 2;
 }  // namespace
 
 void RouteGenerator::FindNodelist() {
-  Step step(dos_.activity, "searching for the nodelist");
+  Step step(run_.activity, "searching for the nodelist");
   notes_.NoteLine(step, kNodelistBaseLine, state_.NodelistBase);
   const Text pattern = Join({state_.NodelistBase, ".*"}, site::kNodelistPattern);
-  state_.NodelistName = Normalise(dos_.files.table.SearchDirectory(pattern, site::kSearchNodelist));
+  state_.NodelistName = Normalise(run_.files.table.SearchDirectory(pattern, site::kSearchNodelist));
 }
 
 void RouteGenerator::OpenNodelist() {
-  Step step(dos_.activity, "opening the nodelist");
+  Step step(run_.activity, "opening the nodelist");
   notes_.NoteLine(step, kNodelistBaseLine, state_.NodelistBase);
-  notes_.NoteWhyNoNodelist(step, dos_.files.table, old_route_list_);
-  state_.InputFileNumber = static_cast<std::int16_t>(dos_.files.table.NextFileNumber());
+  notes_.NoteWhyNoNodelist(step, run_.files.table, old_route_list_);
+  state_.InputFileNumber = static_cast<std::int16_t>(run_.files.table.NextFileNumber());
   // The search's pattern, for telling of the other files it matched.
   const Text pattern = state_.NodelistBase + ".*";
   state_.NodelistBase =
       Join({state_.NodelistBase, ".", Right(state_.NodelistName, 3, site::kNodelistExtension)},
            site::kNodelistName);
-  const OpenFile& nodelist = dos_.files.input.OpenForReading(
+  const OpenFile& nodelist = run_.files.input.OpenForReading(
       state_.NodelistBase, state_.InputFileNumber, site::kOpenNodelist);
   warnings_.NodelistOpened(pattern);
-  summary_.nodelist = FileNamed(dos_.names, nodelist);
+  summary_.nodelist = FileNamed(run_.names, nodelist);
 }
 
 // The keyword may stand anywhere in the first 9 characters, so a comment such
 // as ";ZONE,3" counts; the field is taken from column 6 all the same.
 void RouteGenerator::ScanNodelist() {
-  LineInput& input = dos_.files.input;
-  const Step step(dos_.activity, "reading the nodelist");
+  LineInput& input = run_.files.input;
+  const Step step(run_.activity, "reading the nodelist");
   while (!input.AtEndOfFile(state_.InputFileNumber, site::kNodelistEndTest)) {
     input.ReadLine(state_.InputFileNumber, state_.CurrentLine, site::kReadNodelistLine);
     TakeLineHead();

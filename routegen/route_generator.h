@@ -22,7 +22,7 @@ namespace tarnvel {
 
 class RouteGenerator {
  public:
-  explicit RouteGenerator(RunTime& dos) : dos_(dos) { summary_.names_in_utf8 = dos.names.utf8; }
+  explicit RouteGenerator(RunTime& run) : run_(run) { summary_.names_in_utf8 = run.names.utf8; }
   RouteGenerator(const RouteGenerator&) = delete;
   RouteGenerator& operator=(const RouteGenerator&) = delete;
 
@@ -58,19 +58,19 @@ class RouteGenerator {
   void ExtractField(Text& target);
   void TakeLineHead();
 
-  RunTime& dos_;
+  RunTime& run_;
   RunState state_;
   RunSummary summary_;
   // The old route list deleted at the start of the run, if any: it may have
   // been the nodelist itself, or the configuration file.
   std::optional<FileTable::Deletion> old_route_list_;
   // What a failed step tells of the configuration line behind its name.
-  ConfigurationNotes notes_{dos_.names, state_};
+  ConfigurationNotes notes_{run_.names, state_};
   // What a run that goes on tells the sysop of what it met.
-  SlipWarnings warnings_{dos_, state_};
+  SlipWarnings warnings_{run_, state_};
   // What the run shows as it goes.
-  ProgressScreen screen_{dos_};
-  RouteLineWriter route_lines_{dos_, state_, notes_, summary_};
+  ProgressScreen screen_{run_};
+  RouteLineWriter route_lines_{run_, state_, notes_, summary_};
 };
 
 }  // namespace tarnvel

@@ -11,18 +11,18 @@ constexpr long kRouteListLine = 4;
 void RouteGenerator::RemoveOldRouteList() {
   const Text name = Normalise(state_.RouteListPath);
   if (!FindOldRouteList(name)) return;
-  Step step(dos_.activity, "deleting the old route list");
+  Step step(run_.activity, "deleting the old route list");
   notes_.NoteLine(step, kRouteListLine, state_.RouteListPath);
-  old_route_list_ = dos_.files.table.DeleteFile(name, site::kDeleteOldRouteList);
+  old_route_list_ = run_.files.table.DeleteFile(name, site::kDeleteOldRouteList);
   summary_.old_route_list =
-      FileNamed(dos_.names, old_route_list_->resolved, old_route_list_->host_path);
+      FileNamed(run_.names, old_route_list_->resolved, old_route_list_->host_path);
 }
 
 bool RouteGenerator::FindOldRouteList(const Text& name) {
-  Step step(dos_.activity, "searching for the old route list");
+  Step step(run_.activity, "searching for the old route list");
   notes_.NoteLine(step, kRouteListLine, state_.RouteListPath);
   const bool found =
-      !dos_.files.table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty();
+      !run_.files.table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).empty();
   summary_.old_route_list_searched = true;
   summary_.old_route_list_found = found;
   return found;

@@ -45,22 +45,22 @@ void HoldUntilGoOn() {
 }
 LinuxTerminal* demo_terminal = nullptr;
 
-void Steps(RunTime& dos) {
-  ProgressScreen screen(dos);
+void Steps(RunTime& run) {
+  ProgressScreen screen(run);
   if (scenario == "fail-before") RaiseError(kBadFileNameOrNumber, RaiseSite{"demo.before"});
   if (scenario == "fail-after-clear") {
     // A failure in a step that has cleared the screen.
-    const Step step(dos.activity, "clearing the screen");
+    const Step step(run.activity, "clearing the screen");
     screen.Start();
     RaiseError(kFileNotFound, RaiseSite{"demo.after-clear"});
   }
   screen.Start();
   if (scenario == "scroll") {
     // More lines than the print window holds, then one on the row below it.
-    for (int line = 1; line <= 30; ++line) dos.console.PrintLine("line " + std::to_string(line));
-    dos.console.PlaceCursor(25, 1, RaiseSite{"demo.bottom"});
-    dos.console.PrintLine("bottom");
-    EndProgram(dos);
+    for (int line = 1; line <= 30; ++line) run.console.PrintLine("line " + std::to_string(line));
+    run.console.PlaceCursor(25, 1, RaiseSite{"demo.bottom"});
+    run.console.PrintLine("bottom");
+    EndProgram(run);
   }
   screen.ShowHeader("Example Net");
   for (const char* zone : {"10", "2"}) {
@@ -76,7 +76,7 @@ void Steps(RunTime& dos) {
   if (scenario == "hold") HoldUntilGoOn();
   screen.ShowCompletion();
   if (scenario == "hold") HoldUntilGoOn();
-  EndProgram(dos);
+  EndProgram(run);
 }
 
 }  // namespace

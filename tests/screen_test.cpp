@@ -490,20 +490,20 @@ TEST_F(ConsoleTest, EveryEndPutsTheTerminalBack) {
   };
   const EndCase cases[] = {
       {"normal end",
-       [](RunTime& dos) {
-         dos.console.ClearScreen();
-         EndProgram(dos);
+       [](RunTime& run) {
+         run.console.ClearScreen();
+         EndProgram(run);
        },
        0, ""},
       {"run error",
-       [](RunTime& dos) {
-         dos.console.ClearScreen();
+       [](RunTime& run) {
+         run.console.ClearScreen();
          RaiseError(kFileNotFound, kAt);
        },
        255, "tarnvel: File not found\n"},
       {"unforeseen failure",
-       [](RunTime& dos) {
-         dos.console.ClearScreen();
+       [](RunTime& run) {
+         run.console.ClearScreen();
          throw std::length_error("vector");
        },
        255, "tarnvel: unexpected failure: vector\n"},
