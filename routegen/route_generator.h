@@ -8,7 +8,6 @@
 // to the progress screen, and the route lines to their writer.
 
 #include <optional>
-#include <string>
 
 #include "dos/run_time.h"
 #include "routegen/configuration_notes.h"
