@@ -54,8 +54,8 @@ constexpr std::string_view kUsageText =
 
 // Only the blank separates words: a tab stays part of the first word.
 void RouteGenerator::ReadCommandLine() {
-  const Step step(dos_.activity, "reading the command line");
-  const Text command = Normalise(dos_.command_line);
+  const Step step(run_.activity, "reading the command line");
+  const Text command = Normalise(run_.command_line);
   state_.ConfigName = command.substr(0, command.find(' '));
 }
 

@@ -14,25 +14,25 @@ void RouteGenerator::MainSequence() {
   ReadConfiguration();
   RemoveOldRouteList();
   FindNodelist();
-  StartProgressScreen();
+  screen_.Start();
   OpenNodelist();
-  ShowHeader();
+  screen_.ShowHeader(state_.NetworkName);
   ScanNodelist();
-  dos_.open_files.CloseFile(state_.InputFileNumber, site::kCloseNodelist);
-  ShowCompletion();
-  EndProgram(dos_);
+  run_.open_files.CloseFile(state_.InputFileNumber, site::kCloseNodelist);
+  screen_.ShowCompletion();
+  EndProgram(run_);
 }
 
 // Every run ends by an exception (the normal end too), which the summary is
 // taken on.
 int RunTarnvel(const std::vector<std::string>& words, HostFileSystem& host, ConsoleDevice& console,
                Keyboard& keys, ErrorStream& errors, RunSummary* summary) {
-  return RunProgram(host, console, keys, errors, words, [summary](RunTime& dos) {
-    RouteGenerator run(dos);
+  return RunProgram(host, console, keys, errors, words, [summary](RunTime& run) {
+    RouteGenerator generator(run);
     try {
-      run.MainSequence();
+      generator.MainSequence();
     } catch (...) {
-      if (summary) *summary = run.summary();
+      if (summary) *summary = generator.summary();
       throw;
     }
   });

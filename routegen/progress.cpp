@@ -1,8 +1,9 @@
+#include "routegen/progress.h"
+
 #include <string>
 
 #include "dos/run/run_error.h"
 #include "routegen/raise_sites.h"
-#include "routegen/route_generator.h"
 
 namespace tarnvel {
 namespace {
@@ -30,11 +31,11 @@ constexpr int kScreenRows = kCompletionRow;
 // A terminal smaller than the screen (a split pane) ends the run at the
 // first place outside it; the route list is complete only when that is the
 // completion message, and there is one only when a host line was met.
-void RouteGenerator::PlaceCursor(Step& step, int row, int column, RaiseSite site) {
-  Console& console = dos_.console;
+void ProgressScreen::PlaceCursor(Step& step, int row, int column, RaiseSite site) {
+  Console& console = run_.console;
   const Screen& screen = console.screen();
   if (row > screen.Rows() || column > screen.Columns()) {
-    const long written = dos_.output.Written().made();
+    const long written = run_.output.Written().made();
     std::string_view route_list = "; the route list is not complete";
     if (written == 0) {
       route_list = row == kCompletionRow
@@ -52,41 +53,40 @@ void RouteGenerator::PlaceCursor(Step& step, int row, int column, RaiseSite site
   console.PlaceCursor(row, column, site);
 }
 
-void RouteGenerator::StartProgressScreen() {
-  const Step step(dos_.activity, "clearing the screen");
-  Console& console = dos_.console;
+void ProgressScreen::Start() {
+  const Step step(run_.activity, "clearing the screen");
+  Console& console = run_.console;
   ScreenUpdate update(console);
   console.ClearScreen();
   console.SetForeground(kHeaderColour, site::kHeaderColour);
 }
 
-void RouteGenerator::ShowHeader() {
-  const Step step(dos_.activity, "showing the header");
-  Console& console = dos_.console;
+void ProgressScreen::ShowHeader(const Text& network) {
+  const Step step(run_.activity, "showing the header");
+  Console& console = run_.console;
   ScreenUpdate update(console);
-  console.PrintLine(
-      Join({"Processing ", state_.NetworkName, " Nodelist File..."}, site::kHeaderText));
+  console.PrintLine(Join({"Processing ", network, " Nodelist File..."}, site::kHeaderText));
   console.PrintLine("");
   console.SetForeground(kLabelColour, site::kLabelColour);
 }
 
 // The zone value is not blanked first: a shorter zone leaves the tail of a
 // longer one standing.
-void RouteGenerator::ShowZone() {
-  Step step(dos_.activity, "showing the zone");
-  Console& console = dos_.console;
+void ProgressScreen::ShowZone(const Text& zone) {
+  Step step(run_.activity, "showing the zone");
+  Console& console = run_.console;
   ScreenUpdate update(console);
   console.SetForeground(kLabelColour, site::kZoneLabelColour);
   PlaceCursor(step, kZoneRow, 1, site::kZoneLabelPlace);
   console.PrintLine("Found Zone : ");
   PlaceCursor(step, kZoneRow, kValueColumn, site::kZoneValuePlace);
   console.SetForeground(kValueColour, site::kZoneValueColour);
-  console.PrintLine(Join({state_.CurrentZone, ":"}, site::kZoneText));
+  console.PrintLine(Join({zone, ":"}, site::kZoneText));
 }
 
-void RouteGenerator::ShowHost() {
-  Step step(dos_.activity, "showing the host");
-  Console& console = dos_.console;
+void ProgressScreen::ShowHost(const Text& zone, const Text& net) {
+  Step step(run_.activity, "showing the host");
+  Console& console = run_.console;
   ScreenUpdate update(console);
   PlaceCursor(step, kHostRow, 1, site::kHostLabelPlace);
   console.SetForeground(kLabelColour, site::kHostLabelColour);
@@ -95,12 +95,12 @@ void RouteGenerator::ShowHost() {
   console.SetForeground(kValueColour, site::kHostValueColour);
   console.PrintLine(kHostField);
   PlaceCursor(step, kHostRow, kValueColumn, site::kHostValuePlace);
-  console.PrintLine(Join({state_.CurrentZone, ":", state_.CurrentNet, "\\"}, site::kHostText));
+  console.PrintLine(Join({zone, ":", net, "\\"}, site::kHostText));
 }
 
-void RouteGenerator::ShowCompletion() {
-  Step step(dos_.activity, "showing the completion message");
-  Console& console = dos_.console;
+void ProgressScreen::ShowCompletion() {
+  Step step(run_.activity, "showing the completion message");
+  Console& console = run_.console;
   ScreenUpdate update(console);
   console.SetForeground(kCompletionColour, site::kCompletionColour);
   PlaceCursor(step, kCompletionRow, 1, site::kCompletionPlace);

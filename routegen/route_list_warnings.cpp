@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "routegen/route_generator.h"
+#include "routegen/slip_warnings.h"
 #include "routegen/warning_text.h"
 
 namespace tarnvel {
@@ -32,66 +32,67 @@ Text FirstFrom(long lines, long first_at) {
 
 // The route line just written ends in CR LF; a line feed or a mark before
 // that end, or an empty number, is a surprise for whoever reads the list.
-void RouteGenerator::TallyRouteLine(ScanTally& tally) const {
-  const std::string_view body = std::string_view(line_buffer_).substr(0, line_buffer_.size() - 2);
-  if (body.find('\n') != std::string_view::npos) tally.line_feeds.Count(tally.lines);
-  if (body.find(kEndOfData) != std::string_view::npos) tally.marks.Count(tally.lines);
-  const bool no_zone = state_.CurrentZone.empty();
-  const bool no_net = state_.CurrentNet.empty();
-  if (no_zone || no_net) tally.empty_numbers.Count(tally.lines);
-  tally.empty_zone = tally.empty_zone || no_zone;
-  tally.empty_net = tally.empty_net || no_net;
+void SlipWarnings::RouteLineAppended(std::string_view route_line, const Text& zone,
+                                     const Text& net) {
+  ++tally_.host_lines;
+  const std::string_view body = route_line.substr(0, route_line.size() - 2);
+  if (body.find('\n') != std::string_view::npos) tally_.line_feeds.Count(tally_.lines);
+  if (body.find(kEndOfData) != std::string_view::npos) tally_.marks.Count(tally_.lines);
+  const bool no_zone = zone.empty();
+  const bool no_net = net.empty();
+  if (no_zone || no_net) tally_.empty_numbers.Count(tally_.lines);
+  tally_.empty_zone = tally_.empty_zone || no_zone;
+  tally_.empty_net = tally_.empty_net || no_net;
 }
 
 // The start deletes the link, not the file it leads to, and the appends
 // never write through a link.
-void RouteGenerator::WarnOfOldRouteList(const ScanTally& tally) {
-  const std::optional<FileTable::Deletion>& deletion = old_route_list_;
+void SlipWarnings::WarnOfOldRouteList(const std::optional<FileTable::Deletion>& deletion) {
   if (!deletion || deletion->entry.kind != HostKind::kSymbolicLink) return;
-  dos_.warnings.Note(
-      "the old route list " + ShownFile(dos_.names, deletion->resolved, deletion->host_path) +
+  run_.warnings.Note(
+      "the old route list " + ShownFile(run_.names, deletion->resolved, deletion->host_path) +
           " was a symbolic link: the link was deleted" +
-          (tally.host_lines > 0 ? " and the route list written as a file in its place"
-                                : ", and no route list was written"),
+          (tally_.host_lines > 0 ? " and the route list written as a file in its place"
+                                 : ", and no route list was written"),
       "the file it pointed to is unchanged: have the program that reads the route list read "
       "this file, as a file written is never written through a link");
 }
 
 // The configuration was read and closed before the start deleted the old
 // route list, so naming it in line 4 destroys it without a failure.
-void RouteGenerator::WarnOfRouteListAsConfiguration() {
-  const std::optional<FileTable::Deletion>& deletion = old_route_list_;
-  const WriteRecord& written = dos_.output.Written();
+void SlipWarnings::WarnOfRouteListAsConfiguration(
+    const std::optional<FileTable::Deletion>& deletion) {
+  const WriteRecord& written = run_.output.Written();
   const bool deleted = deletion && SameHostFile(deletion->entry, configuration_.info);
   if (!deleted && !(written.made() > 0 && SameHostFile(written.info(), configuration_.info))) {
     return;
   }
   const Text what = "the route list " +
-                    (deleted ? ShownFile(dos_.names, deletion->resolved, deletion->host_path)
-                             : ShownFile(dos_.names, written.resolved(), written.host_path())) +
+                    (deleted ? ShownFile(run_.names, deletion->resolved, deletion->host_path)
+                             : ShownFile(run_.names, written.resolved(), written.host_path())) +
                     " is the configuration file the run read, so " +
                     (deleted ? "its four lines are gone" : "route lines went into it");
-  dos_.warnings.Note(what, deleted ? "write the four lines again, and give line 4 a file of its own"
+  run_.warnings.Note(what, deleted ? "write the four lines again, and give line 4 a file of its own"
                                    : "give line 4 a file of its own");
 }
 
-void RouteGenerator::WarnOfEmptyNumbers(const ScanTally& tally) {
-  const LineTally& empty = tally.empty_numbers;
+void SlipWarnings::WarnOfEmptyNumbers() {
+  const LineTally& empty = tally_.empty_numbers;
   if (empty.lines == 0) return;
-  const std::string_view number = !tally.empty_net    ? " an empty zone"
-                                  : !tally.empty_zone ? " an empty net number"
-                                                      : " an empty zone or net number";
+  const std::string_view number = !tally_.empty_net    ? " an empty zone"
+                                  : !tally_.empty_zone ? " an empty net number"
+                                                       : " an empty zone or net number";
   Text hint;
-  if (tally.empty_zone) {
+  if (tally_.empty_zone) {
     hint =
         "a host line before any zone line gets no zone, as in a nodelist segment or a list "
         "from before zones: put the Zone line it belongs to at the top";
   }
-  if (tally.empty_net) {
+  if (tally_.empty_net) {
     if (!hint.empty()) hint += "; ";
     hint += "a host line with no number after \"Host,\" gets no net: give it its number";
   }
-  dos_.warnings.Note(Counted(empty.lines, "route line has", "route lines have") + Text(number) +
+  run_.warnings.Note(Counted(empty.lines, "route line has", "route lines have") + Text(number) +
                          FirstFrom(empty.lines, empty.first_at),
                      hint);
 }
@@ -99,25 +100,25 @@ void RouteGenerator::WarnOfEmptyNumbers(const ScanTally& tally) {
 // An append goes in at a mark among the last bytes of the file: a line that
 // holds one is continued from there by the next, which is this run's own
 // doing and no loss.
-void RouteGenerator::WarnOfMarksInRouteLines(const ScanTally& tally) {
-  const LineTally& marks = tally.marks;
+void SlipWarnings::WarnOfMarksInRouteLines() {
+  const LineTally& marks = tally_.marks;
   if (marks.lines == 0) return;
-  const bool in_suffix = route_suffix_.Of(state_.RouteSuffix).find(kEndOfData) != Text::npos;
-  dos_.warnings.Note(
+  const bool in_suffix = Normalise(state_.RouteSuffix).find(kEndOfData) != Text::npos;
+  run_.warnings.Note(
       Counted(marks.lines, "route line holds", "route lines hold") + " an end-of-data mark (^Z)" +
           FirstFrom(marks.lines, marks.first_at) +
           ", so each line after one of them went in at its mark, over the rest "
           "of it",
       "a DOS program reads the route list only up to its first mark: take the "
       "^Z out of " +
-          (in_suffix ? "the route suffix, line 3 of " + dos_.names.Shown(state_.ConfigName)
+          (in_suffix ? "the route suffix, line 3 of " + run_.names.Shown(state_.ConfigName)
                      : Text("the nodelist")));
 }
 
-void RouteGenerator::WarnOfLineFeeds(const ScanTally& tally) {
-  const LineTally& line_feeds = tally.line_feeds;
+void SlipWarnings::WarnOfLineFeeds() {
+  const LineTally& line_feeds = tally_.line_feeds;
   if (line_feeds.lines == 0) return;
-  dos_.warnings.Note(Counted(line_feeds.lines, "route line holds a line feed inside it",
+  run_.warnings.Note(Counted(line_feeds.lines, "route line holds a line feed inside it",
                              "route lines hold a line feed inside them") +
                          FirstFrom(line_feeds.lines, line_feeds.first_at),
                      "a program that reads the route list line by line sees more lines than "
@@ -126,38 +127,37 @@ void RouteGenerator::WarnOfLineFeeds(const ScanTally& tally) {
 
 // The suffix as it stands in the route lines: a path there is the route
 // list's name, and the slash before it is written anyway.
-void RouteGenerator::WarnOfSuffix() {
-  const Text& suffix = route_suffix_.Of(state_.RouteSuffix);
-  const Text shown = "the route suffix \"" + dos_.names.Shown(suffix) + "\" (line 3 of " +
-                     dos_.names.Shown(state_.ConfigName) + ")";
+void SlipWarnings::WarnOfSuffix() {
+  const Text suffix = Normalise(state_.RouteSuffix);
+  const Text shown = "the route suffix \"" + run_.names.Shown(suffix) + "\" (line 3 of " +
+                     run_.names.Shown(state_.ConfigName) + ")";
   if (suffix.find_first_of("\\:") != Text::npos) {
-    const WriteRecord& written = dos_.output.Written();
-    dos_.warnings.Note(shown + " looks like a file name, and the route list was written as " +
-                           ShownFile(dos_.names, written.resolved(), written.host_path()),
+    const WriteRecord& written = run_.output.Written();
+    run_.warnings.Note(shown + " looks like a file name, and the route list was written as " +
+                           ShownFile(run_.names, written.resolved(), written.host_path()),
                        "lines 3 and 4 swapped? line 3 is what follows the net in every route "
                        "line, as ALL, and line 4 the route list's file");
   } else if (suffix.starts_with('/')) {
-    dos_.warnings.Note(shown + " begins with a slash, so every route line has two after the net",
+    run_.warnings.Note(shown + " begins with a slash, so every route line has two after the net",
                        "the slash before the suffix is written anyway: drop it from line 3");
   }
 }
 
 // A file the appends make is made under its DOS form, in capitals: an old
 // route list of another name is gone, and a reader of that name finds none.
-void RouteGenerator::WarnOfRenamedRouteList() {
-  const std::optional<FileTable::Deletion>& deletion = old_route_list_;
-  const WriteRecord& written = dos_.output.Written();
+void SlipWarnings::WarnOfRenamedRouteList(const std::optional<FileTable::Deletion>& deletion) {
+  const WriteRecord& written = run_.output.Written();
   if (!deletion || deletion->host_path == written.host_path()) return;
-  dos_.warnings.Note(
+  run_.warnings.Note(
       "the old route list " + Text(deletion->host_path) + " was deleted and the route list " +
-          ShownFile(dos_.names, written.resolved(), written.host_path()) + " written",
+          ShownFile(run_.names, written.resolved(), written.host_path()) + " written",
       "a program that reads " + Text(HostName(deletion->host_path)) +
           " no longer finds it: have it read " + Text(HostName(written.host_path())));
 }
 
 // The last component of line 4 as written, which has one dot at most (the
 // run fails on two); a final dot alone, which DOS drops, cuts nothing.
-void RouteGenerator::WarnOfCutRouteListName() {
+void SlipWarnings::WarnOfCutRouteListName() {
   std::string_view line = state_.RouteListPath;
   line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
   line.remove_suffix(line.size() - (line.find_last_not_of(' ') + 1));
@@ -166,11 +166,11 @@ void RouteGenerator::WarnOfCutRouteListName() {
   const std::size_t base = std::min(dot, name.size());
   const std::size_t extension = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
   if (base <= kLongestBase && extension <= kLongestExtension) return;
-  const WriteRecord& written = dos_.output.Written();
-  dos_.warnings.Note("line 4 of " + dos_.names.Shown(state_.ConfigName) + " names \"" +
-                         dos_.names.Shown(name) +
+  const WriteRecord& written = run_.output.Written();
+  run_.warnings.Note("line 4 of " + run_.names.Shown(state_.ConfigName) + " names \"" +
+                         run_.names.Shown(name) +
                          "\", which DOS cuts to 8.3: the route list was written as " +
-                         ShownFile(dos_.names, written.resolved(), written.host_path()),
+                         ShownFile(run_.names, written.resolved(), written.host_path()),
                      "a DOS name has at most 8 characters, a dot and 3 more: give line 4 such a "
                      "name, or have the program that reads the route list read " +
                          Text(HostName(written.host_path())));
@@ -178,10 +178,10 @@ void RouteGenerator::WarnOfCutRouteListName() {
 
 // The appends saw, at each open, whether the file still held this run's
 // earlier lines; a change after the last append is not seen.
-void RouteGenerator::WarnOfLostRouteLines() {
-  const WriteRecord& written = dos_.output.Written();
+void SlipWarnings::WarnOfLostRouteLines() {
+  const WriteRecord& written = run_.output.Written();
   if (written.kept() == written.made()) return;
-  dos_.warnings.Note("the route list " + ShownFile(dos_.names, written.resolved(), {}) +
+  run_.warnings.Note("the route list " + ShownFile(run_.names, written.resolved(), {}) +
                          " lost lines during the run: it holds " + std::to_string(written.kept()) +
                          " of the " + std::to_string(written.made()) + " lines written",
                      "another program removed, cut or replaced it between two lines: run again "

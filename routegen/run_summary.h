@@ -6,7 +6,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "dos/files/file_table.h"
+#include "dos/run/shown_names.h"
 #include "dos/run/text.h"
 
 namespace tarnvel {
@@ -15,6 +18,15 @@ struct RunFileName {
   Text dos_name;          // the resolved DOS name, as standard error shows it
   std::string host_path;  // the host entry behind it
 };
+
+// A file the run worked on, by its resolved name and its host entry.
+inline RunFileName FileNamed(const ShownNames& names, std::string_view resolved,
+                             std::string_view host_path) {
+  return RunFileName{names.Shown(resolved), std::string(host_path)};
+}
+inline RunFileName FileNamed(const ShownNames& names, const OpenFile& file) {
+  return FileNamed(names, file.resolved, file.host_path);
+}
 
 struct RunSummary {
   // Whether names are shown in UTF-8, as on standard error.

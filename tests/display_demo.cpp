@@ -20,7 +20,7 @@
 #include "dos/run_program.h"
 #include "platform/linux_signals.h"
 #include "platform/linux_terminal.h"
-#include "routegen/route_generator.h"
+#include "routegen/progress.h"
 #include "testing/memory_host.h"
 
 namespace tarnvel {
@@ -45,43 +45,38 @@ void HoldUntilGoOn() {
 }
 LinuxTerminal* demo_terminal = nullptr;
 
-void Steps(RunTime& dos) {
-  RouteGenerator steps(dos);
-  RunState& state = steps.state();
+void Steps(RunTime& run) {
+  ProgressScreen screen(run);
   if (scenario == "fail-before") RaiseError(kBadFileNameOrNumber, RaiseSite{"demo.before"});
   if (scenario == "fail-after-clear") {
     // A failure in a step that has cleared the screen.
-    const Step step(dos.activity, "clearing the screen");
-    steps.StartProgressScreen();
+    const Step step(run.activity, "clearing the screen");
+    screen.Start();
     RaiseError(kFileNotFound, RaiseSite{"demo.after-clear"});
   }
-  steps.StartProgressScreen();
+  screen.Start();
   if (scenario == "scroll") {
     // More lines than the print window holds, then one on the row below it.
-    for (int line = 1; line <= 30; ++line) dos.console.PrintLine("line " + std::to_string(line));
-    dos.console.PlaceCursor(25, 1, RaiseSite{"demo.bottom"});
-    dos.console.PrintLine("bottom");
-    EndProgram(dos);
+    for (int line = 1; line <= 30; ++line) run.console.PrintLine("line " + std::to_string(line));
+    run.console.PlaceCursor(25, 1, RaiseSite{"demo.bottom"});
+    run.console.PrintLine("bottom");
+    EndProgram(run);
   }
-  state.NetworkName = "Example Net";
-  steps.ShowHeader();
+  screen.ShowHeader("Example Net");
   for (const char* zone : {"10", "2"}) {
-    state.CurrentZone = zone;
-    steps.ShowZone();
-    state.CurrentNet = "100";
-    steps.ShowHost();
+    screen.ShowZone(zone);
+    screen.ShowHost(zone, "100");
   }
-  state.CurrentNet = "5";
-  steps.ShowHost();
+  screen.ShowHost("2", "5");
   if (scenario == "region") demo_terminal->WriteConsole("\x1b[3;10r");
   if (scenario == "wait" || scenario == "region") {
     for (;;) pause();
   }
   if (scenario == "pause") pause();
   if (scenario == "hold") HoldUntilGoOn();
-  steps.ShowCompletion();
+  screen.ShowCompletion();
   if (scenario == "hold") HoldUntilGoOn();
-  EndProgram(dos);
+  EndProgram(run);
 }
 
 }  // namespace

@@ -259,9 +259,9 @@ struct Outcome {
 Outcome RunOnce(TracingHost& host) {
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   Outcome outcome;
-  outcome.status = RunProgram(host, terminal, terminal, terminal, {"nodes.cfg"}, [&](RunTime& dos) {
-    host.activity = &dos.activity;
-    RouteGenerator(dos).MainSequence();
+  outcome.status = RunProgram(host, terminal, terminal, terminal, {"nodes.cfg"}, [&](RunTime& run) {
+    host.activity = &run.activity;
+    RouteGenerator(run).MainSequence();
   });
   outcome.error = ReportedError(terminal.stdout_bytes);
   outcome.routes = host.disk.Contents(kRoutes);

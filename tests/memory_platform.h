@@ -11,7 +11,10 @@
 
 #include "dos/run/run_error.h"
 #include "dos/run_time.h"
-#include "routegen/route_generator.h"
+#include "routegen/configuration_notes.h"
+#include "routegen/route_line_writer.h"
+#include "routegen/run_state.h"
+#include "routegen/run_summary.h"
 #include "testing/faulty_host.h"
 #include "testing/memory_host.h"
 #include "testing/memory_terminal.h"
@@ -38,15 +41,16 @@ class MemoryPlatformTest : public ::testing::Test {
   FileOutput& output = run.output;
 };
 
-// The steps over a run-time of their own on host, as a run has them.
-struct StepsOver {
-  explicit StepsOver(HostFileSystem& host)
-      : run(host, terminal, terminal, terminal, {}), steps(run) {}
+// The route lines over a run-time of their own on host, as a run has them.
+struct WriterOver {
+  explicit WriterOver(HostFileSystem& host) : run(host, terminal, terminal, terminal, {}) {}
 
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunTime run;
-  RouteGenerator steps;
-  RunState& state = steps.state();
+  RunState state;
+  ConfigurationNotes notes{run.names, state};
+  RunSummary summary;
+  RouteLineWriter writer{run, state, notes, summary};
 };
 
 // The error number that operation raises, or 0 when it raises none.

@@ -1,24 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include "platform/forwarding_host.h"
+#include "platform/linux_host.h"
 #include "routegen/driver.h"
-#include "routegen/route_generator.h"
+#include "routegen/route_line_writer.h"
 #include "testing/faulty_host.h"
 #include "testing/memory_terminal.h"
 #include "tests/memory_platform.h"
+#include "tests/run_support.h"
 
 namespace tarnvel {
 namespace {
 
 using testing::ErrorOf;
 using testing::kAt;
-using testing::StepsOver;
+using testing::WriterOver;
 
 class RouteList : public testing::MemoryPlatformTest {
  protected:
@@ -29,16 +37,12 @@ class RouteList : public testing::MemoryPlatformTest {
     host.MapDrive('D', "/work");
   }
 
-  void Append(const Text& zone, const Text& net) { AppendOn(steps, zone, net); }
+  void Append(const Text& zone, const Text& net) { writer.Append(zone, net); }
 
-  static void AppendOn(RouteGenerator& on, const Text& zone, const Text& net) {
-    on.state().CurrentZone = zone;
-    on.state().CurrentNet = net;
-    on.AppendRouteLine();
-  }
-
-  RouteGenerator steps{run};
-  RunState& state = steps.state();
+  RunState state;
+  ConfigurationNotes notes{run.names, state};
+  RunSummary summary;
+  RouteLineWriter writer{run, state, notes, summary};
 
   std::string Routes() { return host.Contents("/work/OUT/ROUTES.LST").value_or("<missing>"); }
 };
@@ -113,9 +117,9 @@ TEST_F(RouteList, AppendFailuresLeaveTheFileAsItWas) {
     fresh.MapDrive('D', "/work");
     fresh.SetWorkingDirectory("/work");
     c.arrange(fresh);
-    StepsOver fresh_run(fresh);
+    WriterOver fresh_run(fresh);
     fresh_run.state.RouteListPath = c.path;
-    EXPECT_EQ(ErrorOf([&] { AppendOn(fresh_run.steps, "7", "100"); }), c.error) << c.what;
+    EXPECT_EQ(ErrorOf([&] { fresh_run.writer.Append("7", "100"); }), c.error) << c.what;
     EXPECT_EQ(fresh.OpenHandleCount(), 0) << c.what;
   }
 }
@@ -155,13 +159,13 @@ TEST_F(RouteList, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
       fresh.AddDirectory("/work/OUT");
       fresh.MapDrive('D', "/work");
       fresh.SetWorkingDirectory("/work");
-      StepsOver fresh_run(fresh);
+      WriterOver fresh_run(fresh);
       fresh_run.state.RouteListPath = state.RouteListPath;
       fresh_run.state.RouteSuffix = state.RouteSuffix;
-      if (after_a_line) AppendOn(fresh_run.steps, "7", "100");
+      if (after_a_line) fresh_run.writer.Append("7", "100");
       fresh.Discard(routes);
       c.replace(fresh);
-      EXPECT_EQ(ErrorOf([&] { AppendOn(fresh_run.steps, "7", "101"); }), c.error)
+      EXPECT_EQ(ErrorOf([&] { fresh_run.writer.Append("7", "101"); }), c.error)
           << c.what << ", " << after_a_line;
       EXPECT_EQ(fresh.OpenHandleCount(), 0) << c.what;
     }
@@ -234,48 +238,81 @@ TEST(RouteListCut, AListCutUnderAWriteOverItsMarkGetsTheLineAtItsEnd) {
     disk.MapDrive('D', "/work");
     disk.AddFile(routes, "#9:9/OLD\r\n\x1A");
     CutBeforeWriteHost host(disk, c.cut);
-    StepsOver run(host);
+    WriterOver run(host);
     run.state.RouteListPath = "d:\\out\\routes.lst";
     run.state.RouteSuffix = "all";
-    run.state.CurrentZone = "7";
-    run.state.CurrentNet = "100";
-    run.steps.AppendRouteLine();
+    run.writer.Append("7", "100");
     EXPECT_EQ(disk.Contents(routes), c.after) << c.what;
   }
 }
-class RemoveRouteList : public RouteList {};
+
+// Whole runs on the in-memory host over a nodelist without a host line, so
+// that the route list's directory holds after a run what the removal of the
+// old route list left there.
+class RemoveRouteList : public ::testing::Test {
+ protected:
+  RemoveRouteList() {
+    host.AddDirectory("/work/OUT");
+    host.AddFile("/work/NODELIST.123", "Zone,2,z\r\n");
+    host.SetWorkingDirectory("/work");
+    host.MapDrive('D', "/work");
+  }
+
+  // The message of the error that ended a run with this line 4, or "" for a
+  // run that ended normally.
+  std::string RunWith(const std::string& route_list) {
+    host.AddFile("/work/NODES.CFG", "Net\r\nd:\\nodelist\r\n all\r\n" + route_list + "\r\n");
+    MemoryTerminal terminal{MemoryTerminal::Console::kNone};
+    summary = RunSummary{};
+    if (RunTarnvel({"nodes.cfg"}, host, terminal, terminal, terminal, &summary) == 0) return "";
+    const std::size_t end = terminal.stdout_bytes.find(" in module TARNVEL");
+    return terminal.stdout_bytes.substr(2, end - 2);
+  }
+  std::string Routes() { return host.Contents("/work/OUT/ROUTES.LST").value_or("<missing>"); }
+
+  MemoryHost host;
+  RunSummary summary;
+};
+
+const std::string kRoutes = " d:\\out\\routes.lst ";
 
 TEST_F(RemoveRouteList, DeletesOnlyTheOneRouteListFile) {
   host.AddFile("/work/OUT/ROUTES.LST", "old");
   host.AddFile("/work/OUT/OTHER.LST", "keep");
-  steps.RemoveOldRouteList();
+  EXPECT_EQ(RunWith(kRoutes), "");
+  EXPECT_TRUE(summary.old_route_list_found);
   EXPECT_FALSE(host.Exists("/work/OUT/ROUTES.LST"));
   EXPECT_TRUE(host.Exists("/work/OUT/OTHER.LST"));
-  steps.RemoveOldRouteList();  // none there: nothing happens
+  EXPECT_EQ(RunWith(kRoutes), "");  // none there: nothing happens
+  EXPECT_TRUE(summary.old_route_list_searched);
+  EXPECT_FALSE(summary.old_route_list_found);
+  EXPECT_TRUE(host.Exists("/work/OUT/OTHER.LST"));
 }
 
 TEST_F(RemoveRouteList, RefusalsLeaveEverythingInPlace) {
   host.AddFile("/work/OUT/ROUTES.LST", "old", false);
-  EXPECT_EQ(ErrorOf([&] { steps.RemoveOldRouteList(); }), kPathFileAccessError);
+  EXPECT_EQ(RunWith(kRoutes), ErrorMessage(kPathFileAccessError));
   EXPECT_EQ(Routes(), "old");
 
   host.AddFile("/work/OUT/A.LST", "keep");
-  state.RouteListPath = "d:\\out\\*.lst";
-  EXPECT_EQ(ErrorOf([&] { steps.RemoveOldRouteList(); }), kBadFileName);
+  EXPECT_EQ(RunWith("d:\\out\\*.lst"), ErrorMessage(kBadFileName));
   EXPECT_TRUE(host.Exists("/work/OUT/A.LST"));
 }
 
 TEST_F(RemoveRouteList, AnEmptyPathFindsTheCurrentDirectoryButDeletesNothing) {
   host.AddFile("/work/ANY.TXT", "keep");
-  state.RouteListPath = "";
-  EXPECT_EQ(ErrorOf([&] { steps.RemoveOldRouteList(); }), kFileNotFound);
+  EXPECT_EQ(RunWith(""), ErrorMessage(kFileNotFound));
+  EXPECT_TRUE(summary.old_route_list_found);
   EXPECT_TRUE(host.Exists("/work/ANY.TXT"));
 }
 
-TEST_F(RemoveRouteList, AFileTheProgramHasOpenIsNotDeleted) {
+// No file is open when a run removes its old route list; the deletion
+// refuses one all the same.
+TEST_F(RouteList, TheDeletionOfTheOldRouteListRefusesAFileTheProgramHasOpen) {
   host.AddFile("/work/OUT/ROUTES.LST", "old");
   input.OpenForReading("d:\\out\\routes.lst", 1, kAt);
-  EXPECT_EQ(ErrorOf([&] { steps.RemoveOldRouteList(); }), kFileAlreadyOpen);
+  EXPECT_EQ(ErrorOf([&] { table.DeleteFile("D:\\OUT\\ROUTES.LST", kAt); }), kFileAlreadyOpen);
+  EXPECT_EQ(Routes(), "old");
 }
 
 // Whole runs on the in-memory host, with the route list's directory locked

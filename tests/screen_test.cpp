@@ -10,7 +10,7 @@
 #include "dos/console/console.h"
 #include "dos/run/run_error.h"
 #include "dos/run_program.h"
-#include "routegen/route_generator.h"
+#include "routegen/progress.h"
 #include "testing/memory_host.h"
 #include "testing/memory_terminal.h"
 
@@ -208,20 +208,18 @@ class ConsoleTest : public testing::Test {
  protected:
   void Start(WindowSize size = {80, 25}) {
     terminal.size = size;
-    steps_.reset();
+    screen_.reset();
     run = std::make_unique<RunTime>(host, terminal, terminal, terminal, std::vector<std::string>{});
-    steps_ = std::make_unique<RouteGenerator>(*run);
-    state().NetworkName = "Example Net";
+    screen_ = std::make_unique<ProgressScreen>(*run);
   }
 
   Console& console() { return run->console; }
   const Screen& RunScreen() { return run->console.screen(); }
-  RunState& state() { return steps_->state(); }
 
   MemoryHost host;
   MemoryTerminal terminal;
   std::unique_ptr<RunTime> run;
-  std::unique_ptr<RouteGenerator> steps_;
+  std::unique_ptr<ProgressScreen> screen_;
 };
 
 int RaisedNumber(const std::function<void()>& operation) {
@@ -248,17 +246,13 @@ TEST_F(ConsoleTest, OutOfRangeColourAndPlaceRaiseIllegalFunctionCall) {
 
 TEST_F(ConsoleTest, ProgressPictureOfARun) {
   Start();
-  steps_->StartProgressScreen();
-  steps_->ShowHeader();
-  state().CurrentZone = "10";
-  steps_->ShowZone();
-  state().CurrentNet = "100";
-  steps_->ShowHost();
-  state().CurrentZone = "2";
-  steps_->ShowZone();
-  state().CurrentNet = "5";
-  steps_->ShowHost();
-  steps_->ShowCompletion();
+  screen_->Start();
+  screen_->ShowHeader("Example Net");
+  screen_->ShowZone("10");
+  screen_->ShowHost("10", "100");
+  screen_->ShowZone("2");
+  screen_->ShowHost("2", "5");
+  screen_->ShowCompletion();
 
   const Screen& screen = RunScreen();
   ExpectRows(screen, {{1, "Processing Example Net Nodelist File..."},
@@ -278,9 +272,8 @@ TEST_F(ConsoleTest, ProgressPictureOfARun) {
 
 TEST_F(ConsoleTest, LongValuesAndHeader) {
   Start();
-  state().NetworkName = std::string(75, 'N');
-  steps_->StartProgressScreen();
-  steps_->ShowHeader();
+  screen_->Start();
+  screen_->ShowHeader(std::string(75, 'N'));
   const Screen& screen = RunScreen();
   EXPECT_EQ(TrimmedRow(screen, 2), "NNNNNN Nodelist File...");
   EXPECT_EQ(TrimmedRow(screen, 3), "");
@@ -288,37 +281,31 @@ TEST_F(ConsoleTest, LongValuesAndHeader) {
 
   // A host value longer than the 24-column field runs on; a shorter one
   // leaves that tail standing.
-  state().CurrentZone = "1";
-  state().CurrentNet = std::string(30, '9');
-  steps_->ShowHost();
-  state().CurrentNet = "2";
-  steps_->ShowHost();
+  screen_->ShowHost("1", std::string(30, '9'));
+  screen_->ShowHost("1", "2");
   EXPECT_EQ(TrimmedRow(screen, 4), "Found Host :  1:2\\" + std::string(20, ' ') + "99999999\\");
 
   // A zone value that does not fit after column 14 starts in column 1 of the
   // row below; so does a host value of that length.
-  state().CurrentZone = std::string(66, '3');
-  steps_->ShowZone();
+  const std::string zone(66, '3');
+  screen_->ShowZone(zone);
   EXPECT_EQ(TrimmedRow(screen, 3), "Found Zone :");
-  EXPECT_EQ(TrimmedRow(screen, 4), state().CurrentZone + ":");
-  steps_->ShowHost();
-  EXPECT_EQ(TrimmedRow(screen, 5), state().CurrentZone + ":2\\");
+  EXPECT_EQ(TrimmedRow(screen, 4), zone + ":");
+  screen_->ShowHost(zone, "2");
+  EXPECT_EQ(TrimmedRow(screen, 5), zone + ":2\\");
 }
 
 // The display steps of a run with a long header; what reached standard
 // output.
-std::string TranscriptOfARun(RouteGenerator& steps, Console& console) {
-  RunState& state = steps.state();
-  state.NetworkName = " Example  Net " + std::string(80, '.');
-  steps.StartProgressScreen();
-  steps.ShowHeader();
-  state.CurrentZone = "7";
-  steps.ShowZone();
-  state.CurrentNet = "100";
-  steps.ShowHost();
-  steps.ShowCompletion();
+std::string TranscriptOfARun(ProgressScreen& screen, Console& console) {
+  const std::string network = " Example  Net " + std::string(80, '.');
+  screen.Start();
+  screen.ShowHeader(network);
+  screen.ShowZone("7");
+  screen.ShowHost("7", "100");
+  screen.ShowCompletion();
   console.WritePlain("\r\nreport\r\n");
-  return "Processing " + state.NetworkName +
+  return "Processing " + network +
          " Nodelist File...\r\n"
          "\r\n"
          "Found Zone : \r\n"
@@ -333,7 +320,7 @@ std::string TranscriptOfARun(RouteGenerator& steps, Console& console) {
 TEST_F(ConsoleTest, RedirectedTranscript) {
   terminal.stdout_is_console = false;
   Start();
-  EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun(*steps_, console()));
+  EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun(*screen_, console()));
   // The console is still cleared, and shows no text.
   ExpectRows(RunScreen(), {});
   EXPECT_NE(terminal.console_bytes.find("\x1b[2J"), std::string::npos);
@@ -347,7 +334,7 @@ TEST_F(ConsoleTest, DumbConsoleShowsTheTranscript) {
     terminal.addresses_cursor = false;
     terminal.stdout_is_console = stdout_is_console;
     Start();
-    EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun(*steps_, console()));
+    EXPECT_EQ(terminal.stdout_bytes, TranscriptOfARun(*screen_, console()));
     console().Restore();
     EXPECT_EQ(terminal.console_bytes, "");
   }
@@ -414,7 +401,7 @@ TEST_F(ConsoleTest, NothingTakenOverNothingRestored) {
 
 TEST_F(ConsoleTest, ReportAfterClearStandsOnRowTwo) {
   Start();
-  steps_->StartProgressScreen();
+  screen_->Start();
   console().WritePlain("\r\nFile not found\r\n");
   console().WritePlain("\r\nPress any key to return to system");
   ExpectRows(RunScreen(), {{2, "File not found"}, {4, "Press any key to return to system"}});
@@ -423,13 +410,10 @@ TEST_F(ConsoleTest, ReportAfterClearStandsOnRowTwo) {
 
 TEST_F(ConsoleTest, StepReachesTerminalInOneWriteWithOnlyTheChange) {
   Start();
-  steps_->StartProgressScreen();
-  state().CurrentZone = "2";
-  state().CurrentNet = "100";
-  steps_->ShowHost();
+  screen_->Start();
+  screen_->ShowHost("2", "100");
   const std::size_t before = terminal.console_bytes.size();
-  state().CurrentNet = "101";
-  steps_->ShowHost();
+  screen_->ShowHost("2", "101");
   EXPECT_EQ(terminal.console_bytes.substr(before), "\x1b[4;19H1");
 }
 
@@ -451,18 +435,16 @@ TEST_F(ConsoleTest, ImpossibleConsoleSizeIsTakenAs80By25) {
 // same picture gives: the same clear, so the same colours on every blank.
 TEST_F(ConsoleTest, ContinuedProgramPaintsTheWholeScreenAfresh) {
   const auto steps = [&] {
-    steps_->StartProgressScreen();
-    steps_->ShowHeader();
-    state().CurrentZone = "2";
-    steps_->ShowZone();
-    state().CurrentNet = "100";
-    steps_->ShowHost();
+    screen_->Start();
+    screen_->ShowHeader("Example Net");
+    screen_->ShowZone("2");
+    screen_->ShowHost("2", "100");
   };
   Start();
   {
     ScreenUpdate once(console());
     steps();
-    steps_->ShowCompletion();
+    screen_->ShowCompletion();
   }
   const std::string first_paint = terminal.console_bytes;
 
@@ -471,7 +453,7 @@ TEST_F(ConsoleTest, ContinuedProgramPaintsTheWholeScreenAfresh) {
   steps();
   const std::size_t before = terminal.console_bytes.size();
   terminal.continued = true;
-  steps_->ShowCompletion();
+  screen_->ShowCompletion();
   EXPECT_EQ(terminal.console_bytes.substr(before), first_paint);
 }
 
@@ -480,16 +462,15 @@ TEST_F(ConsoleTest, ContinuedProgramPaintsTheWholeScreenAfresh) {
 // below the last row, the screen moves up one.
 TEST_F(ConsoleTest, SignalLeavesTheCursorBelowThePicture) {
   Start();
-  steps_->StartProgressScreen();
+  screen_->Start();
   EXPECT_EQ(terminal.signal_end, "\x1b[1;1H");
-  steps_->ShowHeader();
-  state().CurrentZone = "2";
-  steps_->ShowZone();
+  screen_->ShowHeader("Example Net");
+  screen_->ShowZone("2");
   EXPECT_EQ(terminal.signal_end, "\x1b[4;1H");
-  steps_->ShowHost();
-  steps_->ShowZone();
+  screen_->ShowHost("2", "");
+  screen_->ShowZone("2");
   EXPECT_EQ(terminal.signal_end, "\x1b[5;1H");
-  steps_->ShowCompletion();
+  screen_->ShowCompletion();
   EXPECT_EQ(terminal.signal_end, "\x1b[9;1H");
   console().PlaceCursor(25, 1, kAt);
   console().PrintLine("bottom");
@@ -509,20 +490,20 @@ TEST_F(ConsoleTest, EveryEndPutsTheTerminalBack) {
   };
   const EndCase cases[] = {
       {"normal end",
-       [](RunTime& dos) {
-         dos.console.ClearScreen();
-         EndProgram(dos);
+       [](RunTime& run) {
+         run.console.ClearScreen();
+         EndProgram(run);
        },
        0, ""},
       {"run error",
-       [](RunTime& dos) {
-         dos.console.ClearScreen();
+       [](RunTime& run) {
+         run.console.ClearScreen();
          RaiseError(kFileNotFound, kAt);
        },
        255, "tarnvel: File not found\n"},
       {"unforeseen failure",
-       [](RunTime& dos) {
-         dos.console.ClearScreen();
+       [](RunTime& run) {
+         run.console.ClearScreen();
          throw std::length_error("vector");
        },
        255, "tarnvel: unexpected failure: vector\n"},

@@ -24,14 +24,15 @@ namespace tarnvel {
 namespace {
 
 using testing::ErrorOf;
-using testing::StepsOver;
+using testing::WriterOver;
 
 // A route list longer than a file position can name is not continued:
 // the run ends before anything is written, rather than the position
 // wrapping round and the line going over the head of the file.
 TEST(RouteListOnLinux, PositionsPastTwoGibibytesEndTheRunBeforeAnyWrite) {
-  testing::ScratchDirectory directory;
-  const std::string path = directory / "ROUTES.LST";
+  char directory[] = "/tmp/tarnvel-big-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string path = std::string(directory) + "/ROUTES.LST";
   LinuxHost host;
   struct BigCase {
     off_t length;
@@ -40,17 +41,15 @@ TEST(RouteListOnLinux, PositionsPastTwoGibibytesEndTheRunBeforeAnyWrite) {
   const off_t largest = std::numeric_limits<std::int32_t>::max();
   for (const BigCase c : {BigCase{largest - 1, 0}, BigCase{largest, kBadRecordNumber},
                           BigCase{off_t{1} << 32, kBadRecordNumber}}) {
-    StepsOver run(host);
+    WriterOver run(host);
     run.state.RouteListPath = path;
     run.state.RouteSuffix = "ALL";
-    run.state.CurrentZone = "2";
-    run.state.CurrentNet = "250";
     ASSERT_EQ(truncate(path.c_str(), 0) == 0 || errno == ENOENT, true);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, c.length), 0);  // sparse: no blocks behind it
     close(fd);
-    EXPECT_EQ(ErrorOf([&] { run.steps.AppendRouteLine(); }), c.error) << c.length;
+    EXPECT_EQ(ErrorOf([&] { run.writer.Append("2", "250"); }), c.error) << c.length;
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, c.error == 0 ? c.length + 12 : c.length) << c.length;
@@ -60,14 +59,16 @@ TEST(RouteListOnLinux, PositionsPastTwoGibibytesEndTheRunBeforeAnyWrite) {
     close(check);
     EXPECT_EQ(head, '\0') << c.length;  // the head of the file is untouched
   }
+  unlink(path.c_str());
+  rmdir(directory);
 }
 
-// The replacements of the in-memory cases on the real host, where the opens
-// answer from the descriptor: each is refused, or written to, as at the
-// first line.
+// The same replacements on the real host, where the opens answer from the
+// descriptor: each is refused, or written to, as at the first line.
 TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
-  testing::ScratchDirectory directory;
-  const std::string path = directory / "ROUTES.LST";
+  char directory[] = "/tmp/tarnvel-kinds-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string path = std::string(directory) + "/ROUTES.LST";
   struct KindCase {
     const char* what;
     std::function<void()> make;
@@ -100,16 +101,14 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
   LinuxHost host;
   for (const auto& c : cases) {
     for (const bool after_a_line : {false, true}) {
-      StepsOver run(host);
+      WriterOver run(host);
       run.state.RouteListPath = path;
-      run.state.CurrentZone = "2";
-      run.state.CurrentNet = "250";
-      if (after_a_line) run.steps.AppendRouteLine();
+      if (after_a_line) run.writer.Append("2", "250");
       unlink(path.c_str());
       unlink((path + ".gone").c_str());
       rmdir(path.c_str());
       c.make();
-      EXPECT_EQ(ErrorOf([&] { run.steps.AppendRouteLine(); }), c.error)
+      EXPECT_EQ(ErrorOf([&] { run.writer.Append("2", "250"); }), c.error)
           << c.what << ", " << after_a_line;
       run.run.CloseAllFiles();
       unlink(path.c_str());
@@ -117,6 +116,7 @@ TEST(RouteListOnLinux, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
       rmdir(path.c_str());
     }
   }
+  rmdir(directory);
 }
 
 // The route list removed, cut or replaced by a shorter file between the two
