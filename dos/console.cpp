@@ -66,7 +66,9 @@ Console::Console(Terminal& terminal)
     : terminal_(terminal),
       mode_(ModeOf(terminal)),
       screen_(HeldSize(terminal.ConsoleSize())),
-      painter_(screen_.Size()) {
+      // Where no console shows the screen, nothing is painted and there is
+      // nothing shown to remember.
+      painter_(PaintsConsole() ? screen_.Size() : ScreenSize{0, 0}) {
   terminal_.SilenceKeys();
 }
 
