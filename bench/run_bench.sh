@@ -7,8 +7,10 @@
 # Workloads: today nineties allhosts longlines quirks huge (all by default).
 # First every program runs once per workload and the three route lists must
 # be byte-identical, else the script stops. Then, per workload: the median
-# wall time of each program (after one warm-up run), the ratios, tarnvel's
-# peak RSS and the system calls per route line of tarnvel and of the floor.
+# wall time of each program (after one warm-up run), the ratios, the median
+# peak RSS of tarnvel, of the floor and of the floor inside tarnvel's C++
+# runtime (cxx_runtime.cpp: what the runtime costs before the program does
+# anything), and the system calls per route line of tarnvel and of the floor.
 # Every run has standard input and output on /dev/null and, through setsid,
 # no controlling terminal.
 #
@@ -94,6 +96,9 @@ mkdir -p "$BENCH_DIR/OUT" "$BENCH_DIR/bin"
 bin=$BENCH_DIR/bin
 cc -O2 -std=c11 -Wall -Wextra -o "$bin/gen_nodelist" "$here/gen_nodelist.c"
 cc -O2 -std=c11 -Wall -Wextra -o "$bin/floor" "$here/floor.c"
+cc -O2 -std=c11 -Wall -Wextra -Dmain=floor_main -c -o "$bin/floor_main.o" "$here/floor.c"
+c++ -O2 -std=c++20 -Wall -Wextra -ffunction-sections -fdata-sections -Wl,--gc-sections \
+  -static-libstdc++ -static-libgcc -o "$bin/floor++" "$here/cxx_runtime.cpp" "$bin/floor_main.o"
 
 out=$BENCH_DIR/OUT
 err=$BENCH_DIR/stderr.txt
@@ -122,6 +127,7 @@ command_of() {
   case $1 in
     tarnvel) echo "$TARNVEL $cfg" ;;
     floor) echo "$bin/floor $cfg $nodelist $out/FLOOR.LST" ;;
+    floor++) echo "$bin/floor++ $cfg $nodelist $out/FLOOR++.LST" ;;
     awk) echo "awk -v cfg=$cfg -v out=$out/AWK.LST -f $here/peer.awk $nodelist" ;;
   esac
 }
@@ -134,7 +140,7 @@ run_command() {
 }
 run() { run_command "$(command_of "$1" "$2")"; }
 
-programs=(floor awk)
+programs=(floor floor++ awk)
 ((with_tarnvel)) && programs+=(tarnvel)
 
 check_agreement() {
@@ -184,12 +190,18 @@ median_ms() {
   printf '%s\n' "${times[@]}" | median
 }
 
+# The median peak RSS in KiB of one program on one workload. A run's figure
+# moves by some 100 KiB from run to run (where the kernel places the
+# program's pages), so only a median of many says anything.
 peak_rss_kib() {
   [[ -x /usr/bin/time ]] || { echo n/a; return; }
-  # shellcheck disable=SC2046
-  setsid -w /usr/bin/time -f %M -o "$BENCH_DIR/rss.txt" $(command_of tarnvel "$1") \
-    </dev/null >/dev/null 2>"$err" || true
-  tail -n 1 "$BENCH_DIR/rss.txt"
+  local i
+  for ((i = 0; i < runs; i++)); do
+    # shellcheck disable=SC2046
+    setsid -w /usr/bin/time -f %M -o "$BENCH_DIR/rss.txt" $(command_of "$1" "$2") \
+      </dev/null >/dev/null 2>"$err" || true
+    tail -n 1 "$BENCH_DIR/rss.txt"
+  done | median
 }
 
 # System calls of one run (strace -f -c) divided by the route lines written.
@@ -217,26 +229,29 @@ done
 echo "route lists byte-identical on: ${workloads[*]}"
 echo
 
-printf '%-10s %7s %9s %9s %8s %9s %9s %8s %9s %9s\n' workload routes floor_ms awk_ms \
-  tarnvel t/floor t/awk rss_KiB calls_t calls_fl
+printf '%-10s %7s %9s %9s %8s %9s %9s %8s %8s %8s %9s %9s\n' workload routes floor_ms awk_ms \
+  tarnvel t/floor t/awk rss_t rss_fl rss_fl++ calls_t calls_fl
 for w in "${workloads[@]}"; do
   routes=${routes_of[$w]}
   floor_ms=$(median_ms floor "$w")
   awk_ms=$(median_ms awk "$w")
   calls_floor=$(calls_per_route floor "$w" "$routes")
+  rss_floor=$(peak_rss_kib floor "$w")
+  rss_runtime=$(peak_rss_kib floor++ "$w")
   if ((with_tarnvel)); then
     t_ms=$(median_ms tarnvel "$w")
     t_floor=$(ratio "$t_ms" "$floor_ms")
     t_awk=$(ratio "$t_ms" "$awk_ms")
-    rss=$(peak_rss_kib "$w")
+    rss=$(peak_rss_kib tarnvel "$w")
     calls_t=$(calls_per_route tarnvel "$w" "$routes")
   else
     t_ms=- t_floor=- t_awk=- rss=- calls_t=-
   fi
-  printf '%-10s %7s %9s %9s %8s %9s %9s %8s %9s %9s\n' "$w" "$routes" "$floor_ms" "$awk_ms" \
-    "$t_ms" "$t_floor" "$t_awk" "$rss" "$calls_t" "$calls_floor"
+  printf '%-10s %7s %9s %9s %8s %9s %9s %8s %8s %8s %9s %9s\n' "$w" "$routes" "$floor_ms" \
+    "$awk_ms" "$t_ms" "$t_floor" "$t_awk" "$rss" "$rss_floor" "$rss_runtime" "$calls_t" "$calls_floor"
 done
-echo "(times in ms; calls_t / calls_fl: system calls per route line of tarnvel / the floor)"
+echo "(times in ms; rss: median peak RSS in KiB of tarnvel, the floor and the floor in tarnvel's"
+echo " C++ runtime; calls_t / calls_fl: system calls per route line of tarnvel / the floor)"
 
 # The nineties run with the screen drawn on a real terminal: tarnvel in a
 # detached tmux of 80 by 25 cells, timed there by a loop of its own, against

@@ -210,6 +210,38 @@ TEST_F(MemoryWarnings, RouteLinesLostToAnotherProgramAreCounted) {
   }
 }
 
+// Another program empties the route list in the moment between the open of
+// the third line's write and the write itself: the line goes to the start
+// of the emptied file, no hole before it, and the fourth line's append sees
+// the loss.
+TEST_F(MemoryWarnings, ACutJustBeforeAWriteIsSeenAtTheNextLine) {
+  const std::string routes = "/fido/OUT/ROUTES.LST";
+  host.AddFile("/fido/NET/NODELIST.123",
+               "Zone,2,z\r\nHost,1,a\r\nHost,2,b\r\nHost,3,c\r\nHost,4,d\r\n");
+  class CuttingHost : public ForwardingHost {
+   public:
+    CuttingHost(MemoryHost& target, const std::string& path)
+        : ForwardingHost(target), target_(target), path_(path) {}
+    HostStatus Append(int handle, const char* bytes, std::size_t count,
+                      std::size_t* written) override {
+      if (++appends_ == 3) target_.AddFile(path_, "");
+      return ForwardingHost::Append(handle, bytes, count, written);
+    }
+
+   private:
+    MemoryHost& target_;
+    std::string path_;
+    int appends_ = 0;
+  };
+  CuttingHost cutting(host, routes);
+  EXPECT_EQ(Run(cutting), 0);
+  EXPECT_EQ(host.Contents(routes), "#2:3/ALL\r\n#2:4/ALL\r\n");
+  EXPECT_EQ(terminal.stderr_bytes,
+            "tarnvel: warning: the route list D:\\OUT\\ROUTES.LST lost lines during the run: it "
+            "holds 2 of the 4 lines written; another program removed, cut or replaced it between "
+            "two lines: run again when nothing else writes it\n");
+}
+
 // A cut far behind the end the appends look at: the lines it leaves are
 // counted in the file, across the blocks it is read back in. Nets 1 to 4
 // give lines of 10 bytes, nets 10 to 79 lines of 11, so the 47th line ends

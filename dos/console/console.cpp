@@ -67,7 +67,9 @@ Console::Console(ConsoleDevice& device, Keyboard& keys)
       keys_(keys),
       mode_(ModeOf(device)),
       screen_(HeldSize(device.ConsoleSize())),
-      painter_(screen_.Size()) {
+      // Where no console shows the screen, nothing is painted and there is
+      // nothing shown to remember.
+      painter_(PaintsConsole() ? screen_.Size() : ScreenSize{0, 0}) {
   keys_.SilenceKeys();
 }
 

@@ -95,33 +95,41 @@ InputFile& LineInput::Numbered(int number, RaiseSite site) {
 }
 
 // The next byte of an input file without taking it, or -1 at the end of the
-// data. Blocks of 512 bytes are fetched from the host as they are needed.
+// data. Taken several times for every line: the block in hand is looked at
+// here, and only the fetch of the next one is a call of its own.
 int LineInput::PeekByte(InputFile& file, RaiseSite site) {
   if (file.at_end) return -1;
-  if (file.block_used == file.block_length) {
-    const std::size_t want = file.byte_stream ? 1 : kFileBlockSize;
-    std::size_t got = 0;
-    const HostStatus status = host_.Read(file.handle, file.block.data(), want, &got);
-    if (status != 0) {
-      RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), site, status);
-    }
-    file.block_offset += static_cast<std::int64_t>(file.block_length);
-    file.block_used = 0;
-    file.block_length = got;
-    if (got == 0) {
-      file.at_end = true;
-      return -1;
-    }
-    KeepFirstBytes(file);
-  }
+  if (file.block_used == file.block_length && !FetchBlock(file, site)) return -1;
   const char c = file.block[file.block_used];
-  if (c == kEndOfData && !file.byte_stream) {
-    file.at_end = true;
-    file.mark_offset = file.block_offset + static_cast<std::int64_t>(file.block_used);
-    file.mark_line = file.lines_read + 1;
-    return -1;
-  }
+  if (c == kEndOfData && !file.byte_stream) return EndAtMark(file);
   return static_cast<unsigned char>(c);
+}
+
+// Blocks of 512 bytes are fetched from the host as they are needed; false
+// at the end of the file. Kept out of line, or the peek it serves would be
+// too long to be taken into its callers.
+[[gnu::noinline]] bool LineInput::FetchBlock(InputFile& file, RaiseSite site) {
+  const std::size_t want = file.byte_stream ? 1 : kFileBlockSize;
+  std::size_t got = 0;
+  const HostStatus status = host_.Read(file.handle, file.block.data(), want, &got);
+  if (status != 0) RaiseOnFile(file, ErrorForHostFailure(status, HostAction::kRead), site, status);
+  file.block_offset += static_cast<std::int64_t>(file.block_length);
+  file.block_used = 0;
+  file.block_length = got;
+  if (got == 0) {
+    file.at_end = true;
+    return false;
+  }
+  KeepFirstBytes(file);
+  return true;
+}
+
+// An end-of-data mark at the byte in hand ends the data there: -1.
+int LineInput::EndAtMark(InputFile& file) {
+  file.at_end = true;
+  file.mark_offset = file.block_offset + static_cast<std::int64_t>(file.block_used);
+  file.mark_line = file.lines_read + 1;
+  return -1;
 }
 
 // A file read a byte at a time gets its first bytes over several reads.

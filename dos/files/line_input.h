@@ -50,6 +50,8 @@ class LineInput {
  private:
   InputFile& Numbered(int number, RaiseSite site);
   int PeekByte(InputFile& file, RaiseSite site);
+  bool FetchBlock(InputFile& file, RaiseSite site);
+  static int EndAtMark(InputFile& file);
   static void KeepFirstBytes(InputFile& file);
   void TakePlainRun(InputFile& file, Text& line, RaiseSite site);
   void AppendToLine(const InputFile& file, Text& line, char c, RaiseSite site);

@@ -8,8 +8,9 @@
 namespace tarnvel {
 
 std::optional<std::int64_t> WriteRecord::LossFrom(const OpenFile& file, std::int64_t offset) const {
-  if (made_ == 0 || resolved_ != file.resolved || offset >= end_) return std::nullopt;
-  if (offset == ExpectedPosition()) return std::nullopt;
+  if (made_ == 0 || offset >= end_ || offset == next_ || resolved_ != file.resolved) {
+    return std::nullopt;
+  }
   return start_;
 }
 
@@ -30,13 +31,14 @@ void WriteRecord::Note(const OpenFile& file, std::int64_t offset, std::string_vi
     info_ = file.info;
     start_ = offset;
   }
-  if (made_ == 0 || offset != ExpectedPosition()) {
+  if (made_ == 0 || offset != next_) {
     tail_from_ = found ? found->from : offset;
     tail_.assign(found ? found->bytes : std::string_view());
   }
   end_ = offset + static_cast<std::int64_t>(bytes.size());
   ++made_;
   PutInTail(offset, bytes, at_end);
+  next_ = ExpectedPosition();
 }
 
 std::int64_t WriteRecord::ExpectedPosition() const {

@@ -62,9 +62,11 @@ class WriteRecord {
   HostInfo info_;
   long made_ = 0;
   long lost_ = 0;
-  // Where the first write began and where the last one ended.
+  // Where the first write began, where the last one ended, and where the
+  // next is expected.
   std::int64_t start_ = 0;
   std::int64_t end_ = 0;
+  std::int64_t next_ = 0;
   // The last bytes of the file as known (at most the append's window), from
   // tail_from_ on; what lies before is not known.
   std::int64_t tail_from_ = 0;

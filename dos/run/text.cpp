@@ -67,9 +67,12 @@ std::vector<std::string_view> SplitPath(std::string_view path, std::string_view 
   return components;
 }
 
+// Straight into the target's own room: the head of every line of a nodelist
+// is taken this way.
 void AssignCapitals(Text& target, std::string_view source) {
-  target.assign(source);
-  CapitaliseInPlace(target);
+  target.resize(source.size());
+  std::transform(source.begin(), source.end(), target.begin(),
+                 [](char c) { return static_cast<char>(Capital(static_cast<unsigned char>(c))); });
 }
 
 Text Right(std::string_view t, int n, RaiseSite site) {
