@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryHost host;
   host.AddFile("/F", file);
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  RunTime run(host, terminal, {});
+  RunTime run(host, terminal, terminal, terminal, {});
   constexpr RaiseSite kAt{"fuzz"};
   std::vector<std::string> lines;
   int error = 0;

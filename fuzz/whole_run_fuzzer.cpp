@@ -32,7 +32,7 @@ std::optional<Text> RouteSuffixOf(const std::string& configuration) {
   MemoryHost host;
   host.AddFile("/C", configuration);
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
-  RunTime run(host, terminal, {});
+  RunTime run(host, terminal, terminal, terminal, {});
   constexpr RaiseSite kAt{"fuzz"};
   Text line;
   try {
