@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "dos/console/console.h"
+#include "dos/files/file_names.h"
 #include "dos/files/file_output.h"
-#include "dos/files/file_table.h"
 #include "dos/files/line_input.h"
 #include "dos/files/open_files.h"
 #include "dos/run/command_line_text.h"
@@ -32,9 +32,9 @@ struct RunTime {
           const std::vector<std::string>& words)
       : names{errors.LocaleIsUtf8()},
         open_files(host),
-        file_table(host, errors, names, open_files),
-        input(file_table, host, open_files),
-        output(file_table, host, open_files),
+        file_names(host, errors, names, open_files),
+        input(file_names, host, open_files),
+        output(file_names, host, open_files),
         console(device, keys),
         command_line(CommandLineText(words)) {}
   RunTime(const RunTime&) = delete;
@@ -44,14 +44,14 @@ struct RunTime {
   // directory the run writes in let go.
   void CloseAllFiles() {
     open_files.CloseAllFiles();
-    file_table.ReleaseLock();
+    file_names.ReleaseLock();
   }
 
   const ShownNames names;
   RunActivity activity;
   RunWarnings warnings;
   OpenFiles open_files;
-  FileTable file_table;
+  FileNames file_names;
   LineInput input;
   FileOutput output;
   Console console;

@@ -30,7 +30,7 @@ void RouteGenerator::RemoveOldRouteList() {
   if (!FindOldRouteList(name)) return;
   Step step(dos_.activity, "deleting the old route list");
   NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
-  old_route_list_ = dos_.file_table.DeleteFile(name, site::kDeleteOldRouteList);
+  old_route_list_ = dos_.file_names.DeleteFile(name, site::kDeleteOldRouteList);
   summary_.old_route_list = FileNamed(old_route_list_->resolved, old_route_list_->host_path);
 }
 
@@ -38,7 +38,7 @@ bool RouteGenerator::FindOldRouteList(const Text& name) {
   Step step(dos_.activity, "searching for the old route list");
   NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
   const bool found =
-      !dos_.file_table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).found.empty();
+      !dos_.file_names.SearchDirectoryForWriting(name, site::kSearchOldRouteList).found.empty();
   summary_.old_route_list_searched = true;
   summary_.old_route_list_found = found;
   return found;

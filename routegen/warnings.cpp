@@ -154,7 +154,7 @@ Text RouteGenerator::ShownNodelist() {
 // the directory's listing order chose. The first such name of the run is
 // told: a sysop who renames its entries sees the next one on the next run.
 void RouteGenerator::WarnOfNameClash() {
-  const std::optional<NameClash>& clash = dos_.file_table.FirstNameClash();
+  const std::optional<NameClash>& clash = dos_.file_names.FirstNameClash();
   if (!clash) return;
   Text what = ShownFile(dos_.names, clash->dos_name, {}) + " matches more than one entry of " +
               Text(clash->directory) + ": " + Text(clash->taken) + " is used, not ";

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/files/file_table.h"
+#include "dos/files/file_names.h"
 #include "tests/memory_platform.h"
 
 namespace tarnvel {
@@ -21,7 +21,7 @@ class DirectorySearch : public testing::MemoryPlatformTest {
 
   // The file the search finds; what else it saw stays in last.
   Text Search(std::string_view pattern) {
-    last = table.SearchDirectory(pattern, kAt);
+    last = file_names.SearchDirectory(pattern, kAt);
     return last.found;
   }
 
@@ -81,9 +81,9 @@ TEST_F(DirectorySearch, AnEmptySearchTellsWhatLooksLikeWhatItSought) {
 TEST_F(DirectorySearch, AHiddenFileIsNotDeletedButAShortNamedOneIs) {
   host.AddFile("/work/OUT/.routes", "old");
   host.AddFile("/work/OUT/routes.lst.bak", "old");
-  EXPECT_EQ(ErrorOf([&] { table.DeleteFile("d:\\out\\routes~1", kAt); }), kFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { file_names.DeleteFile("d:\\out\\routes~1", kAt); }), kFileNotFound);
   EXPECT_TRUE(host.Exists("/work/OUT/.routes"));
-  table.DeleteFile("d:\\out\\routes~1.bak", kAt);
+  file_names.DeleteFile("d:\\out\\routes~1.bak", kAt);
   EXPECT_FALSE(host.Exists("/work/OUT/routes.lst.bak"));
 }
 

@@ -33,7 +33,7 @@ class MemoryPlatformTest : public ::testing::Test {
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunTime run{faults, terminal, terminal, terminal, {}};
   OpenFiles& files = run.open_files;
-  FileTable& table = run.file_table;
+  FileNames& file_names = run.file_names;
   LineInput& input = run.input;
   FileOutput& output = run.output;
 };

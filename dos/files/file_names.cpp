@@ -1,4 +1,4 @@
-#include "dos/files/file_table.h"
+#include "dos/files/file_names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,7 +41,7 @@ bool LooksLike(std::string_view host_name, std::string_view pattern) {
 
 }  // namespace
 
-const Text& FileTable::Resolve(std::string_view name, Wildcards wildcards, RaiseSite site) {
+const Text& FileNames::Resolve(std::string_view name, Wildcards wildcards, RaiseSite site) {
   RememberedName& memo = remembered_name_;
   if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
     memo.valid = false;
@@ -57,7 +57,7 @@ const Text& FileTable::Resolve(std::string_view name, Wildcards wildcards, Raise
 // Only the name just resolved knows which of its components are the working
 // directory's: an absolute name that spells the same components is walked
 // from its root, as it says.
-LookUpContext FileTable::ContextOf(std::string_view resolved, bool with_directory_memo) {
+LookUpContext FileNames::ContextOf(std::string_view resolved, bool with_directory_memo) {
   const RememberedName& memo = remembered_name_;
   std::size_t working = 0;
   if (memo.valid && memo.working_components > 0 &&
@@ -70,7 +70,7 @@ LookUpContext FileTable::ContextOf(std::string_view resolved, bool with_director
           &first_clash_};
 }
 
-void FileTable::RaiseLookUpFailure(FileSubject subject, const HostLookup& found, HostAction action,
+void FileNames::RaiseLookUpFailure(FileSubject subject, const HostLookup& found, HostAction action,
                                    RaiseSite site) {
   subject.host_path = found.status == ENOENT ? std::string_view(found.host_path) : "";
   // A missing folder is told with the place where the path stops.
@@ -96,7 +96,7 @@ void FileTable::RaiseLookUpFailure(FileSubject subject, const HostLookup& found,
 // empty search names its look-alikes. An entry the look-up passed over as
 // a third user's is told as such, not as a look-alike. Empty when there are
 // none.
-Text FileTable::LookAlikeFolders(const HostLookup& found) {
+Text FileNames::LookAlikeFolders(const HostLookup& found) {
   constexpr int kShown = 3;
   const std::string& host_directory = found.host_path;
   std::vector<std::string> names;
@@ -125,7 +125,7 @@ Text FileTable::LookAlikeFolders(const HostLookup& found) {
 
 // Device words name devices rather than files; this host has none of them,
 // and PIPE: was taken away long ago.
-void FileTable::RefuseDeviceName(std::string_view name, RaiseSite site) {
+void FileNames::RefuseDeviceName(std::string_view name, RaiseSite site) {
   if (name.size() < 5 || name[4] != ':') return;
   Text word;
   for (char c : name.substr(0, 4))
@@ -143,7 +143,7 @@ void FileTable::RefuseDeviceName(std::string_view name, RaiseSite site) {
 // would look inside the file and find nothing, and this run's lines would be
 // added to the old ones. Such a directory named as a file is refused like
 // any other; a file where the directory should be is a missing directory.
-void FileTable::RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site) {
+void FileNames::RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site) {
   const std::size_t last = name.find_last_not_of(std::string_view(" \0", 2));
   if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
   const HostLookup found = LookUpHostPath(host_, resolved, ContextOf(resolved, false));
@@ -153,7 +153,7 @@ void FileTable::RefuseDirectoryName(std::string_view name, const Text& resolved,
           "the name ends in a separator, so it names a directory, not a file");
 }
 
-std::string_view FileTable::CheckOpen(std::string_view name, int number,
+std::string_view FileNames::CheckOpen(std::string_view name, int number,
                                       std::initializer_list<FileMode> in_conflict, RaiseSite site) {
   if (number < 0 || number > kHighestFileNumber) RaiseOn({name}, kBadFileNameOrNumber, site);
   if (name.empty()) RaiseOn({name}, kBadFileNameOrNumber, site);
@@ -166,35 +166,35 @@ std::string_view FileTable::CheckOpen(std::string_view name, int number,
   return resolved;
 }
 
-HostLookup FileTable::LookUp(const FileSubject& subject, HostAction action, RaiseSite site) {
+HostLookup FileNames::LookUp(const FileSubject& subject, HostAction action, RaiseSite site) {
   HostLookup found = LookUpResolved(subject.resolved);
   const bool created = found.status == ENOENT && action == HostAction::kOpenForWriting;
   if (found.status != 0 && !created) RaiseLookUpFailure(subject, found, action, site);
   return found;
 }
 
-HostLookup FileTable::LookUpResolved(std::string_view resolved) {
+HostLookup FileNames::LookUpResolved(std::string_view resolved) {
   return LookUpHostPath(host_, resolved, ContextOf(resolved, true));
 }
 
-void FileTable::ReleaseLock() {
+void FileNames::ReleaseLock() {
   if (directory_lock_ != kNoLock) host_.Unlock(directory_lock_);
   directory_lock_ = kNoLock;
   locked_directory_.clear();
 }
 
-int FileTable::LockHolding(std::string_view host_path) const {
+int FileNames::LockHolding(std::string_view host_path) const {
   if (directory_lock_ == kNoLock) return kNoLock;
   const std::size_t split = host_path.rfind('/');
   const std::string_view directory = host_path.substr(0, split == 0 ? 1 : split);
   return directory == locked_directory_ ? directory_lock_ : kNoLock;
 }
 
-SearchResult FileTable::SearchDirectory(std::string_view pattern, RaiseSite site) {
+SearchResult FileNames::SearchDirectory(std::string_view pattern, RaiseSite site) {
   return Search(pattern, false, site);
 }
 
-SearchResult FileTable::SearchDirectoryForWriting(std::string_view pattern, RaiseSite site) {
+SearchResult FileNames::SearchDirectoryForWriting(std::string_view pattern, RaiseSite site) {
   return Search(pattern, true, site);
 }
 
@@ -205,7 +205,7 @@ SearchResult FileTable::SearchDirectoryForWriting(std::string_view pattern, Rais
 // locked (not readable, or on a file system without locks) is written
 // unlocked, as it always was: what keeps it from being read is told by the
 // search that follows, in its own words.
-void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved) {
+void FileNames::LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved) {
   if (directory_lock_ != kNoLock) return;
   int lock = -1;
   HostStatus status = host_.LockDirectory(host_directory, LockWait::kASecond, &lock);
@@ -226,7 +226,7 @@ void FileTable::LockDirectoryForTheRun(const std::string& host_directory, const 
 // The first ordinary file that matches pattern; for a search before
 // writing, inside the directory's lock. A search for a file to read walks
 // the rest of the listing too, for the other matches.
-SearchResult FileTable::Search(std::string_view pattern, bool for_writing, RaiseSite site) {
+SearchResult FileNames::Search(std::string_view pattern, bool for_writing, RaiseSite site) {
   SearchResult result;
   Text completed(pattern);
   if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
@@ -292,7 +292,7 @@ SearchResult FileTable::Search(std::string_view pattern, bool for_writing, Raise
 
 // A match after the first is only told about, never used: an entry that
 // cannot be looked at is passed over rather than failing the search.
-bool FileTable::IsOrdinaryFile(const HostInfo& directory_info, const std::string& path) {
+bool FileNames::IsOrdinaryFile(const HostInfo& directory_info, const std::string& path) {
   HostInfo info;
   std::optional<std::uint32_t> passed_owner;
   return OwnEntryInfo(host_, directory_info, path, &info, &passed_owner) == 0 &&
@@ -302,7 +302,7 @@ bool FileTable::IsOrdinaryFile(const HostInfo& directory_info, const std::string
 // The entries of a directory listed as names that look like what pattern
 // was after, each with the DOS form the search saw and why it passed the
 // entry over.
-std::vector<LookAlike> FileTable::LookAlikes(const std::string& host_directory,
+std::vector<LookAlike> FileNames::LookAlikes(const std::string& host_directory,
                                              const std::vector<std::string>& names,
                                              const std::vector<std::string>& passed_over,
                                              std::string_view pattern) {
@@ -325,7 +325,7 @@ std::vector<LookAlike> FileTable::LookAlikes(const std::string& host_directory,
   return look_alikes;
 }
 
-FileTable::Deletion FileTable::DeleteFile(std::string_view name, RaiseSite site) {
+FileNames::Deletion FileNames::DeleteFile(std::string_view name, RaiseSite site) {
   // The empty name names no file at all.
   if (name.empty()) RaiseOn({name}, kFileNotFound, site);
   // Wildcards are refused: a deletion takes only ever the one file named.

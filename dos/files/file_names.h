@@ -31,16 +31,16 @@ inline bool SameHostFile(const HostInfo& a, const HostInfo& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
-class FileTable : public FileOpening {
+class FileNames : public FileOpening {
  public:
   // Standard error tells the sysop at once when a run has to wait for
   // another; names says how the names in what it is told are shown. The
   // checks of an open and the deletion look at the files the run has open.
-  FileTable(HostFileSystem& host, ErrorStream& errors, ShownNames names, const OpenFiles& open)
+  FileNames(HostFileSystem& host, ErrorStream& errors, ShownNames names, const OpenFiles& open)
       : host_(host), errors_(errors), names_(names), open_(open) {}
-  ~FileTable() override { ReleaseLock(); }
-  FileTable(const FileTable&) = delete;
-  FileTable& operator=(const FileTable&) = delete;
+  ~FileNames() override { ReleaseLock(); }
+  FileNames(const FileNames&) = delete;
+  FileNames& operator=(const FileNames&) = delete;
 
   // At either end of a run: the lock of the directory the run writes in
   // goes.
