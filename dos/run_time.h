@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "dos/console/console.h"
+#include "dos/files/directory_lock.h"
+#include "dos/files/directory_search.h"
 #include "dos/files/file_names.h"
 #include "dos/files/file_output.h"
 #include "dos/files/line_input.h"
@@ -32,9 +34,11 @@ struct RunTime {
           const std::vector<std::string>& words)
       : names{errors.LocaleIsUtf8()},
         open_files(host),
-        file_names(host, errors, names, open_files),
+        file_names(host, names, open_files),
+        directory_lock(host, errors, names, file_names),
+        search(host, file_names, directory_lock),
         input(file_names, host, open_files),
-        output(file_names, host, open_files),
+        output(file_names, directory_lock, host, open_files),
         console(device, keys),
         command_line(CommandLineText(words)) {}
   RunTime(const RunTime&) = delete;
@@ -44,7 +48,7 @@ struct RunTime {
   // directory the run writes in let go.
   void CloseAllFiles() {
     open_files.CloseAllFiles();
-    file_names.ReleaseLock();
+    directory_lock.Release();
   }
 
   const ShownNames names;
@@ -52,6 +56,8 @@ struct RunTime {
   RunWarnings warnings;
   OpenFiles open_files;
   FileNames file_names;
+  DirectoryLock directory_lock;
+  DirectorySearch search;
   LineInput input;
   FileOutput output;
   Console console;

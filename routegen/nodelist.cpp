@@ -20,7 +20,7 @@ void RouteGenerator::FindNodelist() {
   Step step(dos_.activity, "searching for the nodelist");
   NoteConfigurationLine(step, kNodelistBaseLine, state_.NodelistBase);
   const Text pattern = Join({state_.NodelistBase, ".*"}, site::kNodelistPattern);
-  nodelist_search_ = dos_.file_names.SearchDirectory(pattern, site::kSearchNodelist);
+  nodelist_search_ = dos_.search.SearchDirectory(pattern, site::kSearchNodelist);
   state_.NodelistName = Normalise(nodelist_search_.found);
 }
 

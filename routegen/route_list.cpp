@@ -38,7 +38,7 @@ bool RouteGenerator::FindOldRouteList(const Text& name) {
   Step step(dos_.activity, "searching for the old route list");
   NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
   const bool found =
-      !dos_.file_names.SearchDirectoryForWriting(name, site::kSearchOldRouteList).found.empty();
+      !dos_.search.SearchDirectoryForWriting(name, site::kSearchOldRouteList).found.empty();
   summary_.old_route_list_searched = true;
   summary_.old_route_list_found = found;
   return found;

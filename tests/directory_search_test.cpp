@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/files/directory_search.h"
 #include "dos/files/file_names.h"
 #include "tests/memory_platform.h"
 
@@ -21,7 +22,7 @@ class DirectorySearch : public testing::MemoryPlatformTest {
 
   // The file the search finds; what else it saw stays in last.
   Text Search(std::string_view pattern) {
-    last = file_names.SearchDirectory(pattern, kAt);
+    last = search.SearchDirectory(pattern, kAt);
     return last.found;
   }
 

@@ -34,6 +34,7 @@ class MemoryPlatformTest : public ::testing::Test {
   RunTime run{faults, terminal, terminal, terminal, {}};
   OpenFiles& files = run.open_files;
   FileNames& file_names = run.file_names;
+  DirectorySearch& search = run.search;
   LineInput& input = run.input;
   FileOutput& output = run.output;
 };

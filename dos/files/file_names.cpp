@@ -17,26 +17,11 @@ namespace {
 
 constexpr int kHighestFileNumber = 255;
 
-// An entry whose name begins with a dot plays the part of a hidden file: it
-// can be named, but no search lists it and no delete removes it.
-bool IsHidden(std::string_view host_path) {
-  return host_path.substr(host_path.rfind('/') + 1).starts_with('.');
-}
-
 // A third user's entry that a look-up passed over, for the sysop.
 Text PassedOverNote(const HostLookup& found) {
   return found.passed_over + " belongs to user " + std::to_string(found.passed_over_owner) +
          ", not to you or the folder's owner, in a folder anyone can write in, so it is "
          "passed over";
-}
-
-// Whether a host name begins, leading dots aside, with what the pattern
-// fixes before its first wildcard or dot, as the two look to the sysop
-// (LookAlikeForm): such an entry looks like what the search was after.
-bool LooksLike(std::string_view host_name, std::string_view pattern) {
-  const std::string_view head = pattern.substr(0, pattern.find_first_of("*?."));
-  host_name.remove_prefix(std::min(host_name.find_first_not_of('.'), host_name.size()));
-  return !head.empty() && LookAlikeForm(host_name).starts_with(LookAlikeForm(head));
 }
 
 }  // namespace
@@ -112,8 +97,7 @@ Text FileNames::LookAlikeFolders(const HostLookup& found) {
     if (path == found.passed_over) continue;
     HostInfo info;
     if (host_.Stat(path, &info) != 0 || info.kind != HostKind::kDirectory) continue;
-    std::optional<Text> dos = DosFormOfHostName(name);
-    if (!dos) dos = DosFormOfHostName(name, &ShortNamesOf(host_directory, names, short_names_));
+    const std::optional<Text> dos = DosFormOf(host_directory, names, name);
     if (!dos || ++count > kShown) continue;
     described += count == 1 ? ", only " : ", and ";
     described += name;
@@ -146,7 +130,7 @@ void FileNames::RefuseDeviceName(std::string_view name, RaiseSite site) {
 void FileNames::RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site) {
   const std::size_t last = name.find_last_not_of(std::string_view(" \0", 2));
   if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
-  const HostLookup found = LookUpHostPath(host_, resolved, ContextOf(resolved, false));
+  const HostLookup found = LookUpEntry(resolved);
   const bool directory = found.status == 0 && found.info.kind == HostKind::kDirectory;
   const std::string_view host_path = found.status == 0 ? std::string_view(found.host_path) : "";
   RaiseOn({name, resolved, host_path}, directory ? kPathFileAccessError : kPathNotFound, site,
@@ -177,152 +161,20 @@ HostLookup FileNames::LookUpResolved(std::string_view resolved) {
   return LookUpHostPath(host_, resolved, ContextOf(resolved, true));
 }
 
-void FileNames::ReleaseLock() {
-  if (directory_lock_ != kNoLock) host_.Unlock(directory_lock_);
-  directory_lock_ = kNoLock;
-  locked_directory_.clear();
+HostLookup FileNames::LookUpEntry(std::string_view resolved) {
+  return LookUpHostPath(host_, resolved, ContextOf(resolved, false));
 }
 
-int FileNames::LockHolding(std::string_view host_path) const {
-  if (directory_lock_ == kNoLock) return kNoLock;
-  const std::size_t split = host_path.rfind('/');
-  const std::string_view directory = host_path.substr(0, split == 0 ? 1 : split);
-  return directory == locked_directory_ ? directory_lock_ : kNoLock;
+HostLookup FileNames::LookUpDirectory(std::string_view resolved_directory) {
+  return LookUpHostDirectory(host_, resolved_directory, ContextOf(resolved_directory, false));
 }
 
-SearchResult FileNames::SearchDirectory(std::string_view pattern, RaiseSite site) {
-  return Search(pattern, false, site);
-}
-
-SearchResult FileNames::SearchDirectoryForWriting(std::string_view pattern, RaiseSite site) {
-  return Search(pattern, true, site);
-}
-
-// Runs that write in one directory take turns: the run that comes first
-// holds the lock from before its search for the old file to its end, so
-// that no other run deletes or appends there in between; a run that has to
-// wait says so once. A run takes the lock once. A directory that cannot be
-// locked (not readable, or on a file system without locks) is written
-// unlocked, as it always was: what keeps it from being read is told by the
-// search that follows, in its own words.
-void FileNames::LockDirectoryForTheRun(const std::string& host_directory, const Text& resolved) {
-  if (directory_lock_ != kNoLock) return;
-  int lock = -1;
-  HostStatus status = host_.LockDirectory(host_directory, LockWait::kASecond, &lock);
-  if (status == EWOULDBLOCK) {
-    const HostLookup file = LookUpHostPath(host_, resolved, ContextOf(resolved, false));
-    const bool placed = file.status == 0 || file.status == ENOENT;
-    WriteStderrLine(errors_, names_.utf8,
-                    NoticeLine(names_, "waiting for another run writing", resolved,
-                               placed ? file.host_path : host_directory));
-    status = host_.LockDirectory(host_directory, LockWait::kUntilFree, &lock);
-  }
-  if (status == 0) {
-    directory_lock_ = lock;
-    locked_directory_ = host_directory;
-  }
-}
-
-// The first ordinary file that matches pattern; for a search before
-// writing, inside the directory's lock. A search for a file to read walks
-// the rest of the listing too, for the other matches.
-SearchResult FileNames::Search(std::string_view pattern, bool for_writing, RaiseSite site) {
-  SearchResult result;
-  Text completed(pattern);
-  if (completed.empty() || completed.back() == '\\' || completed.back() == '/') {
-    completed += "*.*";
-  }
-  const Text& resolved = Resolve(completed, Wildcards::kAllowed, site);
-  result.pattern = resolved;
-  const std::size_t last_separator = resolved.find_last_of('\\');
-  const std::string_view wanted = std::string_view(result.pattern).substr(last_separator + 1);
-  // The root keeps its separator: "C:\" rather than "C:".
-  const bool in_root = resolved.find('\\') == last_separator && resolved[1] == ':';
-  result.directory = resolved.substr(0, in_root ? last_separator + 1 : last_separator);
-
-  const HostLookup found =
-      LookUpHostDirectory(host_, result.directory, ContextOf(result.directory, false));
-  if (found.status == 0 && for_writing) LockDirectoryForTheRun(found.host_path, result.pattern);
-  std::vector<std::string> names;
-  HostStatus status = found.status;
-  if (status == 0) status = host_.ListDirectory(found.host_path, &names);
-  // A directory that is not there simply holds no match.
-  if (status == ENOENT || status == ENOTDIR) return result;
-  if (status != 0) {
-    const std::string_view host_path = found.status == 0 ? std::string_view(found.host_path) : "";
-    RaiseHostFailure({completed, result.pattern, host_path}, status, HostAction::kOpenForReading,
-                     site);
-  }
-  result.host_directory = found.host_path;
-
-  // Third users' entries in a shared sticky directory are none of ours.
-  std::vector<std::string> passed_over;
-  for (const std::string& name : names) {
-    if (IsHidden(name)) continue;
-    std::optional<Text> dos = DosFormOfHostName(name);
-    if (!dos) dos = DosFormOfHostName(name, &ShortNamesOf(found.host_path, names, short_names_));
-    if (!dos || !MatchesPattern(*dos, wanted)) continue;
-    const std::string entry_path = found.host_path + "/" + name;
-    if (!result.found.empty()) {
-      if (IsOrdinaryFile(found.info, entry_path)) result.others.push_back(name);
-      continue;
-    }
-    HostInfo info;
-    std::optional<std::uint32_t> passed_owner;
-    const HostStatus entry = OwnEntryInfo(host_, found.info, entry_path, &info, &passed_owner);
-    if (passed_owner) passed_over.push_back(name);
-    // An entry that has gone, or a link that leads nowhere, is no file. Any
-    // other failure leaves the search unanswered: taking it as "no match"
-    // would keep an old route list and add this run's lines to it.
-    if (entry == ENOENT || entry == ENOTDIR || entry == ELOOP) continue;
-    if (entry != 0) {
-      RaiseHostFailure({completed, result.pattern, entry_path}, entry, HostAction::kOpenForReading,
-                       site);
-    }
-    if (info.kind != HostKind::kRegular) continue;
-    result.found = *dos;
-    if (for_writing) return result;
-    result.taken = name;
-  }
-  if (result.found.empty()) {
-    result.look_alikes = LookAlikes(found.host_path, names, passed_over, wanted);
-  }
-  return result;
-}
-
-// A match after the first is only told about, never used: an entry that
-// cannot be looked at is passed over rather than failing the search.
-bool FileNames::IsOrdinaryFile(const HostInfo& directory_info, const std::string& path) {
-  HostInfo info;
-  std::optional<std::uint32_t> passed_owner;
-  return OwnEntryInfo(host_, directory_info, path, &info, &passed_owner) == 0 &&
-         info.kind == HostKind::kRegular;
-}
-
-// The entries of a directory listed as names that look like what pattern
-// was after, each with the DOS form the search saw and why it passed the
-// entry over.
-std::vector<LookAlike> FileNames::LookAlikes(const std::string& host_directory,
-                                             const std::vector<std::string>& names,
-                                             const std::vector<std::string>& passed_over,
-                                             std::string_view pattern) {
-  std::vector<LookAlike> look_alikes;
-  for (const std::string& name : names) {
-    if (!LooksLike(name, pattern)) continue;
-    std::optional<Text> dos = DosFormOfHostName(name);
-    if (!dos) dos = DosFormOfHostName(name, &ShortNamesOf(host_directory, names, short_names_));
-    if (!dos) continue;
-    LookAlike::Passed why = LookAlike::Passed::kNoMatch;
-    if (IsHidden(name)) {
-      why = LookAlike::Passed::kHidden;
-    } else if (std::find(passed_over.begin(), passed_over.end(), name) != passed_over.end()) {
-      why = LookAlike::Passed::kAnotherUsers;
-    } else if (MatchesPattern(*dos, pattern)) {
-      why = LookAlike::Passed::kNotOrdinaryFile;
-    }
-    look_alikes.push_back({name, *dos, why});
-  }
-  return look_alikes;
+std::optional<Text> FileNames::DosFormOf(const std::string& host_directory,
+                                         const std::vector<std::string>& listing,
+                                         const std::string& host_name) {
+  std::optional<Text> own = DosFormOfHostName(host_name);
+  if (own) return own;
+  return DosFormOfHostName(host_name, &ShortNamesOf(host_directory, listing, short_names_));
 }
 
 FileNames::Deletion FileNames::DeleteFile(std::string_view name, RaiseSite site) {
