@@ -1,12 +1,12 @@
 #pragma once
 
 // What the steps of a run are written against: the files over the host
-// file system (the table of open files, the files by their names with the
-// directory search and the deletion, the line input and the output), the
-// console over the console device and its keys, the steps the run has open,
-// the warnings of a run that goes on, how names are shown on standard
-// error, and the command line. Every failure raises the run error at the
-// caller's site.
+// file system (the table of open files, the files by their names, the
+// directory search with the lock of the directory the run writes in, the
+// deletion, the line input and the output), the console over the console
+// device and its keys, the steps the run has open, the warnings of a run
+// that goes on, how names are shown on standard error, and the command
+// line. Every failure raises the run error at the caller's site.
 // RunProgram makes one afresh for every run, so that nothing of an earlier
 // run, above all nothing remembered of an earlier host, carries over into
 // it.
@@ -17,6 +17,7 @@
 #include "dos/console/console.h"
 #include "dos/files/directory_lock.h"
 #include "dos/files/directory_search.h"
+#include "dos/files/file_deletion.h"
 #include "dos/files/file_names.h"
 #include "dos/files/file_output.h"
 #include "dos/files/line_input.h"
@@ -37,6 +38,7 @@ struct RunTime {
         file_names(host, names, open_files),
         directory_lock(host, errors, names, file_names),
         search(host, file_names, directory_lock),
+        deletion(host, file_names, open_files),
         input(file_names, host, open_files),
         output(file_names, directory_lock, host, open_files),
         console(device, keys),
@@ -58,6 +60,7 @@ struct RunTime {
   FileNames file_names;
   DirectoryLock directory_lock;
   DirectorySearch search;
+  FileDeletion deletion;
   LineInput input;
   FileOutput output;
   Console console;

@@ -153,7 +153,7 @@ class RouteGenerator {
   SearchResult nodelist_search_;
   // The old route list deleted at the start of the run, if any: it may have
   // been the nodelist itself, or the configuration file.
-  std::optional<FileNames::Deletion> old_route_list_;
+  std::optional<Deletion> old_route_list_;
   // The configuration file as it was opened: the route list may be that
   // very file.
   struct OpenedFile {

@@ -30,7 +30,7 @@ void RouteGenerator::RemoveOldRouteList() {
   if (!FindOldRouteList(name)) return;
   Step step(dos_.activity, "deleting the old route list");
   NoteConfigurationLine(step, kRouteListLine, state_.RouteListPath);
-  old_route_list_ = dos_.file_names.DeleteFile(name, site::kDeleteOldRouteList);
+  old_route_list_ = dos_.deletion.DeleteFile(name, site::kDeleteOldRouteList);
   summary_.old_route_list = FileNamed(old_route_list_->resolved, old_route_list_->host_path);
 }
 

@@ -46,7 +46,7 @@ void RouteGenerator::TallyRouteLine(ScanTally& tally) const {
 // The start deletes the link, not the file it leads to, and the appends
 // never write through a link.
 void RouteGenerator::WarnOfOldRouteList(const ScanTally& tally) {
-  const std::optional<FileNames::Deletion>& deletion = old_route_list_;
+  const std::optional<Deletion>& deletion = old_route_list_;
   if (!deletion || deletion->entry.kind != HostKind::kSymbolicLink) return;
   dos_.warnings.Note(
       "the old route list " + ShownFile(dos_.names, deletion->resolved, deletion->host_path) +
@@ -60,7 +60,7 @@ void RouteGenerator::WarnOfOldRouteList(const ScanTally& tally) {
 // The configuration was read and closed before the start deleted the old
 // route list, so naming it in line 4 destroys it without a failure.
 void RouteGenerator::WarnOfRouteListAsConfiguration() {
-  const std::optional<FileNames::Deletion>& deletion = old_route_list_;
+  const std::optional<Deletion>& deletion = old_route_list_;
   const WriteRecord& written = dos_.output.Written();
   const bool deleted = deletion && SameHostFile(deletion->entry, configuration_.info);
   if (!deleted && !(written.made() > 0 && SameHostFile(written.info(), configuration_.info))) {
@@ -145,7 +145,7 @@ void RouteGenerator::WarnOfSuffix() {
 // A file the appends make is made under its DOS form, in capitals: an old
 // route list of another name is gone, and a reader of that name finds none.
 void RouteGenerator::WarnOfRenamedRouteList() {
-  const std::optional<FileNames::Deletion>& deletion = old_route_list_;
+  const std::optional<Deletion>& deletion = old_route_list_;
   const WriteRecord& written = dos_.output.Written();
   if (!deletion || deletion->host_path == written.host_path()) return;
   dos_.warnings.Note(

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "dos/files/directory_search.h"
-#include "dos/files/file_names.h"
+#include "dos/files/file_deletion.h"
 #include "tests/memory_platform.h"
 
 namespace tarnvel {
@@ -82,9 +82,9 @@ TEST_F(DirectorySearch, AnEmptySearchTellsWhatLooksLikeWhatItSought) {
 TEST_F(DirectorySearch, AHiddenFileIsNotDeletedButAShortNamedOneIs) {
   host.AddFile("/work/OUT/.routes", "old");
   host.AddFile("/work/OUT/routes.lst.bak", "old");
-  EXPECT_EQ(ErrorOf([&] { file_names.DeleteFile("d:\\out\\routes~1", kAt); }), kFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { deletion.DeleteFile("d:\\out\\routes~1", kAt); }), kFileNotFound);
   EXPECT_TRUE(host.Exists("/work/OUT/.routes"));
-  file_names.DeleteFile("d:\\out\\routes~1.bak", kAt);
+  deletion.DeleteFile("d:\\out\\routes~1.bak", kAt);
   EXPECT_FALSE(host.Exists("/work/OUT/routes.lst.bak"));
 }
 

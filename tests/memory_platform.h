@@ -35,6 +35,7 @@ class MemoryPlatformTest : public ::testing::Test {
   OpenFiles& files = run.open_files;
   FileNames& file_names = run.file_names;
   DirectorySearch& search = run.search;
+  FileDeletion& deletion = run.deletion;
   LineInput& input = run.input;
   FileOutput& output = run.output;
 };

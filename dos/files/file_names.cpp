@@ -1,15 +1,11 @@
 #include "dos/files/file_names.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 
 #include "dos/files/name_resolution.h"
 #include "dos/run/code_page_850.h"
-#include "dos/run/diagnostic_line.h"
 #include "dos/run/run_error.h"
-#include "dos/run/stderr_line.h"
-#include "platform/terminal.h"
 
 namespace tarnvel {
 
@@ -175,36 +171,6 @@ std::optional<Text> FileNames::DosFormOf(const std::string& host_directory,
   std::optional<Text> own = DosFormOfHostName(host_name);
   if (own) return own;
   return DosFormOfHostName(host_name, &ShortNamesOf(host_directory, listing, short_names_));
-}
-
-FileNames::Deletion FileNames::DeleteFile(std::string_view name, RaiseSite site) {
-  // The empty name names no file at all.
-  if (name.empty()) RaiseOn({name}, kFileNotFound, site);
-  // Wildcards are refused: a deletion takes only ever the one file named.
-  const Text resolved = Resolve(name, Wildcards::kRefused, site);
-  FileSubject subject{name, resolved};
-  if (open_.IsOpenInMode(resolved, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess})) {
-    RaiseAlreadyOpen(subject, site);
-  }
-  const HostLookup found = LookUp(subject, HostAction::kDelete, site);
-  subject.host_path = found.host_path;
-  // A hidden file can be named, but DOS deletes none.
-  if (IsHidden(found.host_path)) {
-    RaiseOn(subject, kFileNotFound, site, "it is hidden (its name begins with a dot)");
-  }
-  if (found.info.kind != HostKind::kDirectory && found.info.kind != HostKind::kRegular) {
-    RaiseOn(subject, kFileNotFound, site, "it is not an ordinary file");
-  }
-  if (RefusedForWriting(found.info)) RefuseWriting(subject, found.info, site);
-  // The look-up followed a link to the file it leads to; the removal takes
-  // the link itself.
-  HostInfo entry;
-  if (const HostStatus status = host_.StatLink(found.host_path, &entry); status != 0) {
-    RaiseHostFailure(subject, status, HostAction::kDelete, site);
-  }
-  const HostStatus status = host_.Remove(found.host_path);
-  if (status != 0) RaiseHostFailure(subject, status, HostAction::kDelete, site);
-  return Deletion{resolved, found.host_path, entry};
 }
 
 }  // namespace tarnvel

@@ -3,7 +3,7 @@
 // The run's files by their names, over the host file system: what every
 // kind of open shares (the checks made before the host is asked, the
 // resolution of names with the last one remembered, the look-up of the host
-// entry and the ways its failure is told), and the deletion. The memos of
+// entry and the ways its failure is told). The memos of
 // the run's look-ups are kept here, for every look-up to share.
 
 #include <initializer_list>
@@ -27,20 +27,11 @@ namespace tarnvel {
 class FileNames : public FileOpening {
  public:
   // names says how the names in what a failure tells are shown. The checks
-  // of an open and the deletion look at the files the run has open.
+  // of an open look at the files the run has open.
   FileNames(HostFileSystem& host, ShownNames names, const OpenFiles& open)
       : host_(host), names_(names), open_(open) {}
   FileNames(const FileNames&) = delete;
   FileNames& operator=(const FileNames&) = delete;
-
-  // The entry a deletion removed, described as it was itself: a symbolic
-  // link is removed, not the file it leads to.
-  struct Deletion {
-    Text resolved;
-    std::string host_path;
-    HostInfo entry;
-  };
-  Deletion DeleteFile(std::string_view name, RaiseSite site);
 
   // For the line input and the output. A look-up's directory is
   // remembered from the last one: a run names the same few files over and
