@@ -185,9 +185,8 @@ Text ConfigurationNotes::CauseOfLine(long line, const Text& text) const {
 // the search found, so an empty search or another length of extension gives
 // a name that is rarely there. What the search saw comes first, then what
 // the configuration shows of a slip behind it.
-void ConfigurationNotes::NoteWhyNoNodelist(
-    Step& step, const SearchResult& search,
-    const std::optional<FileTable::Deletion>& old_route_list) const {
+void ConfigurationNotes::NoteWhyNoNodelist(Step& step, const SearchResult& search,
+                                           const std::optional<Deletion>& old_route_list) const {
   const Text& found = state_.NodelistName;
   Text why;
   if (found.empty()) {

@@ -10,7 +10,8 @@
 #include <optional>
 #include <string_view>
 
-#include "dos/files/file_table.h"
+#include "dos/files/file_deletion.h"
+#include "dos/files/search_result.h"
 #include "dos/run/run_activity.h"
 #include "dos/run/shown_names.h"
 #include "dos/run/text.h"
@@ -38,7 +39,7 @@ class ConfigurationNotes {
   // Why the name made from what the last search of table found opens no
   // nodelist; old_route_list is what the start of the run deleted.
   void NoteWhyNoNodelist(Step& step, const SearchResult& search,
-                         const std::optional<FileTable::Deletion>& old_route_list) const;
+                         const std::optional<Deletion>& old_route_list) const;
 
  private:
   Text CauseOfLine(long line, const Text& text) const;

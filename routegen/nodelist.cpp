@@ -19,7 +19,7 @@ void RouteGenerator::FindNodelist() {
   Step step(run_.activity, "searching for the nodelist");
   notes_.NoteLine(step, kNodelistBaseLine, state_.NodelistBase);
   const Text pattern = Join({state_.NodelistBase, ".*"}, site::kNodelistPattern);
-  nodelist_search_ = run_.file_table.SearchDirectory(pattern, site::kSearchNodelist);
+  nodelist_search_ = run_.search.SearchDirectory(pattern, site::kSearchNodelist);
   state_.NodelistName = Normalise(nodelist_search_.found);
 }
 

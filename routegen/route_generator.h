@@ -62,7 +62,7 @@ class RouteGenerator {
   RunSummary summary_;
   // The old route list deleted at the start of the run, if any: it may have
   // been the nodelist itself, or the configuration file.
-  std::optional<FileTable::Deletion> old_route_list_;
+  std::optional<Deletion> old_route_list_;
   // What the search for the nodelist saw, for telling why none was found or
   // that several were.
   SearchResult nodelist_search_;

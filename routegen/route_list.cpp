@@ -13,7 +13,7 @@ void RouteGenerator::RemoveOldRouteList() {
   if (!FindOldRouteList(name)) return;
   Step step(run_.activity, "deleting the old route list");
   notes_.NoteLine(step, kRouteListLine, state_.RouteListPath);
-  old_route_list_ = run_.file_table.DeleteFile(name, site::kDeleteOldRouteList);
+  old_route_list_ = run_.deletion.DeleteFile(name, site::kDeleteOldRouteList);
   summary_.old_route_list =
       FileNamed(run_.names, old_route_list_->resolved, old_route_list_->host_path);
 }
@@ -22,7 +22,7 @@ bool RouteGenerator::FindOldRouteList(const Text& name) {
   Step step(run_.activity, "searching for the old route list");
   notes_.NoteLine(step, kRouteListLine, state_.RouteListPath);
   const bool found =
-      !run_.file_table.SearchDirectoryForWriting(name, site::kSearchOldRouteList).found.empty();
+      !run_.search.SearchDirectoryForWriting(name, site::kSearchOldRouteList).found.empty();
   summary_.old_route_list_searched = true;
   summary_.old_route_list_found = found;
   return found;

@@ -47,7 +47,7 @@ void SlipWarnings::RouteLineAppended(std::string_view route_line, const Text& zo
 
 // The start deletes the link, not the file it leads to, and the appends
 // never write through a link.
-void SlipWarnings::WarnOfOldRouteList(const std::optional<FileTable::Deletion>& deletion) {
+void SlipWarnings::WarnOfOldRouteList(const std::optional<Deletion>& deletion) {
   if (!deletion || deletion->entry.kind != HostKind::kSymbolicLink) return;
   run_.warnings.Note(
       "the old route list " + ShownFile(run_.names, deletion->resolved, deletion->host_path) +
@@ -60,8 +60,7 @@ void SlipWarnings::WarnOfOldRouteList(const std::optional<FileTable::Deletion>& 
 
 // The configuration was read and closed before the start deleted the old
 // route list, so naming it in line 4 destroys it without a failure.
-void SlipWarnings::WarnOfRouteListAsConfiguration(
-    const std::optional<FileTable::Deletion>& deletion) {
+void SlipWarnings::WarnOfRouteListAsConfiguration(const std::optional<Deletion>& deletion) {
   const WriteRecord& written = run_.output.Written();
   const bool deleted = deletion && SameHostFile(deletion->entry, configuration_.info);
   if (!deleted && !(written.made() > 0 && SameHostFile(written.info(), configuration_.info))) {
@@ -145,7 +144,7 @@ void SlipWarnings::WarnOfSuffix() {
 
 // A file the appends make is made under its DOS form, in capitals: an old
 // route list of another name is gone, and a reader of that name finds none.
-void SlipWarnings::WarnOfRenamedRouteList(const std::optional<FileTable::Deletion>& deletion) {
+void SlipWarnings::WarnOfRenamedRouteList(const std::optional<Deletion>& deletion) {
   const WriteRecord& written = run_.output.Written();
   if (!deletion || deletion->host_path == written.host_path()) return;
   run_.warnings.Note(

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/files/file_table.h"
+#include "dos/files/open_files.h"
 #include "dos/run/shown_names.h"
 #include "dos/run/text.h"
 

@@ -41,7 +41,7 @@ class SlipWarnings {
   void RouteLineAppended(std::string_view route_line, const Text& zone, const Text& net);
   // The nodelist is read to its end, and still open; old_route_list is what
   // the start of the run deleted.
-  void ScanEnded(const std::optional<FileTable::Deletion>& old_route_list);
+  void ScanEnded(const std::optional<Deletion>& old_route_list);
 
  private:
   // Route lines of one kind: how many, and the nodelist line of the first.
@@ -84,13 +84,13 @@ class SlipWarnings {
   void WarnOfNoHostLine();
   void WarnOfNodediff();
   void WarnOfMarkBeforeTheEnd();
-  void WarnOfOldRouteList(const std::optional<FileTable::Deletion>& deletion);
-  void WarnOfRouteListAsConfiguration(const std::optional<FileTable::Deletion>& deletion);
+  void WarnOfOldRouteList(const std::optional<Deletion>& deletion);
+  void WarnOfRouteListAsConfiguration(const std::optional<Deletion>& deletion);
   void WarnOfEmptyNumbers();
   void WarnOfMarksInRouteLines();
   void WarnOfLineFeeds();
   void WarnOfSuffix();
-  void WarnOfRenamedRouteList(const std::optional<FileTable::Deletion>& deletion);
+  void WarnOfRenamedRouteList(const std::optional<Deletion>& deletion);
   void WarnOfCutRouteListName();
   void WarnOfLostRouteLines();
 

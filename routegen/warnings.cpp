@@ -131,7 +131,7 @@ void SlipWarnings::TallyNodediffLine(std::string_view line) {
 
 // The kinds that tell of the route lines written come after those that
 // tell of what was read; a run without route lines has only the latter.
-void SlipWarnings::ScanEnded(const std::optional<FileTable::Deletion>& old_route_list) {
+void SlipWarnings::ScanEnded(const std::optional<Deletion>& old_route_list) {
   WarnOfNameClash();
   if (tally_.keyword_further_in > kKeywordLinesNamed) {
     run_.warnings.Note(std::to_string(tally_.keyword_further_in - kKeywordLinesNamed) +
@@ -165,7 +165,7 @@ Text SlipWarnings::ShownNodelist() {
 // the directory's listing order chose. The first such name of the run is
 // told: a sysop who renames its entries sees the next one on the next run.
 void SlipWarnings::WarnOfNameClash() {
-  const std::optional<NameClash>& clash = run_.file_table.FirstNameClash();
+  const std::optional<NameClash>& clash = run_.file_names.FirstNameClash();
   if (!clash) return;
   Text what = ShownFile(run_.names, clash->dos_name, {}) + " matches more than one entry of " +
               Text(clash->directory) + ": " + Text(clash->taken) + " is used, not ";

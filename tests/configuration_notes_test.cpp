@@ -152,12 +152,12 @@ class WhyNoNodelist : public testing::MemoryPlatformTest {
  protected:
   WhyNoNodelist() { read.NodelistBase = "nodelist"; }
 
-  Text Why(const std::optional<FileTable::Deletion>& old_route_list = std::nullopt) {
-    const SearchResult search = table.SearchDirectory(read.NodelistBase + ".*", kAt);
-    read.NodelistName = Normalise(search.found);
+  Text Why(const std::optional<Deletion>& old_route_list = std::nullopt) {
+    const SearchResult seen = search.SearchDirectory(read.NodelistBase + ".*", kAt);
+    read.NodelistName = Normalise(seen.found);
     ConfigurationNotes notes(kNames, read);
     notes.FindSlip("Net");
-    return FailedAfter([&](Step& step) { notes.NoteWhyNoNodelist(step, search, old_route_list); })
+    return FailedAfter([&](Step& step) { notes.NoteWhyNoNodelist(step, seen, old_route_list); })
         .cause;
   }
 
@@ -188,7 +188,7 @@ TEST_F(WhyNoNodelist, AnEmptySearchTellsWhatItSaw) {
 
 TEST_F(WhyNoNodelist, TheRouteListDeletedAtTheStartMayHaveBeenTheNodelist) {
   host.AddFile("/work/NODELIST.214", "");
-  const FileTable::Deletion deleted = table.DeleteFile("nodelist.214", kAt);
+  const Deletion deleted = deletion.DeleteFile("nodelist.214", kAt);
   EXPECT_EQ(
       Why(deleted),
       "the route list of line 4, C:\\WORK\\NODELIST.214, deleted at the start of the run, was "

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "dos/files/file_table.h"
+#include "dos/files/directory_search.h"
+#include "dos/files/file_deletion.h"
 #include "tests/memory_platform.h"
 
 namespace tarnvel {
@@ -21,7 +22,7 @@ class DirectorySearch : public testing::MemoryPlatformTest {
 
   // The file the search finds; what else it saw stays in last.
   Text Search(std::string_view pattern) {
-    last = table.SearchDirectory(pattern, kAt);
+    last = search.SearchDirectory(pattern, kAt);
     return last.found;
   }
 
@@ -81,9 +82,9 @@ TEST_F(DirectorySearch, AnEmptySearchTellsWhatLooksLikeWhatItSought) {
 TEST_F(DirectorySearch, AHiddenFileIsNotDeletedButAShortNamedOneIs) {
   host.AddFile("/work/OUT/.routes", "old");
   host.AddFile("/work/OUT/routes.lst.bak", "old");
-  EXPECT_EQ(ErrorOf([&] { table.DeleteFile("d:\\out\\routes~1", kAt); }), kFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { deletion.DeleteFile("d:\\out\\routes~1", kAt); }), kFileNotFound);
   EXPECT_TRUE(host.Exists("/work/OUT/.routes"));
-  table.DeleteFile("d:\\out\\routes~1.bak", kAt);
+  deletion.DeleteFile("d:\\out\\routes~1.bak", kAt);
   EXPECT_FALSE(host.Exists("/work/OUT/routes.lst.bak"));
 }
 

@@ -73,7 +73,7 @@ probes=$(grep -v '^#' <<'PROBES'
 3|tarnvel_dos_console|check|"unistd.h"|dos/console/console.cpp|#include "unistd.h"
 4|tarnvel_dos_files|check|<unistd.h>|dos/files/dos_names.cpp|#/**/include <unistd.h>
 4|tarnvel_dos_files|check|<unistd.h>|dos/files/file_output.cpp|%:include <unistd.h>
-4|tarnvel_dos_files|check|<unistd.h>|dos/files/file_table.cpp|#inc\\\nlude <unistd.h>
+4|tarnvel_dos_files|check|<unistd.h>|dos/files/file_names.cpp|#inc\\\nlude <unistd.h>
 4|tarnvel_dos_files|check|<unistd.h>|dos/files/host_errors.cpp|#define TARNVEL_PROBE <unistd.h>\n#if __has_include(TARNVEL_PROBE)\n#include TARNVEL_PROBE\n#endif
 4|tarnvel_dos_files|check|<unistd.h>|dos/files/host_lookup.cpp|#import <unistd.h>
 4|tarnvel_dos_files|check|<sys/ioctl.h>|dos/files/line_input.cpp|#include <sys/ioctl.h>

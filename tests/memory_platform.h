@@ -36,7 +36,9 @@ class MemoryPlatformTest : public ::testing::Test {
   MemoryTerminal terminal{MemoryTerminal::Console::kNone};
   RunTime run{faults, terminal, terminal, terminal, {}};
   OpenFiles& files = run.open_files;
-  FileTable& table = run.file_table;
+  FileNames& file_names = run.file_names;
+  DirectorySearch& search = run.search;
+  FileDeletion& deletion = run.deletion;
   LineInput& input = run.input;
   FileOutput& output = run.output;
 };

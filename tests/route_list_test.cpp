@@ -311,7 +311,7 @@ TEST_F(RemoveRouteList, AnEmptyPathFindsTheCurrentDirectoryButDeletesNothing) {
 TEST_F(RouteList, TheDeletionOfTheOldRouteListRefusesAFileTheProgramHasOpen) {
   host.AddFile("/work/OUT/ROUTES.LST", "old");
   input.OpenForReading("d:\\out\\routes.lst", 1, kAt);
-  EXPECT_EQ(ErrorOf([&] { table.DeleteFile("D:\\OUT\\ROUTES.LST", kAt); }), kFileAlreadyOpen);
+  EXPECT_EQ(ErrorOf([&] { deletion.DeleteFile("D:\\OUT\\ROUTES.LST", kAt); }), kFileAlreadyOpen);
   EXPECT_EQ(Routes(), "old");
 }
 

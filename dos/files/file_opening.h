@@ -28,10 +28,6 @@ class FileOpening {
   // ends the run as action says, except for a missing file to write: that is
   // created where the look-up's host_path says.
   virtual HostLookup LookUp(const FileSubject& subject, HostAction action, RaiseSite site) = 0;
-  // The directory lock of the run when host_path names an entry of the
-  // locked directory, else kNoLock: a file written there is opened through
-  // the lock's handle.
-  virtual int LockHolding(std::string_view host_path) const = 0;
 };
 
 }  // namespace tarnvel

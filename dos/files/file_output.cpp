@@ -88,7 +88,7 @@ HostLookup FileOutput::LookUpForWriting(FileSubject subject, RaiseSite site) {
 HostStatus FileOutput::OpenWithAccess(const FileSubject& subject, const std::string& path,
                                       std::span<const HostAccess> accesses, bool create,
                                       OutputFile& file, RaiseSite site) {
-  const int lock = names_.LockHolding(path);
+  const int lock = lock_.Holding(path);
   const std::string in_directory = lock == kNoLock ? "" : path.substr(path.rfind('/') + 1);
   const std::string& name = lock == kNoLock ? path : in_directory;
   HostStatus status = EACCES;

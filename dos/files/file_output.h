@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/files/directory_lock.h"
 #include "dos/files/file_opening.h"
 #include "dos/files/open_files.h"
 #include "dos/files/write_record.h"
@@ -22,10 +23,10 @@ namespace tarnvel {
 
 class FileOutput {
  public:
-  // Files are opened by their names, written through the host and kept in
-  // files.
-  FileOutput(FileOpening& names, HostFileSystem& host, OpenFiles& files)
-      : names_(names), host_(host), files_(files) {}
+  // Files are opened by their names (in a locked directory through lock),
+  // written through the host and kept in files.
+  FileOutput(FileOpening& names, const DirectoryLock& lock, HostFileSystem& host, OpenFiles& files)
+      : names_(names), lock_(lock), host_(host), files_(files) {}
 
   // Opens for writing in sequence at the append position; the file opened,
   // as the table holds it while it is open.
@@ -83,6 +84,7 @@ class FileOutput {
                               HostStatus status, RaiseSite site);
 
   FileOpening& names_;
+  const DirectoryLock& lock_;
   HostFileSystem& host_;
   OpenFiles& files_;
   RememberedEntry remembered_entry_;

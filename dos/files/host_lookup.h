@@ -126,6 +126,17 @@ const ShortNames& ShortNamesOf(const std::string& directory,
 HostStatus DosFormOfHostEntry(HostFileSystem& host, const std::string& directory,
                               std::string_view host_name, ShortNameMemo& memo, Text* dos_form);
 
+// Whether two descriptions are of the same file: the same device and inode.
+inline bool SameHostFile(const HostInfo& a, const HostInfo& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
+// An entry whose name begins with a dot plays the part of a hidden file: it
+// can be named, but no search lists it and no delete removes it.
+inline bool IsHidden(std::string_view host_path) {
+  return host_path.substr(host_path.rfind('/') + 1).starts_with('.');
+}
+
 // resolved is the result of ResolveName. A drive that has no host directory
 // looks up as ENOTDIR.
 HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved,

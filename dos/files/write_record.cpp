@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dos/files/file_table.h"
+#include "dos/files/file_names.h"
 
 namespace tarnvel {
 

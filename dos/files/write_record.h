@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/files/file_table.h"
+#include "dos/files/file_names.h"
 
 namespace tarnvel {
 
