@@ -99,9 +99,11 @@ void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, Rais
   std::size_t length = 0;
   for (std::string_view piece : pieces) length += piece.size();
   if (length > kMaxTextLength) RaiseError(kIllegalFunctionCall, site);
-  result.clear();
-  result.reserve(length);
-  for (std::string_view piece : pieces) result.append(piece);
+  // Every route line is joined here: the pieces go straight into the room,
+  // without the checks of one append after another.
+  result.resize(length);
+  char* out = result.data();
+  for (std::string_view piece : pieces) out = std::copy(piece.begin(), piece.end(), out);
 }
 
 Text Normalise(std::string_view t) {
