@@ -1,7 +1,6 @@
 #include "dos/files/file_output.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -61,129 +60,6 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
   return from + (static_cast<const char*>(mark) - append_tail.bytes.data());
 }
 
-// Looks the subject's resolved name up for an open with write access: the
-// entry found, or the place where a missing file is created.
-HostLookup FileOutput::LookUpForWriting(FileSubject subject, RaiseSite site) {
-  HostLookup found = names_.LookUp(subject, HostAction::kOpenForWriting, site);
-  subject.host_path = found.host_path;
-  if (found.status == 0 && RefusedForWriting(found.info)) RefuseWriting(subject, found.info, site);
-  // The file would be created where a third user's entry of that very name
-  // stands, in a folder anyone can write in: an open there writes into
-  // whatever that user put there.
-  if (found.status == ENOENT && found.passed_over == found.host_path) {
-    RaiseOn(subject, kPathFileAccessError, site,
-            HintText({"it belongs to user ", std::to_string(found.passed_over_owner),
-                      ", not to you or the folder's owner, in a folder anyone can write in: the "
-                      "run does not write into another user's file there"}));
-  }
-  return found;
-}
-
-// Opens path, the subject's host path, with the first of accesses that the
-// host grants (a refusal moves on to the next), into file: its handle, what
-// it may do, and its facts as its handle tells them, the open's answer.
-// Others may write the directory of a file the program writes: the file is
-// opened through the run's lock of its directory where it has one, and
-// never through a symbolic link.
-HostStatus FileOutput::OpenWithAccess(const FileSubject& subject, const std::string& path,
-                                      std::span<const HostAccess> accesses, bool create,
-                                      OutputFile& file, RaiseSite site) {
-  const int lock = lock_.Holding(path);
-  const std::string in_directory = lock == kNoLock ? "" : path.substr(path.rfind('/') + 1);
-  const std::string& name = lock == kNoLock ? path : in_directory;
-  HostStatus status = EACCES;
-  for (const HostAccess access : accesses) {
-    status = host_.OpenUnfollowed(lock, name, access, create, &file.handle);
-    file.readable = access != HostAccess::kWrite;
-    file.writable = access != HostAccess::kRead;
-    if (status != EACCES && status != EPERM) break;
-  }
-  if (status == ELOOP) RefuseSymbolicLink(subject, site);
-  if (status != 0) return status;
-  const HostStatus described = host_.Describe(file.handle, &file.info);
-  if (described != 0) {
-    host_.Close(file.handle);
-    RaiseHostFailure(subject, described, HostAction::kOpenForWriting, site);
-  }
-  file.length_at_open = file.info.size;
-  return 0;
-}
-
-// What was written through a link would land in a file that lives
-// elsewhere, in whatever place the link was made to point.
-void FileOutput::RefuseSymbolicLink(const FileSubject& subject, RaiseSite site) {
-  HostInfo target;
-  const bool dangling = host_.Stat(std::string(subject.host_path), &target) == ENOENT;
-  RaiseOn(subject, kPathFileAccessError, site,
-          dangling ? "it is a symbolic link to a place that does not exist, and a file written is "
-                     "never written through a link"
-                   : "a symbolic link stands in its place, and a file written is never written "
-                     "through a link",
-          ELOOP);
-}
-
-// The open file is refused as the look-up would have refused it, and when
-// it has a second name: that hard link may be any file of the system.
-void FileOutput::CheckOpenedForWriting(const FileSubject& subject, const OutputFile& file,
-                                       RaiseSite site) {
-  const bool linked = file.info.kind == HostKind::kRegular && file.info.links > 1;
-  if (!RefusedForWriting(file.info) && !linked) return;
-  host_.Close(file.handle);
-  if (!linked) RefuseWriting(subject, file.info, site);
-  RaiseOn(
-      subject, kPathFileAccessError, site,
-      HintText({"a hard link stands in its place (the file has ", std::to_string(file.info.links),
-                " names), and a file written is never written into one"}));
-}
-
-// An open of a remembered entry failed: the entry's own facts decide, as the
-// look-up before the open would have.
-void FileOutput::FailOpenForWriting(const FileSubject& subject, HostStatus status, RaiseSite site) {
-  HostInfo info;
-  if (host_.Stat(std::string(subject.host_path), &info) == 0 && RefusedForWriting(info)) {
-    RefuseWriting(subject, info, site);
-  }
-  RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
-}
-
-// Only an entry found under its DOS form exactly is remembered: the look-up
-// tries that name first, so opening it straight away finds what the look-up
-// would find.
-void FileOutput::RememberEntry(std::string_view resolved, std::string_view host_path) {
-  const std::string_view dos_name = resolved.substr(resolved.rfind('\\') + 1);
-  const std::string_view host_name = host_path.substr(host_path.rfind('/') + 1);
-  if (dos_name != host_name) return;
-  remembered_entry_.resolved = resolved;
-  remembered_entry_.host_path = host_path;
-}
-
-// Opens the file that the subject's resolved name names with write access,
-// creating it when it is missing, into file. The file a run appends to is
-// opened by its remembered host path at once, without looking it up; when
-// it has gone, it is looked up afresh.
-void FileOutput::OpenForOutput(FileSubject subject, std::span<const HostAccess> accesses,
-                               OutputFile& file, RaiseSite site) {
-  const RememberedEntry& remembered_entry = remembered_entry_;
-  if (remembered_entry.resolved == subject.resolved) {
-    subject.host_path = remembered_entry.host_path;
-    const HostStatus status =
-        OpenWithAccess(subject, remembered_entry.host_path, accesses, false, file, site);
-    if (status == 0) {
-      CheckOpenedForWriting(subject, file, site);
-      file.host_path.assign(remembered_entry.host_path);
-      return;
-    }
-    if (status != ENOENT) FailOpenForWriting(subject, status, site);
-  }
-  const HostLookup found = LookUpForWriting(subject, site);
-  subject.host_path = found.host_path;
-  const HostStatus status = OpenWithAccess(subject, found.host_path, accesses, true, file, site);
-  if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
-  CheckOpenedForWriting(subject, file, site);
-  RememberEntry(subject.resolved, found.host_path);
-  file.host_path.assign(found.host_path);
-}
-
 // The bytes that a failed write went over, up to the length the file had at
 // its open, are put back from the tail read when the append position was
 // found: a file that ended in an end-of-data mark keeps it.
@@ -222,7 +98,7 @@ const OpenFile& FileOutput::OpenForAppending(std::string_view name, int number, 
   const std::string_view resolved = names_.CheckOpen(
       name, number, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess}, site);
   OutputFile& file = files_.Spare<OutputFile>();
-  OpenForOutput({name, resolved}, kAppendAccess, file, site);
+  opening_.Open({name, resolved}, kAppendAccess, file, site);
   file.mode = FileMode::kAppend;
   file.resolved.assign(resolved);
   file.number = number;
@@ -243,7 +119,7 @@ std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
 const OpenFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(name, number, {FileMode::kAppend}, site);
   OutputFile& file = files_.Spare<OutputFile>();
-  OpenForOutput({name, resolved}, kByteAccesses, file, site);
+  opening_.Open({name, resolved}, kByteAccesses, file, site);
   file.mode = FileMode::kByteAccess;
   file.resolved.assign(resolved);
   file.number = number;

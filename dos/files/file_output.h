@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "dos/files/directory_lock.h"
 #include "dos/files/file_opening.h"
 #include "dos/files/open_files.h"
+#include "dos/files/output_opening.h"
 #include "dos/files/write_record.h"
 #include "dos/run/raise_site.h"
 #include "dos/run/text.h"
@@ -26,7 +26,7 @@ class FileOutput {
   // Files are opened by their names (in a locked directory through lock),
   // written through the host and kept in files.
   FileOutput(FileOpening& names, const DirectoryLock& lock, HostFileSystem& host, OpenFiles& files)
-      : names_(names), lock_(lock), host_(host), files_(files) {}
+      : names_(names), host_(host), files_(files), opening_(names, lock, host) {}
 
   // Opens for writing in sequence at the append position; the file opened,
   // as the table holds it while it is open.
@@ -42,12 +42,6 @@ class FileOutput {
   const WriteRecord& Written() const { return writes_; }
 
  private:
-  // The host entry of the file last opened for output, by its resolved path.
-  struct RememberedEntry {
-    Text resolved;
-    std::string host_path;
-  };
-
   // The last bytes of the file last opened for appending, as they were read
   // to find its append position.
   struct AppendTail {
@@ -60,17 +54,6 @@ class FileOutput {
   OutputFile& Numbered(int number, RaiseSite site);
   void RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end, RaiseSite site);
   long LineEndsBefore(const OutputFile& file, std::int64_t from, RaiseSite site);
-  void OpenForOutput(FileSubject subject, std::span<const HostAccess> accesses, OutputFile& file,
-                     RaiseSite site);
-  HostStatus OpenWithAccess(const FileSubject& subject, const std::string& path,
-                            std::span<const HostAccess> accesses, bool create, OutputFile& file,
-                            RaiseSite site);
-  HostLookup LookUpForWriting(FileSubject subject, RaiseSite site);
-  void CheckOpenedForWriting(const FileSubject& subject, const OutputFile& file, RaiseSite site);
-  [[noreturn]] void RefuseSymbolicLink(const FileSubject& subject, RaiseSite site);
-  [[noreturn]] void FailOpenForWriting(const FileSubject& subject, HostStatus status,
-                                       RaiseSite site);
-  void RememberEntry(std::string_view resolved, std::string_view host_path);
   std::int64_t AppendPosition(OutputFile& file, RaiseSite site);
   std::size_t ReadBytesAt(const OutputFile& file, std::int64_t from, char* into, std::size_t want,
                           RaiseSite site);
@@ -84,10 +67,9 @@ class FileOutput {
                               HostStatus status, RaiseSite site);
 
   FileOpening& names_;
-  const DirectoryLock& lock_;
   HostFileSystem& host_;
   OpenFiles& files_;
-  RememberedEntry remembered_entry_;
+  OutputOpening opening_;
   AppendTail append_tail_;
   WriteRecord writes_;
 };

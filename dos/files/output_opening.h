@@ -1,0 +1,61 @@
+#pragma once
+
+// The open of a file for writing: looked up by its name, or at once by the
+// host entry remembered from the last such open, and opened with the first
+// access the host grants, never through a symbolic or hard link, and
+// through the run's lock of its directory where it has one. A missing file
+// is created.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "dos/files/directory_lock.h"
+#include "dos/files/file_failure.h"
+#include "dos/files/file_opening.h"
+#include "dos/files/host_lookup.h"
+#include "dos/files/open_files.h"
+#include "dos/run/raise_site.h"
+#include "dos/run/text.h"
+#include "platform/host_fs.h"
+
+namespace tarnvel {
+
+class OutputOpening {
+ public:
+  // Files are looked up through names and opened through the host, in a
+  // locked directory through lock.
+  OutputOpening(FileOpening& names, const DirectoryLock& lock, HostFileSystem& host)
+      : names_(names), lock_(lock), host_(host) {}
+
+  // Opens the file that the subject's resolved name names with the first
+  // of accesses the host grants, creating it when it is missing, into file:
+  // its handle, what it may do, its host path and its facts as its handle
+  // tells them.
+  void Open(FileSubject subject, std::span<const HostAccess> accesses, OutputFile& file,
+            RaiseSite site);
+
+ private:
+  // The host entry of the file last opened for output, by its resolved path.
+  struct RememberedEntry {
+    Text resolved;
+    std::string host_path;
+  };
+
+  HostStatus OpenWithAccess(const FileSubject& subject, const std::string& path,
+                            std::span<const HostAccess> accesses, bool create, OutputFile& file,
+                            RaiseSite site);
+  HostLookup LookUpForWriting(FileSubject subject, RaiseSite site);
+  void CheckOpenedForWriting(const FileSubject& subject, const OutputFile& file, RaiseSite site);
+  [[noreturn]] void RefuseSymbolicLink(const FileSubject& subject, RaiseSite site);
+  [[noreturn]] void FailOpenForWriting(const FileSubject& subject, HostStatus status,
+                                       RaiseSite site);
+  void RememberEntry(std::string_view resolved, std::string_view host_path);
+
+  FileOpening& names_;
+  const DirectoryLock& lock_;
+  HostFileSystem& host_;
+  RememberedEntry remembered_entry_;
+};
+
+}  // namespace tarnvel
