@@ -211,35 +211,52 @@ TEST_F(MemoryWarnings, RouteLinesLostToAnotherProgramAreCounted) {
 }
 
 // Another program empties the route list in the moment between the open of
-// the third line's write and the write itself: the line goes to the start
-// of the emptied file, no hole before it, and the fourth line's append sees
-// the loss.
-TEST_F(MemoryWarnings, ACutJustBeforeAWriteIsSeenAtTheNextLine) {
+// a line's write and the write itself: the line goes to the start of the
+// emptied file, no hole before it, and where the write ended tells of the
+// loss, at the last line too.
+TEST_F(MemoryWarnings, ACutJustBeforeAWriteIsSeenAtThatWrite) {
   const std::string routes = "/fido/OUT/ROUTES.LST";
   host.AddFile("/fido/NET/NODELIST.123",
                "Zone,2,z\r\nHost,1,a\r\nHost,2,b\r\nHost,3,c\r\nHost,4,d\r\n");
   class CuttingHost : public ForwardingHost {
    public:
-    CuttingHost(MemoryHost& target, const std::string& path)
-        : ForwardingHost(target), target_(target), path_(path) {}
-    HostStatus Append(int handle, const char* bytes, std::size_t count,
-                      std::size_t* written) override {
-      if (++appends_ == 3) target_.AddFile(path_, "");
-      return ForwardingHost::Append(handle, bytes, count, written);
+    CuttingHost(MemoryHost& target, const std::string& path, int cut_at)
+        : ForwardingHost(target), target_(target), path_(path), cut_at_(cut_at) {}
+    HostStatus Append(int handle, const char* bytes, std::size_t count, std::size_t* written,
+                      std::int64_t* end) override {
+      if (++appends_ == cut_at_) target_.AddFile(path_, "");
+      return ForwardingHost::Append(handle, bytes, count, written, end);
     }
 
    private:
     MemoryHost& target_;
     std::string path_;
+    int cut_at_;
     int appends_ = 0;
   };
-  CuttingHost cutting(host, routes);
-  EXPECT_EQ(Run(cutting), 0);
-  EXPECT_EQ(host.Contents(routes), "#2:3/ALL\r\n#2:4/ALL\r\n");
-  EXPECT_EQ(terminal.stderr_bytes,
-            "tarnvel: warning: the route list D:\\OUT\\ROUTES.LST lost lines during the run: it "
-            "holds 2 of the 4 lines written; another program removed, cut or replaced it between "
-            "two lines: run again when nothing else writes it\n");
+  struct CutCase {
+    int cut_at;  // the append of this line finds the route list emptied
+    std::string holds;
+    std::string told;
+  };
+  const CutCase cases[] = {
+      {3, "#2:3/ALL\r\n#2:4/ALL\r\n", "2 of the 4"},
+      {4, "#2:4/ALL\r\n", "1 of the 4"},
+  };
+  for (const auto& c : cases) {
+    host.Discard(routes);
+    terminal.stderr_bytes.clear();
+    CuttingHost cutting(host, routes, c.cut_at);
+    EXPECT_EQ(Run(cutting), 0) << c.cut_at;
+    EXPECT_EQ(host.Contents(routes), c.holds) << c.cut_at;
+    EXPECT_EQ(terminal.stderr_bytes,
+              "tarnvel: warning: the route list D:\\OUT\\ROUTES.LST lost lines during the run: "
+              "it holds " +
+                  c.told +
+                  " lines written; another program removed, cut or replaced it between two "
+                  "lines: run again when nothing else writes it\n")
+        << c.cut_at;
+  }
 }
 
 // A cut far behind the end the appends look at: the lines it leaves are

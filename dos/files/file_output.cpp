@@ -150,7 +150,7 @@ void FileOutput::WriteBytes(int number, std::string_view bytes, RaiseSite site) 
   if (file.offset < file.length_at_open && file.readable) {
     OverwriteBytes(file, bytes, site);
   } else {
-    AppendBytes(file, std::max(file.offset, file.length_at_open), bytes, site);
+    AppendBytes(file, bytes, site);
   }
 }
 
@@ -165,18 +165,15 @@ void FileOutput::CheckWritten(OutputFile& file, std::string_view bytes, std::siz
 
 // At the end of the file the bytes go where the file ends at the moment of
 // the write: a file that another program cut meanwhile gets them at its new
-// end, never after a hole that reads as NUL bytes. They are taken to go at
-// end, where the file ended as this run last saw it: a cut in the moment
-// between is seen at the next append, which then goes in before the end
-// this one is taken to have left.
-void FileOutput::AppendBytes(OutputFile& file, std::int64_t end, std::string_view bytes,
-                             RaiseSite site) {
-  file.offset = end;
+// end, never after a hole that reads as NUL bytes.
+void FileOutput::AppendBytes(OutputFile& file, std::string_view bytes, RaiseSite site) {
   std::size_t written = 0;
-  const HostStatus status = host_.Append(file.handle, bytes.data(), bytes.size(), &written);
+  std::int64_t end = 0;
+  const HostStatus status = host_.Append(file.handle, bytes.data(), bytes.size(), &written, &end);
+  if (status == 0) file.offset = end - static_cast<std::int64_t>(written);
   CheckWritten(file, bytes, written, status, file.offset, site);
   RecordWrite(file, bytes, true, site);
-  file.offset += static_cast<std::int64_t>(written);
+  file.offset = end;
 }
 
 // Over the file's own bytes (an end-of-data mark near its end) the write
@@ -187,8 +184,8 @@ void FileOutput::OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseS
   const std::int64_t from = std::max<std::int64_t>(0, file.offset - kAppendMarkWindow);
   const auto want = static_cast<std::size_t>(file.offset - from);
   std::array<char, kAppendMarkWindow> before{};
-  if (const std::size_t got = ReadBytesAt(file, from, before.data(), want, site); got < want) {
-    AppendBytes(file, from + static_cast<std::int64_t>(got), bytes, site);
+  if (ReadBytesAt(file, from, before.data(), want, site) < want) {
+    AppendBytes(file, bytes, site);
     return;
   }
   std::size_t written = 0;
@@ -231,7 +228,7 @@ void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, Raise
   if (const HostStatus status = host_.Truncate(file.handle, end); status != 0) {
     RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);
   }
-  AppendBytes(file, end, bytes, site);
+  AppendBytes(file, bytes, site);
 }
 
 // The record of writes follows the file as this write's append found it.

@@ -57,7 +57,7 @@ class FileOutput {
   std::int64_t AppendPosition(OutputFile& file, RaiseSite site);
   std::size_t ReadBytesAt(const OutputFile& file, std::int64_t from, char* into, std::size_t want,
                           RaiseSite site);
-  void AppendBytes(OutputFile& file, std::int64_t end, std::string_view bytes, RaiseSite site);
+  void AppendBytes(OutputFile& file, std::string_view bytes, RaiseSite site);
   void OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseSite site);
   void MoveToEndOfData(OutputFile& file, std::string_view bytes, RaiseSite site);
   void CheckWritten(OutputFile& file, std::string_view bytes, std::size_t written,
