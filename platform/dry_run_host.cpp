@@ -245,14 +245,14 @@ HostStatus DryRunHost::WriteAt(int handle, std::int64_t offset, const char* byte
 }
 
 HostStatus DryRunHost::Append(int handle, const char* bytes, std::size_t count,
-                              std::size_t* written, std::int64_t* end) {
+                              std::size_t* written) {
   OpenEntry* entry = Entry(handle);
   if (!entry) return EBADF;
   MemoryFile* file = nullptr;
   if (const HostStatus status = ForWriting(*entry, &file); status != 0) return status;
   file->bytes.append(bytes, count);
   *written = count;
-  *end = entry->position = static_cast<std::int64_t>(file->bytes.size());
+  entry->position = static_cast<std::int64_t>(file->bytes.size());
   return 0;
 }
 

@@ -49,9 +49,9 @@ class ForwardingHost : public HostFileSystem {
                      std::size_t* written) override {
     return target_.WriteAt(handle, offset, bytes, count, written);
   }
-  HostStatus Append(int handle, const char* bytes, std::size_t count, std::size_t* written,
-                    std::int64_t* end) override {
-    return target_.Append(handle, bytes, count, written, end);
+  HostStatus Append(int handle, const char* bytes, std::size_t count,
+                    std::size_t* written) override {
+    return target_.Append(handle, bytes, count, written);
   }
   HostStatus Describe(int handle, HostInfo* info) override {
     return target_.Describe(handle, info);

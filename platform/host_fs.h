@@ -101,9 +101,9 @@ class HostFileSystem {
                              std::size_t* written) = 0;
   // Writes at the end of the file as it is at that moment, whatever another
   // program did to it since it was opened, until all bytes are in or the
-  // host takes no more; end is the offset just after the last byte written.
-  virtual HostStatus Append(int handle, const char* bytes, std::size_t count, std::size_t* written,
-                            std::int64_t* end) = 0;
+  // host takes no more.
+  virtual HostStatus Append(int handle, const char* bytes, std::size_t count,
+                            std::size_t* written) = 0;
   // Facts about the open file, as Stat gives them for its path.
   virtual HostStatus Describe(int handle, HostInfo* info) = 0;
   virtual HostStatus Truncate(int handle, std::int64_t length) = 0;

@@ -240,11 +240,9 @@ HostStatus LinuxHost::WriteAt(int handle, std::int64_t offset, const char* bytes
 }
 
 // RWF_APPEND places each write at the end as the kernel finds it at that
-// moment, so a file cut by another program meanwhile never gets a hole;
-// with offset -1 the write moves the file pointer, which then tells where
-// it ended.
-HostStatus LinuxHost::Append(int handle, const char* bytes, std::size_t count, std::size_t* written,
-                             std::int64_t* end) {
+// moment, so a file cut by another program meanwhile never gets a hole.
+HostStatus LinuxHost::Append(int handle, const char* bytes, std::size_t count,
+                             std::size_t* written) {
   *written = 0;
   while (*written < count) {
     iovec piece{const_cast<char*>(bytes + *written), count - *written};
@@ -253,9 +251,6 @@ HostStatus LinuxHost::Append(int handle, const char* bytes, std::size_t count, s
     if (n <= 0) break;
     *written += static_cast<std::size_t>(n);
   }
-  const off_t at = lseek(handle, 0, SEEK_CUR);
-  if (at < 0) return errno;
-  *end = at;
   return 0;
 }
 

@@ -31,8 +31,8 @@ class LinuxHost : public HostFileSystem {
                     std::size_t* got) override;
   HostStatus WriteAt(int handle, std::int64_t offset, const char* bytes, std::size_t count,
                      std::size_t* written) override;
-  HostStatus Append(int handle, const char* bytes, std::size_t count, std::size_t* written,
-                    std::int64_t* end) override;
+  HostStatus Append(int handle, const char* bytes, std::size_t count,
+                    std::size_t* written) override;
   HostStatus Describe(int handle, HostInfo* info) override;
   HostStatus Truncate(int handle, std::int64_t length) override;
   HostStatus Close(int handle) override;

@@ -66,6 +66,10 @@ void RouteGenerator::ScanNodelist() {
       warnings_.RouteLineAppended(route_lines_.line(), state_.CurrentZone, state_.CurrentNet);
     }
   }
+  {
+    const Step look(run_.activity, "looking at the route list after its last line");
+    run_.output.LookAtLastWrite();
+  }
   warnings_.ScanEnded(old_route_list_);
 }
 

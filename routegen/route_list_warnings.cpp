@@ -176,7 +176,8 @@ void SlipWarnings::WarnOfCutRouteListName() {
 }
 
 // The appends saw, at each open, whether the file still held this run's
-// earlier lines; a change after the last append is not seen.
+// earlier lines, and a look after the last one whether it still held them
+// all; a change after that look is not seen.
 void SlipWarnings::WarnOfLostRouteLines() {
   const WriteRecord& written = run_.output.Written();
   if (written.kept() == written.made()) return;

@@ -68,8 +68,7 @@ HostStatus FaultyHost::Fitting(int handle, std::int64_t offset, std::int64_t siz
     // A handle the wrapped host would refuse a write on is refused as it
     // would be; an empty write at the end changes nothing.
     std::size_t written = 0;
-    std::int64_t end = 0;
-    if (const HostStatus status = target_.Append(handle, "", 0, &written, &end)) return status;
+    if (const HostStatus status = target_.Append(handle, "", 0, &written)) return status;
     return ENOSPC;
   }
   *count = static_cast<std::size_t>(fits);
@@ -137,12 +136,12 @@ HostStatus FaultyHost::WriteAt(int handle, std::int64_t offset, const char* byte
 }
 
 HostStatus FaultyHost::Append(int handle, const char* bytes, std::size_t count,
-                              std::size_t* written, std::int64_t* end) {
+                              std::size_t* written) {
   if (const int error = Fails(HostOp::kWrite)) return error;
   const std::optional<std::int64_t> size = disk_free_ ? RegularSize(handle) : std::nullopt;
-  if (!size) return ForwardingHost::Append(handle, bytes, count, written, end);
+  if (!size) return ForwardingHost::Append(handle, bytes, count, written);
   if (const HostStatus status = Fitting(handle, *size, *size, &count)) return status;
-  const HostStatus status = ForwardingHost::Append(handle, bytes, count, written, end);
+  const HostStatus status = ForwardingHost::Append(handle, bytes, count, written);
   if (status == 0) Spend(*size, *size, *written);
   return status;
 }

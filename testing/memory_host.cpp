@@ -353,20 +353,16 @@ HostStatus MemoryHost::WriteAt(int handle, std::int64_t offset, const char* byte
 }
 
 HostStatus MemoryHost::Append(int handle, const char* bytes, std::size_t count,
-                              std::size_t* written, std::int64_t* end) {
+                              std::size_t* written) {
   OpenFile* file = FindHandle(handle);
   if (!file || file->access == HostAccess::kRead) return EBADF;
   Node& node = *file->node;
   if (node.kind == Kind::kDirectory) return EISDIR;
   if (node.kind != Kind::kRegular) {
     *written = count;
-    *end = 0;
     return 0;
   }
-  const std::int64_t at = std::ssize(node.bytes);
-  const HostStatus status = WriteNode(node, at, bytes, count, written);
-  *end = at + static_cast<std::int64_t>(*written);
-  return status;
+  return WriteNode(node, std::ssize(node.bytes), bytes, count, written);
 }
 
 HostStatus MemoryHost::WriteNode(Node& node, std::int64_t offset, const char* bytes,

@@ -68,10 +68,9 @@ TEST_F(DryRunHostTest, RemovalsAndNewFilesAreSeenByEveryLaterQuestion) {
 
   handle = OpenForWriting("/net/ROUTES.LST", true);
   std::size_t written = 0;
-  std::int64_t end = 0;
-  ASSERT_EQ(dry.Append(handle, "#2:201/ALL\r\n", 12, &written, &end), 0);
+  ASSERT_EQ(dry.Append(handle, "#2:201/ALL\r\n", 12, &written), 0);
+  EXPECT_EQ(written, 12u);
   ASSERT_EQ(dry.WriteAt(handle, 12, "#2:202", 6, &written), 0);
-  EXPECT_EQ(end, 12);
   ASSERT_EQ(dry.Describe(handle, &info), 0);
   EXPECT_EQ(info.size, 18);
   EXPECT_EQ(info.kind, HostKind::kRegular);
@@ -100,9 +99,8 @@ TEST_F(DryRunHostTest, AHostFileIsCopiedOnItsFirstWriteAndStaysAsItWas) {
   EXPECT_EQ(std::string(bytes, got), "old\r\n");
   EXPECT_EQ(dry.BytesWritten("/net/OLD.LST"), nullptr);
   std::size_t written = 0;
-  std::int64_t end = 0;
-  ASSERT_EQ(dry.Append(handle, "new\r\n", 5, &written, &end), 0);
-  EXPECT_EQ(end, 10);
+  ASSERT_EQ(dry.Append(handle, "new\r\n", 5, &written), 0);
+  EXPECT_EQ(written, 5u);
   EXPECT_EQ(dry.Close(handle), 0);
   EXPECT_EQ(*dry.BytesWritten("/net/OLD.LST"), "old\r\nnew\r\n");
   EXPECT_EQ(disk.Contents("/net/OLD.LST"), "old\r\n");

@@ -36,6 +36,7 @@ enum class Serves {
   kOpenForByteAccess,
   kWrite,  // the close of a written file included
   kDelete,
+  kLook,  // the look at the route list after its last line
 };
 
 // Told from what the run says it is doing: its step, the kind of host call,
@@ -43,6 +44,7 @@ enum class Serves {
 // the second of its line (in a run without failures they alternate).
 Serves Classify(std::string_view step, HostOp op, int open_in_step) {
   if (step == "deleting the old route list") return Serves::kDelete;
+  if (step == "looking at the route list after its last line") return Serves::kLook;
   if (step == "appending a route line") {
     if (op == HostOp::kWrite || op == HostOp::kTruncate || op == HostOp::kClose) {
       return Serves::kWrite;
@@ -82,6 +84,7 @@ int ExpectedError(Serves operation, int error) {
       case Serves::kDelete:
         return row.deleting;
       case Serves::kCloseInput:
+      case Serves::kLook:
         return 0;
     }
   }
@@ -307,9 +310,19 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
 
       EXPECT_EQ(outcome.open_handles, 0) << what;
       EXPECT_EQ(outcome.others, disk_before) << what;
+      // The look after the last line that is told the route list is not
+      // there tells that it lost its lines; no other failure there is told.
+      const bool told_gone = call.serves == Serves::kLook && call.op == HostOp::kOpen &&
+                             (error == ENOENT || error == ENOTDIR);
       if (outcome.status == 0) {
         EXPECT_EQ(outcome.error, 0) << what;
-        EXPECT_EQ(outcome.diagnostic, "") << what;
+        EXPECT_EQ(outcome.diagnostic,
+                  told_gone ? "tarnvel: warning: the route list D:\\OUT\\ROUTES.LST lost lines "
+                              "during the run: it holds 0 of the 4 lines written; another "
+                              "program removed, cut or replaced it between two lines: run again "
+                              "when nothing else writes it\n"
+                            : "")
+            << what;
       } else {
         EXPECT_EQ(outcome.status, 255) << what;
         // One line that names the step and the file, gives the report's
@@ -350,7 +363,8 @@ TEST(FaultInjection, EveryHostCallOfARunFailsInTurnWithTheRightReport) {
         } else {
           EXPECT_TRUE(outcome.error == 53 || outcome.error == 76) << what << ": " << outcome.error;
         }
-      } else if (call.serves == Serves::kCloseInput || call.op == HostOp::kLock ||
+      } else if (call.serves == Serves::kCloseInput || call.serves == Serves::kLook ||
+                 call.op == HostOp::kLock ||
                  (call.op == HostOp::kOpen && call.serves == Serves::kOpenForByteAccess &&
                   error == EACCES)) {
         // Closing a file that was only read loses nothing; a directory that

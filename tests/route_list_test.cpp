@@ -352,10 +352,10 @@ class LockedRun : public ::testing::Test {
       locked.push_back(IsLocked(kOut));
       return MemoryHost::WriteAt(handle, offset, bytes, count, written);
     }
-    HostStatus Append(int handle, const char* bytes, std::size_t count, std::size_t* written,
-                      std::int64_t* end) override {
+    HostStatus Append(int handle, const char* bytes, std::size_t count,
+                      std::size_t* written) override {
       locked.push_back(IsLocked(kOut));
-      return MemoryHost::Append(handle, bytes, count, written, end);
+      return MemoryHost::Append(handle, bytes, count, written);
     }
   };
 

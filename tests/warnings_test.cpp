@@ -176,7 +176,7 @@ TEST_F(MemoryWarnings, RouteLinesLostToAnotherProgramAreCounted) {
   };
   struct LostCase {
     const char* what;
-    int open;  // 3 is the first open of the second line, 4 its second
+    int open;  // 3 is the first open of the second line, 4 its second; 9 the look after the last
     std::function<void()> meddle;
     const char* holds;  // "" for no warning
   };
@@ -189,6 +189,9 @@ TEST_F(MemoryWarnings, RouteLinesLostToAnotherProgramAreCounted) {
       {"cut inside the second line", 5, cut(13), "3 of the 4"},
       {"cut after two whole lines", 5, cut(20), ""},
       {"removed before the last line", 7, [&] { host.Discard(routes); }, "1 of the 4"},
+      {"removed after the last line", 9, [&] { host.Discard(routes); }, "0 of the 4"},
+      {"cut inside the last line", 9, cut(34), "3 of the 4"},
+      {"emptied after the last line", 9, cut(0), "0 of the 4"},
       {"replaced by a shorter file", 5, [&] { host.AddFile(routes, "ab\x1A"); }, "2 of the 4"},
       {"grown by another writer", 5, [&] { host.AddFile(routes, *host.Contents(routes) + "x"); },
        ""},
@@ -212,9 +215,9 @@ TEST_F(MemoryWarnings, RouteLinesLostToAnotherProgramAreCounted) {
 
 // Another program empties the route list in the moment between the open of
 // a line's write and the write itself: the line goes to the start of the
-// emptied file, no hole before it, and where the write ended tells of the
-// loss, at the last line too.
-TEST_F(MemoryWarnings, ACutJustBeforeAWriteIsSeenAtThatWrite) {
+// emptied file, no hole before it, and the next line's append tells of the
+// loss; at the last line, the look after it does.
+TEST_F(MemoryWarnings, ACutJustBeforeAWriteIsSeenAfterIt) {
   const std::string routes = "/fido/OUT/ROUTES.LST";
   host.AddFile("/fido/NET/NODELIST.123",
                "Zone,2,z\r\nHost,1,a\r\nHost,2,b\r\nHost,3,c\r\nHost,4,d\r\n");
@@ -222,10 +225,10 @@ TEST_F(MemoryWarnings, ACutJustBeforeAWriteIsSeenAtThatWrite) {
    public:
     CuttingHost(MemoryHost& target, const std::string& path, int cut_at)
         : ForwardingHost(target), target_(target), path_(path), cut_at_(cut_at) {}
-    HostStatus Append(int handle, const char* bytes, std::size_t count, std::size_t* written,
-                      std::int64_t* end) override {
+    HostStatus Append(int handle, const char* bytes, std::size_t count,
+                      std::size_t* written) override {
       if (++appends_ == cut_at_) target_.AddFile(path_, "");
-      return ForwardingHost::Append(handle, bytes, count, written, end);
+      return ForwardingHost::Append(handle, bytes, count, written);
     }
 
    private:

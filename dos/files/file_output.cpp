@@ -1,6 +1,7 @@
 #include "dos/files/file_output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -22,23 +23,64 @@ constexpr HostAccess kAppendAccess[] = {HostAccess::kReadWrite};
 constexpr HostAccess kByteAccesses[] = {HostAccess::kReadWrite, HostAccess::kWrite,
                                         HostAccess::kRead};
 
+// A read may deliver less than asked (a network file system does), so it
+// goes on until want bytes are in or the file ends; size is how many came.
+HostStatus ReadUpTo(HostFileSystem& host, int handle, std::int64_t from, char* into,
+                    std::size_t want, std::size_t* size) {
+  *size = 0;
+  while (*size < want) {
+    std::size_t got = 0;
+    const HostStatus status = host.ReadAt(handle, from + static_cast<std::int64_t>(*size),
+                                          into + *size, want - *size, &got);
+    if (status != 0) return status;
+    if (got == 0) break;
+    *size += got;
+  }
+  return 0;
+}
+
+// Where an append to a file of length bytes starts, given its last bytes
+// from offset from on: at the first end-of-data mark among them, else at
+// the end.
+std::int64_t AppendPositionIn(std::int64_t length, std::int64_t from, const char* tail,
+                              std::size_t size) {
+  const void* const mark = std::memchr(tail, kEndOfData, size);
+  if (mark == nullptr) return length;
+  return from + (static_cast<const char*>(mark) - tail);
+}
+
+// The CR LF pairs the file holds from offset from up to offset to, read
+// back from it in blocks.
+HostStatus CountLineEnds(HostFileSystem& host, int handle, std::int64_t from, std::int64_t to,
+                         long* ends) {
+  std::array<char, kReadBackBlock> block{};
+  *ends = 0;
+  char before = '\0';
+  for (std::int64_t at = from; at < to;) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), to - at));
+    std::size_t got = 0;
+    if (const HostStatus status = ReadUpTo(host, handle, at, block.data(), want, &got)) {
+      return status;
+    }
+    for (std::size_t i = 0; i < got; ++i) {
+      if (before == '\r' && block[i] == '\n') ++*ends;
+      before = block[i];
+    }
+    if (got < want) break;
+    at += static_cast<std::int64_t>(got);
+  }
+  return 0;
+}
+
 }  // namespace
 
-// A read may deliver less than asked (a network file system does), so it
-// goes on until want bytes are in or the file ends: how many came.
 std::size_t FileOutput::ReadBytesAt(const OutputFile& file, std::int64_t from, char* into,
                                     std::size_t want, RaiseSite site) {
   std::size_t size = 0;
-  while (size < want) {
-    std::size_t got = 0;
-    const HostStatus status = host_.ReadAt(file.handle, from + static_cast<std::int64_t>(size),
-                                           into + size, want - size, &got);
-    if (status != 0) {
-      RaiseOn(SubjectOf(file), ErrorForHostFailure(status, HostAction::kOpenForWriting), site, {},
-              status);
-    }
-    if (got == 0) break;
-    size += got;
+  if (const HostStatus status = ReadUpTo(host_, file.handle, from, into, want, &size)) {
+    RaiseOn(SubjectOf(file), ErrorForHostFailure(status, HostAction::kOpenForWriting), site, {},
+            status);
   }
   return size;
 }
@@ -55,9 +97,7 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
   append_tail.from = from;
   append_tail.size = ReadBytesAt(file, from, append_tail.bytes.data(),
                                  static_cast<std::size_t>(length - from), site);
-  const void* const mark = std::memchr(append_tail.bytes.data(), kEndOfData, append_tail.size);
-  if (mark == nullptr) return length;
-  return from + (static_cast<const char*>(mark) - append_tail.bytes.data());
+  return AppendPositionIn(length, from, append_tail.bytes.data(), append_tail.size);
 }
 
 // The bytes that a failed write went over, up to the length the file had at
@@ -150,7 +190,7 @@ void FileOutput::WriteBytes(int number, std::string_view bytes, RaiseSite site) 
   if (file.offset < file.length_at_open && file.readable) {
     OverwriteBytes(file, bytes, site);
   } else {
-    AppendBytes(file, bytes, site);
+    AppendBytes(file, std::max(file.offset, file.length_at_open), bytes, site);
   }
 }
 
@@ -165,15 +205,18 @@ void FileOutput::CheckWritten(OutputFile& file, std::string_view bytes, std::siz
 
 // At the end of the file the bytes go where the file ends at the moment of
 // the write: a file that another program cut meanwhile gets them at its new
-// end, never after a hole that reads as NUL bytes.
-void FileOutput::AppendBytes(OutputFile& file, std::string_view bytes, RaiseSite site) {
+// end, never after a hole that reads as NUL bytes. They are taken to go at
+// end, where the file ended as this run last saw it: a cut in the moment
+// between is seen at the next append, which then goes in before the end
+// this one is taken to have left.
+void FileOutput::AppendBytes(OutputFile& file, std::int64_t end, std::string_view bytes,
+                             RaiseSite site) {
+  file.offset = end;
   std::size_t written = 0;
-  std::int64_t end = 0;
-  const HostStatus status = host_.Append(file.handle, bytes.data(), bytes.size(), &written, &end);
-  if (status == 0) file.offset = end - static_cast<std::int64_t>(written);
+  const HostStatus status = host_.Append(file.handle, bytes.data(), bytes.size(), &written);
   CheckWritten(file, bytes, written, status, file.offset, site);
   RecordWrite(file, bytes, true, site);
-  file.offset = end;
+  file.offset += static_cast<std::int64_t>(written);
 }
 
 // Over the file's own bytes (an end-of-data mark near its end) the write
@@ -184,8 +227,8 @@ void FileOutput::OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseS
   const std::int64_t from = std::max<std::int64_t>(0, file.offset - kAppendMarkWindow);
   const auto want = static_cast<std::size_t>(file.offset - from);
   std::array<char, kAppendMarkWindow> before{};
-  if (ReadBytesAt(file, from, before.data(), want, site) < want) {
-    AppendBytes(file, bytes, site);
+  if (const std::size_t got = ReadBytesAt(file, from, before.data(), want, site); got < want) {
+    AppendBytes(file, from + static_cast<std::int64_t>(got), bytes, site);
     return;
   }
   std::size_t written = 0;
@@ -228,7 +271,7 @@ void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, Raise
   if (const HostStatus status = host_.Truncate(file.handle, end); status != 0) {
     RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);
   }
-  AppendBytes(file, bytes, site);
+  AppendBytes(file, end, bytes, site);
 }
 
 // The record of writes follows the file as this write's append found it.
@@ -244,26 +287,53 @@ void FileOutput::RecordWrite(const OutputFile& file, std::string_view bytes, boo
   writes_.Note(file, file.offset, bytes, at_end, found, held);
 }
 
-// The CR LF pairs the file holds from offset from up to the write in hand,
-// read back from it. A file the host lets be written only cannot be read
-// back, and no line of it is counted.
+// The CR LF pairs the file holds from offset from up to the write in hand.
+// A file the host lets be written only cannot be read back, and no line of
+// it is counted.
 long FileOutput::LineEndsBefore(const OutputFile& file, std::int64_t from, RaiseSite site) {
   if (!file.readable) return 0;
-  std::array<char, kReadBackBlock> block{};
   long ends = 0;
-  char before = '\0';
-  for (std::int64_t at = from; at < file.offset;) {
-    const auto want = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), file.offset - at));
-    const std::size_t got = ReadBytesAt(file, at, block.data(), want, site);
-    for (std::size_t i = 0; i < got; ++i) {
-      if (before == '\r' && block[i] == '\n') ++ends;
-      before = block[i];
-    }
-    if (got < want) break;
-    at += static_cast<std::int64_t>(got);
+  if (const HostStatus status = CountLineEnds(host_, file.handle, from, file.offset, &ends)) {
+    RaiseOn(SubjectOf(file), ErrorForHostFailure(status, HostAction::kOpenForWriting), site, {},
+            status);
   }
   return ends;
+}
+
+// The file is opened once more and its append position found as a next
+// append would find it. A file that has gone holds none of the lines; one
+// that cannot be opened or read is not looked into.
+void FileOutput::LookAtLastWrite() {
+  if (writes_.made() == 0) return;
+  OutputFile file;
+  file.resolved = writes_.resolved();
+  file.host_path = writes_.host_path();
+  const HostStatus opened = opening_.OpenToReadAgain(file);
+  if (opened == ENOENT || opened == ENOTDIR) writes_.NoteEnd(file, 0, 0);
+  if (opened != 0) return;
+  NoteEndAsFound(file);
+  host_.Close(file.handle);
+}
+
+// Where a next append to the open file would go, and the line ends before
+// that, into the record.
+void FileOutput::NoteEndAsFound(OutputFile& file) {
+  if (host_.Describe(file.handle, &file.info) != 0) return;
+  const std::int64_t length = file.info.size;
+  const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
+  std::array<char, kAppendMarkWindow> tail{};
+  std::size_t size = 0;
+  if (ReadUpTo(host_, file.handle, from, tail.data(), static_cast<std::size_t>(length - from),
+               &size) != 0) {
+    return;
+  }
+  const std::int64_t position = AppendPositionIn(length, from, tail.data(), size);
+  long held = 0;
+  if (const std::optional<std::int64_t> loss_from = writes_.LossFrom(file, position);
+      loss_from && CountLineEnds(host_, file.handle, *loss_from, position, &held) != 0) {
+    return;
+  }
+  writes_.NoteEnd(file, position, held);
 }
 
 // A file open for reading has no position to write at.

@@ -38,6 +38,11 @@ class FileOutput {
   void SetPosition(int number, std::int32_t position, RaiseSite site);
   void WriteBytes(int number, std::string_view bytes, RaiseSite site);
 
+  // Nothing opens the file again after the last write, so the run looks at
+  // it once more when its writes are done, as a next append would: a cut or
+  // a removal in the moment before that write, or after it, is told too.
+  void LookAtLastWrite();
+
   // What the writes to the file this run wrote last did to it.
   const WriteRecord& Written() const { return writes_; }
 
@@ -54,10 +59,11 @@ class FileOutput {
   OutputFile& Numbered(int number, RaiseSite site);
   void RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end, RaiseSite site);
   long LineEndsBefore(const OutputFile& file, std::int64_t from, RaiseSite site);
+  void NoteEndAsFound(OutputFile& file);
   std::int64_t AppendPosition(OutputFile& file, RaiseSite site);
   std::size_t ReadBytesAt(const OutputFile& file, std::int64_t from, char* into, std::size_t want,
                           RaiseSite site);
-  void AppendBytes(OutputFile& file, std::string_view bytes, RaiseSite site);
+  void AppendBytes(OutputFile& file, std::int64_t end, std::string_view bytes, RaiseSite site);
   void OverwriteBytes(OutputFile& file, std::string_view bytes, RaiseSite site);
   void MoveToEndOfData(OutputFile& file, std::string_view bytes, RaiseSite site);
   void CheckWritten(OutputFile& file, std::string_view bytes, std::size_t written,

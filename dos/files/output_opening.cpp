@@ -133,4 +133,18 @@ void OutputOpening::Open(FileSubject subject, std::span<const HostAccess> access
   file.host_path.assign(found.host_path);
 }
 
+HostStatus OutputOpening::OpenToReadAgain(OutputFile& file) {
+  const int lock = lock_.Holding(file.host_path);
+  const std::string name =
+      lock == kNoLock ? file.host_path : file.host_path.substr(file.host_path.rfind('/') + 1);
+  if (const HostStatus status =
+          host_.OpenUnfollowed(lock, name, HostAccess::kRead, false, &file.handle);
+      status != 0) {
+    return status;
+  }
+  file.readable = true;
+  file.writable = false;
+  return 0;
+}
+
 }  // namespace tarnvel

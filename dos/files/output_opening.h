@@ -34,6 +34,10 @@ class OutputOpening {
   // tells them.
   void Open(FileSubject subject, std::span<const HostAccess> accesses, OutputFile& file,
             RaiseSite site);
+  // Opens the file at the host path of file once more, to read it as it is
+  // now, into file's handle: as Open would reach it, but with no look-up,
+  // no file created and no failure raised; the host's answer.
+  HostStatus OpenToReadAgain(OutputFile& file);
 
  private:
   // The host entry of the file last opened for output, by its resolved path.

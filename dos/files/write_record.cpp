@@ -23,7 +23,7 @@ std::optional<std::int64_t> WriteRecord::LossFrom(const OpenFile& file, std::int
 // found it.
 void WriteRecord::Note(const OpenFile& file, std::int64_t offset, std::string_view bytes,
                        bool at_end, std::optional<FileEnd> found, long held) {
-  if (LossFrom(file, offset)) lost_ = made_ - std::min(kept(), held);
+  NoteEnd(file, offset, held);
   if (resolved_ != file.resolved) *this = WriteRecord();
   if (made_ == 0) {
     resolved_ = file.resolved;
@@ -39,6 +39,10 @@ void WriteRecord::Note(const OpenFile& file, std::int64_t offset, std::string_vi
   ++made_;
   PutInTail(offset, bytes, at_end);
   next_ = ExpectedPosition();
+}
+
+void WriteRecord::NoteEnd(const OpenFile& file, std::int64_t offset, long held) {
+  if (LossFrom(file, offset)) lost_ = made_ - std::min(kept(), held);
 }
 
 std::int64_t WriteRecord::ExpectedPosition() const {

@@ -1,11 +1,12 @@
 #pragma once
 
 // What a run's writes to the file it writes did to it, as far as the later
-// writes can tell: how many went through, how many are still in the file,
-// and which host file took them. Another program may remove, cut or replace
-// the file between two writes; a write that goes in before the end that the
-// run's own writes and the end-of-data rule give shows that. What happens
-// after the last write is not seen.
+// writes and a look after the last one can tell: how many went through, how
+// many are still in the file, and which host file took them. Another
+// program may remove, cut or replace the file between two writes; a write
+// that goes in before the end that the run's own writes and the end-of-data
+// rule give shows that, and so does the look. What happens after the look
+// is not seen.
 
 #include <cstdint>
 #include <optional>
@@ -42,6 +43,9 @@ class WriteRecord {
   // than the last starts a new record.
   void Note(const OpenFile& file, std::int64_t offset, std::string_view bytes, bool at_end,
             std::optional<FileEnd> found, long held);
+  // The file as a look after the last write found it: a next write would go
+  // at offset, and it holds held line ends from LossFrom up to there.
+  void NoteEnd(const OpenFile& file, std::int64_t offset, long held);
 
   // The file and its host entry, and what the host told of it at the open
   // of the first write.

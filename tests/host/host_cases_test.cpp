@@ -398,10 +398,8 @@ TEST_P(HostCases, AppendsLandAtTheEndAsItIsThen) {
   ASSERT_EQ(host.Open(*tree / "file", HostAccess::kReadWrite, false, &writer), 0);
   std::size_t written = 0;
   ASSERT_EQ(host.WriteAt(writer, 3, "de", 2, &written), 0);
-  std::int64_t end = 0;
-  ASSERT_EQ(host.Append(appender, "xy", 2, &written, &end), 0);
+  ASSERT_EQ(host.Append(appender, "xy", 2, &written), 0);
   EXPECT_EQ(written, 2u);
-  EXPECT_EQ(end, 7);
   char buffer[16];
   std::size_t got = 0;
   ASSERT_EQ(host.ReadAt(writer, 0, buffer, sizeof buffer, &got), 0);
