@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/forwarding_host.h"
 #include "testing/faulty_host.h"
 #include "testing/memory_host.h"
 
@@ -152,10 +154,9 @@ TEST_F(HostLookupTest, ARootLookUpLeavesTheNextEntryOnTheDrive) {
   host.AddFile("/srv/X", "outside the drive");
   host.AddFile("/srv/fido/X", "on the drive");
   for (std::string_view root : {"D:\\", "D:"}) {
-    DirectoryMemo memo;
-    EXPECT_EQ(LookUpHostPath(faults, root, {.directory = &memo}).status, 0) << root;
-    EXPECT_EQ(LookUpHostPath(faults, "D:\\X", {.directory = &memo}).host_path, "/srv/fido/X")
-        << root;
+    FolderMemo memo;
+    EXPECT_EQ(LookUpHostPath(faults, root, {.folders = &memo}).status, 0) << root;
+    EXPECT_EQ(LookUpHostPath(faults, "D:\\X", {.folders = &memo}).host_path, "/srv/fido/X") << root;
   }
 }
 
@@ -207,9 +208,9 @@ TEST_F(HostLookupTest, AThirdUsersEntryInASharedStickyDirectoryIsPassedOver) {
     }
   }
   // A directory remembered from a walk is still known to be shared.
-  DirectoryMemo memo;
-  EXPECT_EQ(LookUpHostPath(faults, "C:\\TMP\\SHARE.TXT", {.directory = &memo}).status, 0);
-  EXPECT_EQ(LookUpHostPath(faults, "C:\\TMP\\NODES.CFG", {.directory = &memo}).status, ENOENT);
+  FolderMemo memo;
+  EXPECT_EQ(LookUpHostPath(faults, "C:\\TMP\\SHARE.TXT", {.folders = &memo}).status, 0);
+  EXPECT_EQ(LookUpHostPath(faults, "C:\\TMP\\NODES.CFG", {.folders = &memo}).status, ENOENT);
 }
 
 // A name resolved against the current directory starts from the working
@@ -226,11 +227,10 @@ TEST_F(HostLookupTest, TheWorkingDirectoryIsNotWalkedAgain) {
   EXPECT_EQ(LookUpHostDirectory(host, "C:\\SRV\\FIDONET-.202", {.working_components = 2}).host_path,
             "/srv/fidonet-2025");
   // A remembered directory serves only a look-up that starts where it did.
-  DirectoryMemo memo;
-  EXPECT_EQ(
-      LookUpHostPath(faults, resolved, {.working_components = 2, .directory = &memo}).host_path,
-      "/srv/fidonet-2025/NODES.CFG");
-  EXPECT_EQ(LookUpHostPath(faults, resolved, {.directory = &memo}).host_path,
+  FolderMemo memo;
+  EXPECT_EQ(LookUpHostPath(faults, resolved, {.working_components = 2, .folders = &memo}).host_path,
+            "/srv/fidonet-2025/NODES.CFG");
+  EXPECT_EQ(LookUpHostPath(faults, resolved, {.folders = &memo}).host_path,
             "/srv/fidonet-2024/NODES.CFG");
 }
 
@@ -259,6 +259,154 @@ TEST_F(HostLookupTest, ANameThatMatchesSeveralEntriesByListingIsKept) {
   host.AddFile("/srv/dup/x/OTHER.txt", "");
   LookUpHostPath(faults, "C:\\SRV\\DUP\\X\\OTHER.TXT", {.first_clash = &clash});
   EXPECT_EQ(clash->taken, "Nodes.Cfg");
+}
+
+// The calls of look-ups after one that walked to D:\NET with the run's memo:
+// only the last component is looked at, and a miss is asked once.
+TEST_F(HostLookupTest, AFolderOnTheWayIsWalkedToOnceARun) {
+  FolderMemo memo;
+  ASSERT_EQ(LookUpHostPath(faults, "D:\\NET\\NODELIST.214", {.folders = &memo}).status, 0);
+  struct CallsCase {
+    std::string_view resolved;
+    bool directory;  // looked up as a directory to search
+    HostStatus status;
+    int stats;
+    int lists;
+  };
+  const CallsCase cases[] = {
+      {"D:\\NET\\NODES.CFG", false, 0, 1, 0},
+      {"D:\\NET\\NODELIST.214", false, 0, 2, 0},
+      {"D:\\NET", true, 0, 2, 0},  // NET, then net
+      {"D:\\NET\\ROUTES.LST", false, ENOENT, 2, 1},
+      {"D:\\NET\\NOSUCH\\ROUTES.LST", false, ENOTDIR, 2, 1},
+  };
+  for (const CallsCase& c : cases) {
+    const int stats = faults.OperationCount(HostOp::kStat);
+    const int lists = faults.OperationCount(HostOp::kList);
+    const HostLookup lookup = c.directory
+                                  ? LookUpHostDirectory(faults, c.resolved, {.folders = &memo})
+                                  : LookUpHostPath(faults, c.resolved, {.folders = &memo});
+    EXPECT_EQ(lookup.status, c.status) << c.resolved;
+    EXPECT_EQ(faults.OperationCount(HostOp::kStat) - stats, c.stats) << c.resolved;
+    EXPECT_EQ(faults.OperationCount(HostOp::kList) - lists, c.lists) << c.resolved;
+  }
+}
+
+// Another program changes the folders between two look-ups of a run: the
+// second, with the memo of the first, finds what a look-up without it finds.
+TEST(HostLookupChanges, ARememberedFolderNeverHidesAChange) {
+  constexpr std::uint32_t kThirdUser = 3000;
+  struct ChangeCase {
+    const char* what;
+    std::function<void(MemoryHost&)> change;
+    std::string_view second;  // "\\" at the end: a directory to search
+    HostStatus status;
+    std::string_view host_path;
+  };
+  const auto remove_deep = [](MemoryHost& h) { h.Discard("/srv/net/deep"); };
+  const auto rename_deep = [](MemoryHost& h) {
+    h.Discard("/srv/net/deep");
+    h.AddFile("/srv/net/Deep/x.txt", "");
+  };
+  const ChangeCase cases[] = {
+      {"the entry removed", [](MemoryHost& h) { h.Discard("/srv/net/deep/x.txt"); },
+       "D:\\NET\\DEEP\\X.TXT", ENOENT, "/srv/net/deep/X.TXT"},
+      {"an entry of another case made", [](MemoryHost& h) { h.AddFile("/srv/net/deep/Y.txt", ""); },
+       "D:\\NET\\DEEP\\Y.TXT", 0, "/srv/net/deep/Y.txt"},
+      {"its folder removed", remove_deep, "D:\\NET\\DEEP\\X.TXT", ENOTDIR, "/srv/net"},
+      {"the folder to search removed", remove_deep, "D:\\NET\\DEEP\\", ENOTDIR, "/srv/net/DEEP"},
+      {"a folder on the way removed", [](MemoryHost& h) { h.Discard("/srv/net"); },
+       "D:\\NET\\DEEP\\X.TXT", ENOTDIR, "/srv"},
+      {"its folder made anew",
+       [](MemoryHost& h) {
+         h.Discard("/srv/net/deep");
+         h.AddFile("/srv/net/deep/x.txt", "");
+       },
+       "D:\\NET\\DEEP\\X.TXT", 0, "/srv/net/deep/x.txt"},
+      {"its folder gone, one of the same DOS form there", rename_deep, "D:\\NET\\DEEP\\X.TXT", 0,
+       "/srv/net/Deep/x.txt"},
+      {"the folder to search gone, one of the same DOS form there", rename_deep, "D:\\NET\\DEEP\\",
+       0, "/srv/net/Deep"},
+      {"its folder turned into a file",
+       [](MemoryHost& h) {
+         h.Discard("/srv/net/deep");
+         h.AddFile("/srv/net/deep", "");
+       },
+       "D:\\NET\\DEEP\\X.TXT", ENOTDIR, "/srv/net"},
+      {"a folder that was missing made", [](MemoryHost& h) { h.AddFile("/srv/out/R.LST", ""); },
+       "D:\\OUT\\R.LST", 0, "/srv/out/R.LST"},
+      {"a shared folder's entry of ours gone, a third user's of its DOS form made",
+       [](MemoryHost& h) {
+         h.Discard("/tmp/fido");
+         h.AddFile("/tmp/FIDO/x.txt", "");
+         h.SetOwner("/tmp/FIDO", kThirdUser);
+       },
+       "C:\\TMP\\FIDO\\X.TXT", ENOTDIR, "/tmp"},
+  };
+  for (const ChangeCase& c : cases) {
+    MemoryHost host;
+    host.MapDrive('D', "/srv");
+    host.AddFile("/srv/net/deep/x.txt", "");
+    host.AddFile("/tmp/fido/x.txt", "");
+    host.MakeSharedSticky("/tmp");
+    host.SetOwner("/tmp", 0);
+    FolderMemo memo;
+    for (std::string_view first :
+         {"D:\\NET\\DEEP\\X.TXT", "D:\\OUT\\R.LST", "C:\\TMP\\FIDO\\X.TXT"}) {
+      LookUpHostPath(host, first, {.folders = &memo});
+    }
+    c.change(host);
+    const auto look_up = [&](const LookUpContext& context) {
+      if (!c.second.ends_with('\\')) return LookUpHostPath(host, c.second, context);
+      return LookUpHostDirectory(host, c.second.substr(0, c.second.size() - 1), context);
+    };
+    const HostLookup remembered = look_up({.folders = &memo});
+    const HostLookup afresh = look_up({});
+    EXPECT_EQ(remembered.status, c.status) << c.what;
+    EXPECT_EQ(remembered.host_path, c.host_path) << c.what;
+    EXPECT_EQ(remembered.status, afresh.status) << c.what;
+    EXPECT_EQ(remembered.host_path, afresh.host_path) << c.what;
+    EXPECT_EQ(remembered.missing, afresh.missing) << c.what;
+    EXPECT_EQ(remembered.missing_is_file, afresh.missing_is_file) << c.what;
+    EXPECT_EQ(remembered.passed_over, afresh.passed_over) << c.what;
+  }
+}
+
+// A folder of the same DOS form made above a folder the run has walked to
+// does not move the run: its later look-ups stay in the folders of its
+// first, where its lock is and where its search looked.
+TEST_F(HostLookupTest, TheRunStaysInTheFoldersItWalkedTo) {
+  FolderMemo memo;
+  EXPECT_EQ(LookUpHostPath(faults, "D:\\NET\\NODELIST.214", {.folders = &memo}).host_path,
+            "/srv/fido/net/nodelist.214");
+  host.AddFile("/srv/fido/NET/nodelist.214", "");
+  EXPECT_EQ(LookUpHostPath(faults, "D:\\NET\\NODELIST.214", {.folders = &memo}).host_path,
+            "/srv/fido/net/nodelist.214");
+  EXPECT_EQ(LookUpHostPath(faults, "D:\\NET\\NODELIST.214").host_path,
+            "/srv/fido/NET/nodelist.214");
+}
+
+// The user the run acts as is asked once, and only where a folder anyone
+// can write in needs it.
+TEST_F(HostLookupTest, TheRunsUserIsAskedOnce) {
+  class UserCounting : public ForwardingHost {
+   public:
+    using ForwardingHost::ForwardingHost;
+    std::uint32_t UserId() override {
+      ++asked;
+      return ForwardingHost::UserId();
+    }
+    int asked = 0;
+  };
+  UserCounting counting(host);
+  host.MakeSharedSticky("/srv/fido/net");
+  RunUser user;
+  EXPECT_EQ(LookUpHostPath(counting, "D:\\NODELIST.S", {.user = &user}).status, 0);
+  EXPECT_EQ(counting.asked, 0);
+  for (std::string_view resolved : {"D:\\NET\\NODES.CFG", "D:\\NET\\NODELIST.214"}) {
+    EXPECT_EQ(LookUpHostPath(counting, resolved, {.user = &user}).status, 0) << resolved;
+  }
+  EXPECT_EQ(counting.asked, 1);
 }
 
 TEST_F(HostLookupTest, Directories) {

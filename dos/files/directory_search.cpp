@@ -75,7 +75,7 @@ SearchResult DirectorySearch::Search(std::string_view pattern, bool for_writing,
     }
     HostInfo info;
     std::optional<std::uint32_t> passed_owner;
-    const HostStatus entry = OwnEntryInfo(host_, found.info, entry_path, &info, &passed_owner);
+    const HostStatus entry = files_.OwnEntryInfo(found.info, entry_path, &info, &passed_owner);
     if (passed_owner) passed_over.push_back(name);
     // An entry that has gone, or a link that leads nowhere, is no file. Any
     // other failure leaves the search unanswered: taking it as "no match"
@@ -101,7 +101,7 @@ SearchResult DirectorySearch::Search(std::string_view pattern, bool for_writing,
 bool DirectorySearch::IsOrdinaryFile(const HostInfo& directory_info, const std::string& path) {
   HostInfo info;
   std::optional<std::uint32_t> passed_owner;
-  return OwnEntryInfo(host_, directory_info, path, &info, &passed_owner) == 0 &&
+  return files_.OwnEntryInfo(directory_info, path, &info, &passed_owner) == 0 &&
          info.kind == HostKind::kRegular;
 }
 

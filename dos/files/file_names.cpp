@@ -38,7 +38,7 @@ const Text& FileNames::Resolve(std::string_view name, Wildcards wildcards, Raise
 // Only the name just resolved knows which of its components are the working
 // directory's: an absolute name that spells the same components is walked
 // from its root, as it says.
-LookUpContext FileNames::ContextOf(std::string_view resolved, bool with_directory_memo) {
+LookUpContext FileNames::ContextOf(std::string_view resolved) {
   const RememberedName& memo = remembered_name_;
   std::size_t working = 0;
   if (memo.valid && memo.working_components > 0 &&
@@ -47,8 +47,7 @@ LookUpContext FileNames::ContextOf(std::string_view resolved, bool with_director
       SplitPath(resolved.substr(2), "\\").size() >= memo.working_components) {
     working = memo.working_components;
   }
-  return {working, with_directory_memo ? &directory_memo_ : nullptr, &short_names_, &starts_,
-          &first_clash_};
+  return {working, &folders_, &short_names_, &user_, &first_clash_};
 }
 
 void FileNames::RaiseLookUpFailure(FileSubject subject, const HostLookup& found, HostAction action,
@@ -147,22 +146,23 @@ std::string_view FileNames::CheckOpen(std::string_view name, int number,
 }
 
 HostLookup FileNames::LookUp(const FileSubject& subject, HostAction action, RaiseSite site) {
-  HostLookup found = LookUpResolved(subject.resolved);
+  HostLookup found = LookUpEntry(subject.resolved);
   const bool created = found.status == ENOENT && action == HostAction::kOpenForWriting;
   if (found.status != 0 && !created) RaiseLookUpFailure(subject, found, action, site);
   return found;
 }
 
-HostLookup FileNames::LookUpResolved(std::string_view resolved) {
-  return LookUpHostPath(host_, resolved, ContextOf(resolved, true));
-}
-
 HostLookup FileNames::LookUpEntry(std::string_view resolved) {
-  return LookUpHostPath(host_, resolved, ContextOf(resolved, false));
+  return LookUpHostPath(host_, resolved, ContextOf(resolved));
 }
 
 HostLookup FileNames::LookUpDirectory(std::string_view resolved_directory) {
-  return LookUpHostDirectory(host_, resolved_directory, ContextOf(resolved_directory, false));
+  return LookUpHostDirectory(host_, resolved_directory, ContextOf(resolved_directory));
+}
+
+HostStatus FileNames::OwnEntryInfo(const HostInfo& directory_info, const std::string& path,
+                                   HostInfo* info, std::optional<std::uint32_t>* passed_owner) {
+  return tarnvel::OwnEntryInfo(host_, user_, directory_info, path, info, passed_owner);
 }
 
 std::optional<Text> FileNames::DosFormOf(const std::string& host_directory,

@@ -6,6 +6,7 @@
 // entry and the ways its failure is told). The memos of
 // the run's look-ups are kept here, for every look-up to share.
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -33,9 +34,8 @@ class FileNames : public FileOpening {
   FileNames(const FileNames&) = delete;
   FileNames& operator=(const FileNames&) = delete;
 
-  // For the line input and the output. A look-up's directory is
-  // remembered from the last one: a run names the same few files over and
-  // over.
+  // For the line input and the output. The folders on a look-up's way are
+  // remembered for the run: a run names the same few files over and over.
   std::string_view CheckOpen(std::string_view name, int number,
                              std::initializer_list<FileMode> in_conflict, RaiseSite site) override;
   HostLookup LookUp(const FileSubject& subject, HostAction action, RaiseSite site) override;
@@ -44,10 +44,14 @@ class FileNames : public FileOpening {
   // resolved.
   const Text& Resolve(std::string_view name, Wildcards wildcards, RaiseSite site);
   // The host entry of resolved (the last name resolved, or a directory on
-  // its way), past the directory memo; and the host directory of a resolved
-  // directory, as LookUpHostDirectory finds it.
+  // its way); and the host directory of a resolved directory, as
+  // LookUpHostDirectory finds it.
   HostLookup LookUpEntry(std::string_view resolved);
   HostLookup LookUpDirectory(std::string_view resolved_directory);
+  // Facts about the entry at path of a host directory described by
+  // directory_info, as OwnEntryInfo gives them for the run's user.
+  HostStatus OwnEntryInfo(const HostInfo& directory_info, const std::string& path, HostInfo* info,
+                          std::optional<std::uint32_t>* passed_owner);
   // The DOS form of the entry host_name of host_directory, whose entries are
   // listing: its own, else its short name.
   std::optional<Text> DosFormOf(const std::string& host_directory,
@@ -69,15 +73,13 @@ class FileNames : public FileOpening {
     std::size_t working_components = 0;  // as ResolveName told them
   };
 
-  // The host entry of resolved, the last name resolved.
-  HostLookup LookUpResolved(std::string_view resolved);
   // A failed look-up of subject's resolved name names a host path only
   // where it knows one: the place of a missing last component.
   [[noreturn]] void RaiseLookUpFailure(FileSubject subject, const HostLookup& found,
                                        HostAction action, RaiseSite site);
   // How the look-ups of resolved (the last name resolved, or a directory on
   // its way) go, with the run's memos.
-  LookUpContext ContextOf(std::string_view resolved, bool with_directory_memo);
+  LookUpContext ContextOf(std::string_view resolved);
   Text LookAlikeFolders(const HostLookup& found);
   void RefuseDeviceName(std::string_view name, RaiseSite site);
   void RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site);
@@ -85,9 +87,9 @@ class FileNames : public FileOpening {
   HostFileSystem& host_;
   const ShownNames names_;
   const OpenFiles& open_;
-  DirectoryMemo directory_memo_;
+  FolderMemo folders_;
   ShortNameMemo short_names_;
-  StartMemo starts_;
+  RunUser user_;
   RememberedName remembered_name_;
   std::optional<NameClash> first_clash_;
 };

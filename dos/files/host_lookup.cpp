@@ -33,6 +33,14 @@ struct Folder {
   const HostInfo& info;
 };
 
+// The memos a look-up works with: the run's, or its own where the run keeps
+// none.
+struct Memos {
+  FolderMemo& folders;
+  ShortNameMemo& short_names;
+  RunUser& user;
+};
+
 // What FindEntry found, or ENOENT with the first third user's entry it
 // passed over (empty when none).
 struct FoundEntry {
@@ -41,14 +49,18 @@ struct FoundEntry {
   HostInfo info;
   std::string passed_over;
   std::uint32_t passed_over_owner = 0;
+  // Whether the folder looked in was not there as a directory: it could not
+  // be listed for being missing or no directory, or the path of its entry
+  // met something that is not a directory.
+  bool folder_gone = false;
 };
 
 // Facts about the entry at path of folder, as OwnEntryInfo gives them; a
 // third user's entry passed over is kept in found, the first one only.
-HostStatus SeeEntry(HostFileSystem& host, const Folder& folder, const std::string& path,
-                    HostInfo* info, FoundEntry& found) {
+HostStatus SeeEntry(HostFileSystem& host, RunUser& user, const Folder& folder,
+                    const std::string& path, HostInfo* info, FoundEntry& found) {
   std::optional<std::uint32_t> passed_owner;
-  const HostStatus status = OwnEntryInfo(host, folder.info, path, info, &passed_owner);
+  const HostStatus status = OwnEntryInfo(host, user, folder.info, path, info, &passed_owner);
   if (passed_owner && found.passed_over.empty()) {
     found.passed_over = path;
     found.passed_over_owner = *passed_owner;
@@ -65,12 +77,13 @@ HostStatus SeeEntry(HostFileSystem& host, const Folder& folder, const std::strin
 // listing, and others gets the host names of the other entries that match
 // as well: only a listing shows such a clash.
 FoundEntry FindEntry(HostFileSystem& host, const Folder& folder, std::string_view component,
-                     ShortNameMemo& short_names, std::vector<std::string>* others) {
+                     const Memos& memos, std::vector<std::string>* others) {
   FoundEntry found;
   const std::string small = AsciiSmallLetters(component);
   for (std::string_view name : {component, std::string_view(small)}) {
     found.path = JoinHostPath(folder.path, name);
-    found.status = SeeEntry(host, folder, found.path, &found.info, found);
+    found.status = SeeEntry(host, memos.user, folder, found.path, &found.info, found);
+    found.folder_gone = found.status == ENOTDIR;
     if (found.status != ENOENT) return found;
     if (small == component) break;
   }
@@ -78,12 +91,13 @@ FoundEntry FindEntry(HostFileSystem& host, const Folder& folder, std::string_vie
   std::vector<std::string> names;
   if (const HostStatus status = host.ListDirectory(folder.path, &names); status != 0) {
     found.status = status;
+    found.folder_gone = status == ENOENT || status == ENOTDIR;
     return found;
   }
   // Every short name holds "~"; any other component is an entry's own form.
   const ShortNames* given = component.find('~') == std::string_view::npos
                                 ? nullptr
-                                : &ShortNamesOf(folder.path, names, short_names);
+                                : &ShortNamesOf(folder.path, names, memos.short_names);
   for (const std::string& name : names) {
     // Tried above, and not there to be seen.
     if (name == component || name == small) continue;
@@ -92,10 +106,10 @@ FoundEntry FindEntry(HostFileSystem& host, const Folder& folder, std::string_vie
     const std::string path = JoinHostPath(folder.path, name);
     if (found.status == 0) {
       HostInfo info;
-      if (SeeEntry(host, folder, path, &info, found) == 0) others->push_back(name);
+      if (SeeEntry(host, memos.user, folder, path, &info, found) == 0) others->push_back(name);
       continue;
     }
-    found.status = SeeEntry(host, folder, path, &found.info, found);
+    found.status = SeeEntry(host, memos.user, folder, path, &found.info, found);
     if (found.status == ENOENT) continue;
     found.path = path;
     if (found.status != 0 || !others) return found;
@@ -118,28 +132,34 @@ WalkStart StartOfWalk(HostFileSystem& host, std::string_view resolved, std::size
   return {HostRootOf(host, resolved), 0};
 }
 
-// Facts about the directory a walk starts from, from memo when it has them.
-HostStatus StartFacts(HostFileSystem& host, const std::string& directory, StartMemo* memo,
-                      HostInfo* info) {
-  if (memo) {
-    if (const auto known = memo->directories.find(directory); known != memo->directories.end()) {
-      *info = known->second;
-      return 0;
-    }
-  }
-  const HostStatus status = host.Stat(directory, info);
-  if (memo && status == 0) memo->directories.emplace(directory, *info);
-  return status;
+// The part of resolved that names the folder in which its component i is
+// looked up: up to the component before, or the drive ("D:") or network
+// start ("\\") for the first.
+std::string_view FolderPart(std::string_view resolved,
+                            const std::vector<std::string_view>& components, std::size_t i) {
+  if (i == 0) return resolved.substr(0, 2);
+  const std::string_view before = components[i - 1];
+  return resolved.substr(0,
+                         static_cast<std::size_t>(before.data() - resolved.data()) + before.size());
 }
 
-// A walk of the components of resolved, the look-up and the directory that
-// holds the last component looked up, with its facts.
-struct Walk {
-  HostLookup lookup;
-  bool walked = false;  // whether any component was looked up
-  std::string directory;
-  HostInfo directory_info;
-};
+FolderMemo::Folder* Remembered(FolderMemo& memo, std::string_view resolved, std::size_t skipped) {
+  for (FolderMemo::Folder& folder : memo.reached) {
+    if (folder.resolved == resolved && folder.skipped == skipped) return &folder;
+  }
+  return nullptr;
+}
+
+// A folder a walk reached, with what it is now.
+void Remember(FolderMemo& memo, std::string_view resolved, std::size_t skipped,
+              const std::string& host_path, const HostInfo& info) {
+  if (FolderMemo::Folder* known = Remembered(memo, resolved, skipped)) {
+    known->host_path = host_path;
+    known->info = info;
+    return;
+  }
+  memo.reached.push_back({std::string(resolved), skipped, host_path, info});
+}
 
 // The first clash of the run, if this look-up is the one that meets it.
 std::vector<std::string>* ClashToLookFor(const LookUpContext& context,
@@ -155,52 +175,73 @@ void KeepClash(const LookUpContext& context, std::string_view dos_name, const Fo
                 std::move(others)};
 }
 
-Walk WalkPath(HostFileSystem& host, std::string_view resolved, const LookUpContext& context,
-              ShortNameMemo& short_names) {
-  Walk walk;
-  HostLookup& lookup = walk.lookup;
+// The walk of the components of resolved, from the deepest folder on the
+// way that a walk from the same start reached before; the last component is
+// always looked at. Each folder reached is remembered.
+HostLookup WalkPath(HostFileSystem& host, std::string_view resolved, const LookUpContext& context,
+                    const Memos& memos) {
+  HostLookup lookup;
   // Both a drive ("D:") and a network start ("\\") are two characters.
   const std::vector<std::string_view> components = SplitPath(resolved.substr(2), "\\");
   const WalkStart start =
       StartOfWalk(host, resolved, components.size(), context.working_components);
-  lookup.host_path = start.directory;
-  if (lookup.host_path.empty()) {
-    lookup.status = ENOTDIR;
-    return walk;
-  }
-  // The facts of the directory the walk starts in tell whether others may
-  // put entries there; each further directory's come with its look-up. A
-  // start that is not there holds nothing, as its walk then finds.
-  lookup.status = StartFacts(host, lookup.host_path, context.starts, &lookup.info);
-  if (lookup.status == ENOENT || lookup.status == ENOTDIR) {
-    if (start.skipped == components.size()) {
-      lookup.status = ENOTDIR;
-      return walk;
-    }
-    lookup.info = HostInfo();
-  } else if (lookup.status != 0 || start.skipped == components.size()) {
-    return walk;
+  std::size_t next = std::max(start.skipped, components.empty() ? 0 : components.size() - 1);
+  const FolderMemo::Folder* remembered = nullptr;
+  for (;; --next) {
+    remembered = Remembered(memos.folders, FolderPart(resolved, components, next), start.skipped);
+    if (remembered || next == start.skipped) break;
   }
 
-  for (std::size_t i = start.skipped; i < components.size(); ++i) {
+  const bool resumed = remembered != nullptr;
+  if (resumed) {
+    lookup.host_path = remembered->host_path;
+    lookup.info = remembered->info;
+  } else {
+    lookup.host_path = start.directory;
+    if (lookup.host_path.empty()) {
+      lookup.status = ENOTDIR;
+      return lookup;
+    }
+    // The facts of the directory the walk starts in tell whether others may
+    // put entries there; each further directory's come with its look-up. A
+    // start that is not there holds nothing, as its walk then finds.
+    lookup.status = host.Stat(lookup.host_path, &lookup.info);
+    if (lookup.status == 0) {
+      Remember(memos.folders, FolderPart(resolved, components, next), start.skipped,
+               lookup.host_path, lookup.info);
+    }
+    if (lookup.status == ENOENT || lookup.status == ENOTDIR) {
+      if (start.skipped == components.size()) {
+        lookup.status = ENOTDIR;
+        return lookup;
+      }
+      lookup.info = HostInfo();
+    } else if (lookup.status != 0) {
+      return lookup;
+    }
+  }
+
+  for (std::size_t i = next; i < components.size(); ++i) {
     const bool last = i + 1 == components.size();
-    walk.walked = true;
-    walk.directory = lookup.host_path;
-    walk.directory_info = lookup.info;
-    const Folder folder{walk.directory, walk.directory_info};
+    const std::string directory = lookup.host_path;
+    const HostInfo directory_info = lookup.info;
+    const Folder folder{directory, directory_info};
     std::vector<std::string> others;
     FoundEntry found =
-        FindEntry(host, folder, components[i], short_names, ClashToLookFor(context, others));
-    const std::string_view dos_name = resolved.substr(
-        0, static_cast<std::size_t>(components[i].data() - resolved.data()) + components[i].size());
-    KeepClash(context, dos_name, folder, found, others);
+        FindEntry(host, folder, components[i], memos, ClashToLookFor(context, others));
+    if (found.folder_gone && resumed && i == next) {
+      // What was remembered has gone: the path is walked afresh.
+      memos.folders.reached.clear();
+      return WalkPath(host, resolved, context, memos);
+    }
+    KeepClash(context, FolderPart(resolved, components, i + 1), folder, found, others);
     if (found.status == ENOENT && last) {
       // Where a new file of this name is created: its DOS form exactly.
       lookup.host_path = JoinHostPath(lookup.host_path, components[i]);
       lookup.status = ENOENT;
       lookup.passed_over = std::move(found.passed_over);
       lookup.passed_over_owner = found.passed_over_owner;
-      return walk;
+      return lookup;
     }
     if (found.status == ENOENT ||
         (found.status == 0 && !last && found.info.kind != HostKind::kDirectory)) {
@@ -209,16 +250,20 @@ Walk WalkPath(HostFileSystem& host, std::string_view resolved, const LookUpConte
       lookup.missing_is_file = found.status == 0;
       lookup.passed_over = std::move(found.passed_over);
       lookup.passed_over_owner = found.passed_over_owner;
-      return walk;
+      return lookup;
     }
     if (found.status != 0) {
       lookup.status = found.status;
-      return walk;
+      return lookup;
+    }
+    if (found.info.kind == HostKind::kDirectory) {
+      Remember(memos.folders, FolderPart(resolved, components, i + 1), start.skipped, found.path,
+               found.info);
     }
     lookup.host_path = std::move(found.path);
     lookup.info = found.info;
   }
-  return walk;
+  return lookup;
 }
 
 }  // namespace
@@ -249,12 +294,12 @@ HostStatus DosFormOfHostEntry(HostFileSystem& host, const std::string& directory
   return 0;
 }
 
-HostStatus OwnEntryInfo(HostFileSystem& host, const HostInfo& directory_info,
+HostStatus OwnEntryInfo(HostFileSystem& host, RunUser& user, const HostInfo& directory_info,
                         const std::string& path, HostInfo* info,
                         std::optional<std::uint32_t>* passed_owner) {
   if (!directory_info.shared_sticky) return host.Stat(path, info);
   if (const HostStatus status = host.StatLink(path, info); status != 0) return status;
-  if (info->owner != host.UserId() && info->owner != directory_info.owner) {
+  if (info->owner != user.Of(host) && info->owner != directory_info.owner) {
     *passed_owner = info->owner;
     return ENOENT;
   }
@@ -263,48 +308,18 @@ HostStatus OwnEntryInfo(HostFileSystem& host, const HostInfo& directory_info,
 
 HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved,
                           const LookUpContext& context) {
-  ShortNameMemo for_this_look_up;
-  ShortNameMemo& names = context.short_names ? *context.short_names : for_this_look_up;
-  DirectoryMemo* const memo = context.directory;
-  const std::size_t last_separator = resolved.find_last_of('\\');
-  const std::string_view directory = resolved.substr(0, last_separator);
-  const std::string_view last_name = resolved.substr(last_separator + 1);
-  if (memo && !last_name.empty() && memo->resolved_directory == directory &&
-      memo->working_components == context.working_components) {
-    const Folder folder{memo->host_directory, memo->directory_info};
-    std::vector<std::string> others;
-    FoundEntry found = FindEntry(host, folder, last_name, names, ClashToLookFor(context, others));
-    KeepClash(context, resolved, folder, found, others);
-    // Only a miss is looked up again from the start; a failure is the answer.
-    if (found.status != ENOENT) {
-      HostLookup lookup;
-      lookup.status = found.status;
-      lookup.host_path = std::move(found.path);
-      lookup.info = found.info;
-      return lookup;
-    }
-  }
-  Walk walk = WalkPath(host, resolved, context, names);
-  // Only the look-up of an entry in a directory tells where that directory
-  // is; a drive's root ("D:\\", "D:") has none of its own to remember, and
-  // its parent on the host lies outside the drive; nor does a look-up of the
-  // working directory itself, which walks nothing.
-  const bool entry_in_directory = last_separator != std::string_view::npos && !last_name.empty();
-  const HostStatus status = walk.lookup.status;
-  if (memo && entry_in_directory && walk.walked && (status == 0 || status == ENOENT)) {
-    memo->resolved_directory = directory;
-    memo->working_components = context.working_components;
-    memo->host_directory = std::move(walk.directory);
-    memo->directory_info = walk.directory_info;
-  }
-  return std::move(walk.lookup);
+  FolderMemo own_folders;
+  ShortNameMemo own_short_names;
+  RunUser own_user;
+  const Memos memos{context.folders ? *context.folders : own_folders,
+                    context.short_names ? *context.short_names : own_short_names,
+                    context.user ? *context.user : own_user};
+  return WalkPath(host, resolved, context, memos);
 }
 
 HostLookup LookUpHostDirectory(HostFileSystem& host, std::string_view resolved_directory,
                                const LookUpContext& context) {
-  LookUpContext without_memo = context;
-  without_memo.directory = nullptr;
-  HostLookup lookup = LookUpHostPath(host, resolved_directory, without_memo);
+  HostLookup lookup = LookUpHostPath(host, resolved_directory, context);
   if (lookup.status == ENOENT || (lookup.status == 0 && lookup.info.kind != HostKind::kDirectory)) {
     lookup.status = ENOTDIR;
   }

@@ -45,17 +45,31 @@ struct HostLookup {
   std::uint32_t passed_over_owner = 0;
 };
 
-// The host directory behind the directory part of the last path looked up.
-// A run appends to the same file over and over; with this its directory is
-// looked up once. A remembered directory serves only to find an entry that
-// is there: any miss is looked up afresh, so a directory that has gone still
-// shows as missing.
-struct DirectoryMemo {
-  std::string resolved_directory;
-  std::size_t working_components = 0;  // as the look-up that remembered it was told
-  std::string host_directory;
-  // Its facts, for the entries found in it: whether others can put entries there.
-  HostInfo directory_info;
+// The host directories that the run's walks have reached (the drive roots
+// and the working directory they start from among them), each under the
+// resolved path that names it and how its walk started, with its facts for
+// the entries found in it: whether others can put entries there, and whose
+// it is. A run names a few files in one or two folders, so each folder on
+// their way is walked to once a run, and the run stays in the folders it
+// first reached, where its lock is and its searches looked: a folder of the
+// same DOS form made beside one of them later does not move it. Only the
+// folders before the last component serve: the last one of every look-up is
+// looked at, so that an entry or a folder that has come or gone since shows
+// as it is now. A remembered folder that is not there any more to be looked
+// in (it cannot be listed for being missing or no directory, or the path of
+// its entry meets something that is no directory) makes the look-up forget
+// every folder and walk its path afresh: a folder removed or renamed shows
+// as it is too.
+struct FolderMemo {
+  struct Folder {
+    std::string resolved;
+    // How many leading components of resolved its walk skipped as the
+    // working directory's: 0 for a walk from the root.
+    std::size_t skipped = 0;
+    std::string host_path;
+    HostInfo info;
+  };
+  std::vector<Folder> reached;
 };
 
 // The short names given in each host directory that the run has needed them
@@ -66,12 +80,17 @@ struct ShortNameMemo {
   std::map<std::string, ShortNames, std::less<>> directories;
 };
 
-// The facts of the host directories that look-ups start from (the drive
-// roots and the working directory), by host path: whether others can put
-// entries there. A run's look-ups start from the same one or two, so each is
-// asked for once a run.
-struct StartMemo {
-  std::map<std::string, HostInfo, std::less<>> directories;
+// The user the run acts as (the effective user), asked of the host the first
+// time a folder anyone can write in needs it: a run never changes its user.
+class RunUser {
+ public:
+  std::uint32_t Of(HostFileSystem& host) {
+    if (!user_) user_ = host.UserId();
+    return *user_;
+  }
+
+ private:
+  std::optional<std::uint32_t> user_;
 };
 
 // The first name of a run that matched more than one entry of a host
@@ -92,11 +111,12 @@ struct LookUpContext {
   // walks only the components after them, so that a sibling of the same DOS
   // form is never taken for it.
   std::size_t working_components = 0;
-  DirectoryMemo* directory = nullptr;
-  // Without short_names, short names are given afresh; without starts, the
-  // directory a look-up starts from is asked for its facts afresh.
+  // Without folders, every folder on the way is walked to afresh; without
+  // short_names, short names are given afresh; without user, the user is
+  // asked afresh.
+  FolderMemo* folders = nullptr;
   ShortNameMemo* short_names = nullptr;
-  StartMemo* starts = nullptr;
+  RunUser* user = nullptr;
   // Where the first name that matched several entries is kept; a clash is
   // looked for only while it is empty.
   std::optional<NameClash>* first_clash = nullptr;
@@ -105,12 +125,12 @@ struct LookUpContext {
 // Facts about the entry at path, which lies in a directory described by
 // directory_info, as Stat gives them. In a directory that is sticky and
 // writable by others (as /tmp is), an entry that belongs neither to the
-// running user nor to the directory's owner is none of ours: anyone may have
+// running user (user) nor to the directory's owner is none of ours: anyone may have
 // put it there under the name the run looks for, so it is passed over as
 // though it were not there (ENOENT, with its owner in *passed_owner). What
 // counts is the entry itself: a third user's link to our own folder is still
 // the third user's. Elsewhere this is one Stat, as it always was.
-HostStatus OwnEntryInfo(HostFileSystem& host, const HostInfo& directory_info,
+HostStatus OwnEntryInfo(HostFileSystem& host, RunUser& user, const HostInfo& directory_info,
                         const std::string& path, HostInfo* info,
                         std::optional<std::uint32_t>* passed_owner);
 
@@ -145,7 +165,7 @@ HostLookup LookUpHostPath(HostFileSystem& host, std::string_view resolved,
 // The host directory that a resolved directory path names ("D:\NET", "D:\"
 // or "D:" for the root, "\\SERVER\DIR"), for listing it in a directory
 // search: status 0 and host_path, or a failure as above; ENOTDIR when it is
-// missing or not a directory. The context's directory memo is not used.
+// missing or not a directory.
 HostLookup LookUpHostDirectory(HostFileSystem& host, std::string_view resolved_directory,
                                const LookUpContext& context = {});
 
