@@ -11,8 +11,6 @@ namespace tarnvel {
 
 namespace {
 
-constexpr int kHighestFileNumber = 255;
-
 // A third user's entry that a look-up passed over, for the sysop.
 Text PassedOverNote(const HostLookup& found) {
   return found.passed_over + " belongs to user " + std::to_string(found.passed_over_owner) +

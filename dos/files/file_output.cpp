@@ -97,7 +97,7 @@ void FileOutput::FailWrite(OutputFile& file, std::size_t written, std::int64_t l
 const OpenFile& FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(
       name, number, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess}, site);
-  OutputFile& file = files_.Spare<OutputFile>();
+  OutputFile& file = files_.Spare<OutputFile>(number);
   opening_.Open({name, resolved}, kAppendAccess, file, site);
   file.mode = FileMode::kAppend;
   file.resolved.assign(resolved);
@@ -118,7 +118,7 @@ std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
 
 const OpenFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(name, number, {FileMode::kAppend}, site);
-  OutputFile& file = files_.Spare<OutputFile>();
+  OutputFile& file = files_.Spare<OutputFile>(number);
   opening_.Open({name, resolved}, kByteAccesses, file, site);
   file.mode = FileMode::kByteAccess;
   file.resolved.assign(resolved);

@@ -47,7 +47,7 @@ const OpenFile& LineInput::OpenForReading(std::string_view name, int number, Rai
   int handle = -1;
   const HostStatus status = host_.Open(found.host_path, HostAccess::kRead, false, &handle);
   if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForReading, site);
-  InputFile& file = files_.Spare<InputFile>();
+  InputFile& file = files_.Spare<InputFile>(number);
   file.resolved.assign(resolved);
   file.handle = handle;
   file.host_path.assign(found.host_path);

@@ -25,18 +25,15 @@ const OpenFile& OpenFiles::Common(const Slot& slot) {
   return *std::get_if<OutputFile>(&slot);
 }
 
-OpenFiles::Slot* OpenFiles::Numbered(int number) {
-  for (const auto& slot : slots_) {
-    if (number != 0 && Common(*slot).number == number) return slot.get();
-  }
-  return nullptr;
+OpenFiles::Slot* OpenFiles::Numbered(int number) const {
+  if (number < 1 || number > kHighestFileNumber) return nullptr;
+  Slot* slot = by_number_[static_cast<std::size_t>(number)];
+  return slot && Common(*slot).number == number ? slot : nullptr;
 }
 
 const OpenFile* OpenFiles::Find(int number) const {
-  for (const auto& slot : slots_) {
-    if (number != 0 && Common(*slot).number == number) return &Common(*slot);
-  }
-  return nullptr;
+  const Slot* slot = Numbered(number);
+  return slot ? &Common(*slot) : nullptr;
 }
 
 int OpenFiles::NextFileNumber() const {

@@ -26,6 +26,8 @@ namespace tarnvel {
 
 enum class FileMode { kInput, kAppend, kByteAccess };
 
+inline constexpr int kHighestFileNumber = 255;
+
 // The end-of-data mark: it ends the data of a file read line by line, and an
 // append near the end of a file goes over it.
 inline constexpr char kEndOfData = 0x1A;
@@ -98,11 +100,12 @@ class OpenFiles {
   File* Find(int number);
   bool IsOpenInMode(std::string_view resolved, std::initializer_list<FileMode> modes) const;
 
-  // The slot that the next open of a File fills: a fresh File, whose names
-  // keep the room of the file the slot held before. It counts as open once
-  // the open gives it its number; an open that fails before leaves it free.
+  // The slot that the next open of a File, under number (which names no open
+  // file), fills: a fresh File, whose names keep the room of the file the
+  // slot held before. It counts as open once the open gives it its number;
+  // an open that fails before leaves it free.
   template <typename File>
-  File& Spare();
+  File& Spare(int number);
   // A number that names no open file is ignored. A written file whose close
   // fails ends the run: it may not hold what was written.
   void CloseFile(int number, RaiseSite site);
@@ -116,13 +119,20 @@ class OpenFiles {
 
   static OpenFile& Common(Slot& slot);
   static const OpenFile& Common(const Slot& slot);
-  Slot* Numbered(int number);
+  Slot* Numbered(int number) const;
+  template <typename File>
+  Slot& FreeSlot();
   template <typename File>
   static void Refit(File& file);
 
   HostFileSystem& host_;
   // Each slot stays where it is while others come and go.
   std::vector<std::unique_ptr<Slot>> slots_;
+  // By number, the slot last given to an open under it: the open file of a
+  // number is there when that slot's file has the number still, so that a
+  // file is found at once, and a run that opens under the same numbers
+  // again and again gets the same slots back.
+  std::array<Slot*, kHighestFileNumber + 1> by_number_{};
 };
 
 template <typename File>
@@ -132,18 +142,32 @@ File* OpenFiles::Find(int number) {
 }
 
 template <typename File>
-File& OpenFiles::Spare() {
+File& OpenFiles::Spare(int number) {
+  Slot*& last = by_number_[static_cast<std::size_t>(number)];
+  Slot* slot = last;
+  if (!slot || Common(*slot).number != 0 || !std::holds_alternative<File>(*slot)) {
+    slot = &FreeSlot<File>();
+    last = slot;
+  }
+  File& file = std::get<File>(*slot);
+  Refit(file);
+  return file;
+}
+
+// A free slot that holds a File, else any free slot, made to hold one, else
+// a new one.
+template <typename File>
+OpenFiles::Slot& OpenFiles::FreeSlot() {
   for (const auto& slot : slots_) {
-    File* file = std::get_if<File>(slot.get());
-    if (file && file->number == 0) {
-      Refit(*file);
-      return *file;
+    if (std::holds_alternative<File>(*slot) && Common(*slot).number == 0) return *slot;
+  }
+  for (const auto& slot : slots_) {
+    if (Common(*slot).number == 0) {
+      slot->template emplace<File>();
+      return *slot;
     }
   }
-  for (const auto& slot : slots_) {
-    if (Common(*slot).number == 0) return slot->template emplace<File>();
-  }
-  return std::get<File>(*slots_.emplace_back(std::make_unique<Slot>(std::in_place_type<File>)));
+  return *slots_.emplace_back(std::make_unique<Slot>(std::in_place_type<File>));
 }
 
 // The file a slot held made fresh, its names keeping their room.
