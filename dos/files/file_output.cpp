@@ -51,7 +51,7 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
   const std::int64_t length = file.length_at_open;
   const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
   AppendTail& append_tail = append_tail_;
-  append_tail.resolved = file.resolved;
+  AssignChanged(append_tail.resolved, file.resolved);
   append_tail.from = from;
   append_tail.size = ReadBytesAt(file, from, append_tail.bytes.data(),
                                  static_cast<std::size_t>(length - from), site);
@@ -100,7 +100,7 @@ const OpenFile& FileOutput::OpenForAppending(std::string_view name, int number, 
   OutputFile& file = files_.Spare<OutputFile>(number);
   opening_.Open({name, resolved}, kAppendAccess, file, site);
   file.mode = FileMode::kAppend;
-  file.resolved.assign(resolved);
+  AssignChanged(file.resolved, resolved);
   file.number = number;
   file.offset = AppendPosition(file, site);
   return file;
@@ -121,7 +121,7 @@ const OpenFile& FileOutput::OpenForByteAccess(std::string_view name, int number,
   OutputFile& file = files_.Spare<OutputFile>(number);
   opening_.Open({name, resolved}, kByteAccesses, file, site);
   file.mode = FileMode::kByteAccess;
-  file.resolved.assign(resolved);
+  AssignChanged(file.resolved, resolved);
   file.number = number;
   return file;
 }

@@ -48,9 +48,9 @@ const OpenFile& LineInput::OpenForReading(std::string_view name, int number, Rai
   const HostStatus status = host_.Open(found.host_path, HostAccess::kRead, false, &handle);
   if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForReading, site);
   InputFile& file = files_.Spare<InputFile>(number);
-  file.resolved.assign(resolved);
+  AssignChanged(file.resolved, resolved);
   file.handle = handle;
-  file.host_path.assign(found.host_path);
+  AssignChanged(file.host_path, found.host_path);
   file.info = found.info;
   file.size_at_open = found.info.size;
   file.byte_stream = found.info.kind == HostKind::kCharDevice || found.info.kind == HostKind::kFifo;

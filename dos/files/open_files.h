@@ -3,8 +3,9 @@
 // The files a run has open, under numbers 1 to 255, each held as what it
 // is: a file read line by line, or a file written. The table closes what is
 // still open when it goes. A run opens and closes its route list twice for
-// every host line, so a closed file's slot is kept, with the room its names
-// took, for the next open of its kind: such an open allocates nothing.
+// every host line, so a closed file's slot is kept, with its names, for the
+// next open of its kind: such an open allocates nothing, and one of the same
+// file copies no name.
 
 #include <array>
 #include <cstddef>
@@ -34,21 +35,26 @@ inline constexpr char kEndOfData = 0x1A;
 inline constexpr std::size_t kFileBlockSize = 512;
 
 // What every open file has: the line input and the output keep what else
-// they need in forms derived from it.
-struct OpenFile {
+// they need in forms derived from it. Its facts are made fresh for every
+// open; its names stay in the slot, so that an open that names the same
+// file as the slot's last one has nothing to set.
+struct OpenFacts {
   int number = 0;  // 0 while the slot holds no open file
-  Text resolved;
   int handle = -1;
-  // Where it is on the host, for telling the sysop, and what the host told
-  // of it at the open: which file it is.
-  std::string host_path;
+  // What the host told of it at the open: which file it is.
   HostInfo info;
+};
+
+struct OpenFile : OpenFacts {
+  Text resolved;
+  // Where it is on the host, for telling the sysop.
+  std::string host_path;
 };
 
 inline FileSubject SubjectOf(const OpenFile& file) { return {{}, file.resolved, file.host_path}; }
 
-// A file open for reading and how far it has been read.
-struct InputFile : OpenFile {
+// How far a file open for reading has been read.
+struct InputFacts {
   // Devices and FIFOs are read a byte at a time, and there the byte 0x1A is
   // data rather than the end of it.
   bool byte_stream = false;
@@ -72,8 +78,12 @@ struct InputFile : OpenFile {
   std::size_t first_bytes_size = 0;
 };
 
-// A file open for output and where its next byte goes.
-struct OutputFile : OpenFile {
+struct InputFile : OpenFile, InputFacts {
+  using Facts = InputFacts;
+};
+
+// Where the next byte of a file open for output goes.
+struct OutputFacts {
   FileMode mode = FileMode::kAppend;  // or kByteAccess
   std::int64_t offset = 0;
   // Whether the host let us read and write, and the length the file had when
@@ -81,6 +91,10 @@ struct OutputFile : OpenFile {
   bool readable = true;
   bool writable = true;
   std::int64_t length_at_open = 0;
+};
+
+struct OutputFile : OpenFile, OutputFacts {
+  using Facts = OutputFacts;
 };
 
 class OpenFiles {
@@ -101,7 +115,7 @@ class OpenFiles {
   bool IsOpenInMode(std::string_view resolved, std::initializer_list<FileMode> modes) const;
 
   // The slot that the next open of a File, under number (which names no open
-  // file), fills: a fresh File, whose names keep the room of the file the
+  // file), fills: a fresh File, whose names are still those of the file the
   // slot held before. It counts as open once the open gives it its number;
   // an open that fails before leaves it free.
   template <typename File>
@@ -170,14 +184,11 @@ OpenFiles::Slot& OpenFiles::FreeSlot() {
   return *slots_.emplace_back(std::make_unique<Slot>(std::in_place_type<File>));
 }
 
-// The file a slot held made fresh, its names keeping their room.
+// The file a slot held made fresh but for its names.
 template <typename File>
 void OpenFiles::Refit(File& file) {
-  Text resolved = std::move(file.resolved);
-  std::string host_path = std::move(file.host_path);
-  file = File();
-  file.resolved = std::move(resolved);
-  file.host_path = std::move(host_path);
+  static_cast<OpenFacts&>(file) = OpenFacts();
+  static_cast<typename File::Facts&>(file) = typename File::Facts();
 }
 
 }  // namespace tarnvel

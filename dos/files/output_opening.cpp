@@ -119,7 +119,7 @@ void OutputOpening::Open(FileSubject subject, std::span<const HostAccess> access
         OpenWithAccess(subject, remembered_entry.host_path, accesses, false, file, site);
     if (status == 0) {
       CheckOpenedForWriting(subject, file, site);
-      file.host_path.assign(remembered_entry.host_path);
+      AssignChanged(file.host_path, remembered_entry.host_path);
       return;
     }
     if (status != ENOENT) FailOpenForWriting(subject, status, site);
@@ -130,7 +130,7 @@ void OutputOpening::Open(FileSubject subject, std::span<const HostAccess> access
   if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
   CheckOpenedForWriting(subject, file, site);
   RememberEntry(subject.resolved, found.host_path);
-  file.host_path.assign(found.host_path);
+  AssignChanged(file.host_path, found.host_path);
 }
 
 }  // namespace tarnvel

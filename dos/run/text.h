@@ -28,6 +28,12 @@ Text Join(std::initializer_list<std::string_view> pieces, RaiseSite site);
 // allocates nothing once it has grown to its size.
 void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, RaiseSite site);
 
+// target becomes source; a target that holds it already is left alone, so
+// that a name given again for every route line costs a comparison only.
+inline void AssignChanged(Text& target, std::string_view source) {
+  if (target != source) target.assign(source);
+}
+
 // Capitals of code page 850, then leading and trailing blanks removed.
 Text Normalise(std::string_view t);
 // The same in place, without allocating: for a text read line after line.
