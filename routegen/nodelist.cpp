@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string_view>
 
 #include "dos/run/run_error.h"
@@ -54,7 +53,6 @@ void RouteGenerator::ScanNodelist() {
     if (!state_.LineHead.starts_with(zone ? "ZONE," : "HOST,")) {
       warnings_.KeywordFurtherIn(state_.CurrentLine, zone);
     }
-    NormaliseInPlace(state_.CurrentLine);
     if (zone) {
       ExtractField(state_.CurrentZone);
       screen_.ShowZone(state_.CurrentZone);
@@ -69,12 +67,13 @@ void RouteGenerator::ScanNodelist() {
   warnings_.ScanEnded(old_route_list_);
 }
 
-// The field from column 6 up to the first comma at or after it. A comma in
-// column 6 itself leaves the target as it was; a line with no comma from
-// column 6 on gives the rest of the line, so that a last field without a
-// comma behind it still counts.
+// The field of the line as normalised from column 6 up to the first comma
+// at or after it. A comma in column 6 itself leaves the target as it was; a
+// line with no comma from column 6 on gives the rest of the line, so that a
+// last field without a comma behind it still counts. Only the field is put
+// in capitals: the rest of the line is never looked at again.
 void RouteGenerator::ExtractField(Text& target) {
-  const Text& line = state_.CurrentLine;
+  const std::string_view line = WithoutBlanks(state_.CurrentLine);
   if (line.size() < kFieldColumn) {
     target.clear();
     return;
@@ -82,22 +81,14 @@ void RouteGenerator::ExtractField(Text& target) {
   const std::size_t from = kFieldColumn - 1;
   const std::size_t comma = line.find(',', from);
   if (comma == from) return;
-  target.assign(line, from, comma == Text::npos ? Text::npos : comma - from);
+  AssignCapitals(target, line.substr(from, comma == std::string_view::npos ? comma : comma - from));
 }
 
 // The first 9 characters of the line as normalised, taken without
 // normalising the whole line: nearly every line is neither a zone nor a
 // host line, and its other bytes are never looked at again.
 void RouteGenerator::TakeLineHead() {
-  const Text& line = state_.CurrentLine;
-  const std::size_t first = line.find_first_not_of(' ');
-  if (first == Text::npos) {
-    state_.LineHead.clear();
-    return;
-  }
-  const std::size_t end = line.find_last_not_of(' ') + 1;
-  AssignCapitals(state_.LineHead,
-                 std::string_view(line).substr(first, std::min(kHeadLength, end - first)));
+  AssignCapitals(state_.LineHead, WithoutBlanks(state_.CurrentLine).substr(0, kHeadLength));
 }
 
 }  // namespace tarnvel

@@ -1,9 +1,6 @@
 #include "dos/run/text.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstring>
 
 #include "dos/run/code_page_850.h"
 #include "dos/run/run_error.h"
@@ -13,29 +10,6 @@ namespace {
 
 void CheckCount(int n, RaiseSite site) {
   if (n < 0) RaiseError(kIllegalFunctionCall, site);
-}
-
-// Nodelist text is nearly all ASCII, so eight bytes without a high bit are
-// capitalised at once: each small letter loses its 0x20. Other words go
-// through the table byte by byte.
-void CapitaliseInPlace(Text& t) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHigh = kOnes * 0x80;
-  std::size_t i = 0;
-  for (; i + 8 <= t.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, t.data() + i, sizeof word);
-    if ((word & kHigh) == 0) {
-      const std::uint64_t from_a = word + kOnes * (0x80 - 'a');
-      const std::uint64_t past_z = word + kOnes * (0x80 - 'z' - 1);
-      word -= ((from_a & ~past_z) & kHigh) >> 2;
-      std::memcpy(t.data() + i, &word, sizeof word);
-    } else {
-      for (std::size_t j = i; j < i + 8; ++j)
-        t[j] = static_cast<char>(Capital(static_cast<unsigned char>(t[j])));
-    }
-  }
-  for (; i < t.size(); ++i) t[i] = static_cast<char>(Capital(static_cast<unsigned char>(t[i])));
 }
 
 }  // namespace
@@ -107,20 +81,15 @@ void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, Rais
 }
 
 Text Normalise(std::string_view t) {
-  Text result(t);
-  NormaliseInPlace(result);
+  Text result;
+  AssignCapitals(result, WithoutBlanks(t));
   return result;
 }
 
-void NormaliseInPlace(Text& t) {
+std::string_view WithoutBlanks(std::string_view t) {
   const std::size_t first = t.find_first_not_of(' ');
-  if (first == Text::npos) {
-    t.clear();
-    return;
-  }
-  t.erase(t.find_last_not_of(' ') + 1);
-  t.erase(0, first);
-  CapitaliseInPlace(t);
+  if (first == std::string_view::npos) return {};
+  return t.substr(first, t.find_last_not_of(' ') + 1 - first);
 }
 
 }  // namespace tarnvel
