@@ -1,6 +1,8 @@
 #include "dos/run/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "dos/run/code_page_850.h"
 #include "dos/run/run_error.h"
@@ -42,11 +44,32 @@ std::vector<std::string_view> SplitPath(std::string_view path, std::string_view 
 }
 
 // Straight into the target's own room: the head of every line of a nodelist
-// is taken this way.
+// is taken this way. Nodelist text is nearly all ASCII, so eight bytes
+// without a high bit are put in capitals at once: each small letter loses
+// its 0x20. Other words go through the table byte by byte.
 void AssignCapitals(Text& target, std::string_view source) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
   target.resize(source.size());
-  std::transform(source.begin(), source.end(), target.begin(),
-                 [](char c) { return static_cast<char>(Capital(static_cast<unsigned char>(c))); });
+  char* const out = target.data();
+  std::size_t i = 0;
+  for (; i + 8 <= source.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, source.data() + i, sizeof word);
+    if ((word & kHigh) == 0) {
+      const std::uint64_t from_a = word + kOnes * (0x80 - 'a');
+      const std::uint64_t past_z = word + kOnes * (0x80 - 'z' - 1);
+      word -= ((from_a & ~past_z) & kHigh) >> 2;
+      std::memcpy(out + i, &word, sizeof word);
+    } else {
+      for (std::size_t j = i; j < i + 8; ++j) {
+        out[j] = static_cast<char>(Capital(static_cast<unsigned char>(source[j])));
+      }
+    }
+  }
+  for (; i < source.size(); ++i) {
+    out[i] = static_cast<char>(Capital(static_cast<unsigned char>(source[i])));
+  }
 }
 
 Text Right(std::string_view t, int n, RaiseSite site) {
