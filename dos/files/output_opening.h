@@ -36,21 +36,25 @@ class OutputOpening {
             RaiseSite site);
 
  private:
-  // The host entry of the file last opened for output, by its resolved path.
+  // The host entry of the file last opened for output, by its resolved path,
+  // and its name in its directory, which an open through the directory's
+  // lock names.
   struct RememberedEntry {
     Text resolved;
     std::string host_path;
+    std::string host_name;
   };
 
   HostStatus OpenWithAccess(const FileSubject& subject, const std::string& path,
-                            std::span<const HostAccess> accesses, bool create, OutputFile& file,
-                            RaiseSite site);
+                            const std::string& host_name, std::span<const HostAccess> accesses,
+                            bool create, OutputFile& file, RaiseSite site);
   HostLookup LookUpForWriting(FileSubject subject, RaiseSite site);
   void CheckOpenedForWriting(const FileSubject& subject, const OutputFile& file, RaiseSite site);
   [[noreturn]] void RefuseSymbolicLink(const FileSubject& subject, RaiseSite site);
   [[noreturn]] void FailOpenForWriting(const FileSubject& subject, HostStatus status,
                                        RaiseSite site);
-  void RememberEntry(std::string_view resolved, std::string_view host_path);
+  void RememberEntry(std::string_view resolved, const std::string& host_path,
+                     const std::string& host_name);
 
   FileOpening& names_;
   const DirectoryLock& lock_;
