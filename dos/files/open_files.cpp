@@ -44,11 +44,12 @@ int OpenFiles::NextFileNumber() const {
 
 bool OpenFiles::IsOpenInMode(std::string_view resolved,
                              std::initializer_list<FileMode> modes) const {
-  return std::any_of(slots_.begin(), slots_.end(), [&](const auto& slot) {
+  for (const auto& slot : slots_) {
     const OpenFile& file = Common(*slot);
-    return file.number != 0 && file.resolved == resolved &&
-           std::find(modes.begin(), modes.end(), ModeOf(*slot)) != modes.end();
-  });
+    if (file.number == 0 || file.resolved != resolved) continue;
+    if (std::find(modes.begin(), modes.end(), ModeOf(*slot)) != modes.end()) return true;
+  }
+  return false;
 }
 
 void OpenFiles::CloseFile(int number, RaiseSite site) {
