@@ -27,18 +27,23 @@ HostLookup OutputOpening::LookUpForWriting(FileSubject subject, RaiseSite site) 
   return found;
 }
 
-// Opens path, the subject's host path, whose last component is host_name,
-// with the first of accesses that the host grants (a refusal moves on to
-// the next), into file: its handle, what it may do, and its facts as its
-// handle tells them, the open's answer. Others may write the directory of a
-// file the program writes: the file is opened through the run's lock of its
-// directory where it has one, and never through a symbolic link.
+OutputOpening::HostPlace OutputOpening::PlaceOf(const std::string& host_path) {
+  const std::size_t split = host_path.rfind('/');
+  return {host_path.substr(0, split == 0 ? 1 : split), host_path.substr(split + 1)};
+}
+
+// Opens path, the subject's host path, which is at place, with the first of
+// accesses that the host grants (a refusal moves on to the next), into
+// file: its handle, what it may do, and its facts as its handle tells them,
+// the open's answer. Others may write the directory of a file the program
+// writes: the file is opened through the run's lock of its directory where
+// it has one, and never through a symbolic link.
 HostStatus OutputOpening::OpenWithAccess(const FileSubject& subject, const std::string& path,
-                                         const std::string& host_name,
+                                         const HostPlace& place,
                                          std::span<const HostAccess> accesses, bool create,
                                          OutputFile& file, RaiseSite site) {
-  const int lock = lock_.Holding(path);
-  const std::string& name = lock == kNoLock ? path : host_name;
+  const int lock = lock_.Holding(place.directory);
+  const std::string& name = lock == kNoLock ? path : place.name;
   HostStatus status = EACCES;
   for (const HostAccess access : accesses) {
     status = host_.OpenUnfollowed(lock, name, access, create, &file.handle);
@@ -99,12 +104,12 @@ void OutputOpening::FailOpenForWriting(const FileSubject& subject, HostStatus st
 // tries that name first, so opening it straight away finds what the look-up
 // would find.
 void OutputOpening::RememberEntry(std::string_view resolved, const std::string& host_path,
-                                  const std::string& host_name) {
+                                  const HostPlace& place) {
   const std::string_view dos_name = resolved.substr(resolved.rfind('\\') + 1);
-  if (dos_name != host_name) return;
+  if (dos_name != place.name) return;
   remembered_entry_.resolved = resolved;
   remembered_entry_.host_path = host_path;
-  remembered_entry_.host_name = host_name;
+  remembered_entry_.place = place;
 }
 
 // Opens the file that the subject's resolved name names with write access,
@@ -116,9 +121,8 @@ void OutputOpening::Open(FileSubject subject, std::span<const HostAccess> access
   const RememberedEntry& remembered_entry = remembered_entry_;
   if (remembered_entry.resolved == subject.resolved) {
     subject.host_path = remembered_entry.host_path;
-    const HostStatus status =
-        OpenWithAccess(subject, remembered_entry.host_path, remembered_entry.host_name, accesses,
-                       false, file, site);
+    const HostStatus status = OpenWithAccess(subject, remembered_entry.host_path,
+                                             remembered_entry.place, accesses, false, file, site);
     if (status == 0) {
       CheckOpenedForWriting(subject, file, site);
       AssignChanged(file.host_path, remembered_entry.host_path);
@@ -128,12 +132,12 @@ void OutputOpening::Open(FileSubject subject, std::span<const HostAccess> access
   }
   const HostLookup found = LookUpForWriting(subject, site);
   subject.host_path = found.host_path;
-  const std::string host_name = found.host_path.substr(found.host_path.rfind('/') + 1);
+  const HostPlace place = PlaceOf(found.host_path);
   const HostStatus status =
-      OpenWithAccess(subject, found.host_path, host_name, accesses, true, file, site);
+      OpenWithAccess(subject, found.host_path, place, accesses, true, file, site);
   if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
   CheckOpenedForWriting(subject, file, site);
-  RememberEntry(subject.resolved, found.host_path, host_name);
+  RememberEntry(subject.resolved, found.host_path, place);
   AssignChanged(file.host_path, found.host_path);
 }
 

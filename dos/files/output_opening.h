@@ -36,17 +36,22 @@ class OutputOpening {
             RaiseSite site);
 
  private:
-  // The host entry of the file last opened for output, by its resolved path,
-  // and its name in its directory, which an open through the directory's
-  // lock names.
+  // Where a host path is: the directory that holds it, and its name there,
+  // which an open through the lock of that directory names.
+  struct HostPlace {
+    std::string directory;
+    std::string name;
+  };
+  // The host entry of the file last opened for output, by its resolved path.
   struct RememberedEntry {
     Text resolved;
     std::string host_path;
-    std::string host_name;
+    HostPlace place;
   };
 
+  static HostPlace PlaceOf(const std::string& host_path);
   HostStatus OpenWithAccess(const FileSubject& subject, const std::string& path,
-                            const std::string& host_name, std::span<const HostAccess> accesses,
+                            const HostPlace& place, std::span<const HostAccess> accesses,
                             bool create, OutputFile& file, RaiseSite site);
   HostLookup LookUpForWriting(FileSubject subject, RaiseSite site);
   void CheckOpenedForWriting(const FileSubject& subject, const OutputFile& file, RaiseSite site);
@@ -54,7 +59,7 @@ class OutputOpening {
   [[noreturn]] void FailOpenForWriting(const FileSubject& subject, HostStatus status,
                                        RaiseSite site);
   void RememberEntry(std::string_view resolved, const std::string& host_path,
-                     const std::string& host_name);
+                     const HostPlace& place);
 
   FileOpening& names_;
   const DirectoryLock& lock_;
