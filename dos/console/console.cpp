@@ -36,12 +36,12 @@ ConsoleMode ModeOf(ConsoleDevice& device) {
 void AppendRedirectedLine(std::string& out, std::string_view text) {
   for (;;) {
     const std::size_t end = std::min(text.find('\r'), text.find('\n'));
-    out.append(text.substr(0, end));
+    out.append(text.data(), std::min(end, text.size()));
+    out.push_back('\r');
+    out.push_back('\n');
     if (end == std::string_view::npos) break;
-    out += "\r\n";
     text.remove_prefix(end + 1);
   }
-  out += "\r\n";
 }
 
 // The same line on a console that cannot place its cursor: every character
