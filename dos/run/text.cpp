@@ -97,10 +97,17 @@ void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, Rais
   for (std::string_view piece : pieces) length += piece.size();
   if (length > kMaxTextLength) RaiseError(kIllegalFunctionCall, site);
   // Every route line is joined here: the pieces go straight into the room,
-  // without the checks of one append after another.
+  // without the checks of one append after another. Half of them are the
+  // single marks between the numbers, which are set rather than copied.
   result.resize(length);
   char* out = result.data();
-  for (std::string_view piece : pieces) out = std::copy(piece.begin(), piece.end(), out);
+  for (std::string_view piece : pieces) {
+    if (piece.size() == 1) {
+      *out++ = piece.front();
+    } else {
+      out = std::copy(piece.begin(), piece.end(), out);
+    }
+  }
 }
 
 Text Normalise(std::string_view t) {
