@@ -13,29 +13,6 @@ FileMode ModeOf(const Slot& slot) {
 
 }  // namespace
 
-// A slot holds one kind or the other, never none: making a file of either
-// kind throws nothing.
-OpenFile& OpenFiles::Common(Slot& slot) {
-  if (auto* input = std::get_if<InputFile>(&slot)) return *input;
-  return *std::get_if<OutputFile>(&slot);
-}
-
-const OpenFile& OpenFiles::Common(const Slot& slot) {
-  if (const auto* input = std::get_if<InputFile>(&slot)) return *input;
-  return *std::get_if<OutputFile>(&slot);
-}
-
-OpenFiles::Slot* OpenFiles::Numbered(int number) const {
-  if (number < 1 || number > kHighestFileNumber) return nullptr;
-  Slot* slot = by_number_[static_cast<std::size_t>(number)];
-  return slot && Common(*slot).number == number ? slot : nullptr;
-}
-
-const OpenFile* OpenFiles::Find(int number) const {
-  const Slot* slot = Numbered(number);
-  return slot ? &Common(*slot) : nullptr;
-}
-
 int OpenFiles::NextFileNumber() const {
   int candidate = 1;
   while (Find(candidate)) ++candidate;

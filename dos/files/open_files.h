@@ -149,6 +149,31 @@ class OpenFiles {
   std::array<Slot*, kHighestFileNumber + 1> by_number_{};
 };
 
+// A slot holds one kind or the other, never none: making a file of either
+// kind throws nothing.
+inline OpenFile& OpenFiles::Common(Slot& slot) {
+  if (auto* input = std::get_if<InputFile>(&slot)) return *input;
+  return *std::get_if<OutputFile>(&slot);
+}
+
+inline const OpenFile& OpenFiles::Common(const Slot& slot) {
+  if (const auto* input = std::get_if<InputFile>(&slot)) return *input;
+  return *std::get_if<OutputFile>(&slot);
+}
+
+// In the header, as every line read and every route line written looks its
+// file up by number.
+inline OpenFiles::Slot* OpenFiles::Numbered(int number) const {
+  if (number < 1 || number > kHighestFileNumber) return nullptr;
+  Slot* slot = by_number_[static_cast<std::size_t>(number)];
+  return slot && Common(*slot).number == number ? slot : nullptr;
+}
+
+inline const OpenFile* OpenFiles::Find(int number) const {
+  const Slot* slot = Numbered(number);
+  return slot ? &Common(*slot) : nullptr;
+}
+
 template <typename File>
 File* OpenFiles::Find(int number) {
   Slot* slot = Numbered(number);
