@@ -122,8 +122,9 @@ void FileNames::RefuseDeviceName(std::string_view name, RaiseSite site) {
 // added to the old ones. Such a directory named as a file is refused like
 // any other; a file where the directory should be is a missing directory.
 void FileNames::RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site) {
-  const std::size_t last = name.find_last_not_of(std::string_view(" \0", 2));
-  if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
+  std::size_t end = name.size();
+  while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '\0')) --end;
+  if (end == 0 || (name[end - 1] != '\\' && name[end - 1] != '/')) return;
   const HostLookup found = LookUpEntry(resolved);
   const bool directory = found.status == 0 && found.info.kind == HostKind::kDirectory;
   const std::string_view host_path = found.status == 0 ? std::string_view(found.host_path) : "";
