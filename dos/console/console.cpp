@@ -142,10 +142,7 @@ bool Console::PaintsConsole() const {
   return mode_ == ConsoleMode::kPaintedScreen || mode_ == ConsoleMode::kTranscriptAfterClear;
 }
 
-// Sends what the display operations did since the last time, unless a
-// ScreenUpdate holds it back.
-void Console::Flush() {
-  if (held_ > 0) return;
+void Console::Send() {
   if (!pending_stdout_.empty()) {
     device_.WriteStdout(pending_stdout_);
     pending_stdout_.clear();
