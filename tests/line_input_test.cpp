@@ -114,6 +114,8 @@ TEST_F(LineInputService, OpenChecksComeInTheirOrder) {
       {"MISSING.CFG", 1, kFileNotFound},
       {"NOSUCH\\NODES.CFG", 1, kPathNotFound},
       {"SUB", 1, kPathFileAccessError},
+      {"NODES.CFG\\", 1, kPathNotFound},  // a file named as a directory
+      {"NODES.CFG/  ", 1, kPathNotFound},
       {"nodes.cfg ", 1, 0},  // trailing blanks are dropped
       {" nodes.cfg", 1, kBadFileName},
   };
