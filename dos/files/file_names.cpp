@@ -20,16 +20,14 @@ Text PassedOverNote(const HostLookup& found) {
 
 }  // namespace
 
-const Text& FileNames::Resolve(std::string_view name, Wildcards wildcards, RaiseSite site) {
+const Text& FileNames::ResolveAfresh(std::string_view name, Wildcards wildcards, RaiseSite site) {
   RememberedName& memo = remembered_name_;
-  if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
-    memo.valid = false;
-    memo.resolved =
-        ResolveName(host_, names_, name, wildcards, &short_names_, site, &memo.working_components);
-    memo.name = name;
-    memo.wildcards = wildcards;
-    memo.valid = true;
-  }
+  memo.valid = false;
+  memo.resolved =
+      ResolveName(host_, names_, name, wildcards, &short_names_, site, &memo.working_components);
+  memo.name = name;
+  memo.wildcards = wildcards;
+  memo.valid = true;
   return memo.resolved;
 }
 
