@@ -45,7 +45,8 @@ void RouteGenerator::ScanNodelist() {
   const Step step(run_.activity, "reading the nodelist");
   while (!input.AtEndOfFile(state_.InputFileNumber, site::kNodelistEndTest)) {
     input.ReadLine(state_.InputFileNumber, state_.CurrentLine, site::kReadNodelistLine);
-    TakeLineHead();
+    const std::string_view line = WithoutBlanks(state_.CurrentLine);
+    TakeLineHead(line);
     warnings_.LineRead(state_.CurrentLine, state_.LineHead);
     const bool zone = Find(1, state_.LineHead, "ZONE,", site::kFindZoneKeyword) > 0;
     const bool host = Find(1, state_.LineHead, "HOST,", site::kFindHostKeyword) > 0;
@@ -54,11 +55,11 @@ void RouteGenerator::ScanNodelist() {
       warnings_.KeywordFurtherIn(state_.CurrentLine, zone);
     }
     if (zone) {
-      ExtractField(state_.CurrentZone);
+      ExtractField(line, state_.CurrentZone);
       screen_.ShowZone(state_.CurrentZone);
     }
     if (host) {
-      ExtractField(state_.CurrentNet);
+      ExtractField(line, state_.CurrentNet);
       screen_.ShowHost(state_.CurrentZone, state_.CurrentNet);
       route_lines_.Append(state_.CurrentZone, state_.CurrentNet);
       warnings_.RouteLineAppended(route_lines_.line(), state_.CurrentZone, state_.CurrentNet);
@@ -67,13 +68,13 @@ void RouteGenerator::ScanNodelist() {
   warnings_.ScanEnded(old_route_list_);
 }
 
-// The field of the line as normalised from column 6 up to the first comma
-// at or after it. A comma in column 6 itself leaves the target as it was; a
-// line with no comma from column 6 on gives the rest of the line, so that a
-// last field without a comma behind it still counts. Only the field is put
-// in capitals: the rest of the line is never looked at again.
-void RouteGenerator::ExtractField(Text& target) {
-  const std::string_view line = WithoutBlanks(state_.CurrentLine);
+// The field of the line as normalised (line is the line without its blanks)
+// from column 6 up to the first comma at or after it. A comma in column 6
+// itself leaves the target as it was; a line with no comma from column 6 on
+// gives the rest of the line, so that a last field without a comma behind it
+// still counts. Only the field is put in capitals: the rest of the line is
+// never looked at again.
+void RouteGenerator::ExtractField(std::string_view line, Text& target) {
   if (line.size() < kFieldColumn) {
     target.clear();
     return;
@@ -84,11 +85,12 @@ void RouteGenerator::ExtractField(Text& target) {
   AssignCapitals(target, line.substr(from, comma == std::string_view::npos ? comma : comma - from));
 }
 
-// The first 9 characters of the line as normalised, taken without
-// normalising the whole line: nearly every line is neither a zone nor a
-// host line, and its other bytes are never looked at again.
-void RouteGenerator::TakeLineHead() {
-  AssignCapitals(state_.LineHead, WithoutBlanks(state_.CurrentLine).substr(0, kHeadLength));
+// The first 9 characters of the line as normalised (line is the line
+// without its blanks), taken without normalising the whole line: nearly
+// every line is neither a zone nor a host line, and its other bytes are
+// never looked at again.
+void RouteGenerator::TakeLineHead(std::string_view line) {
+  AssignCapitals(state_.LineHead, line.substr(0, kHeadLength));
 }
 
 }  // namespace tarnvel
