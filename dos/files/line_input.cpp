@@ -66,6 +66,18 @@ const OpenFile& LineInput::OpenForReading(std::string_view name, int number, Rai
   return file;
 }
 
+// The next byte of an input file without taking it, or -1 at the end of the
+// data. Taken several times for every line: the block in hand is looked at
+// here, in the caller, and only the fetch of the next one is a call of its
+// own.
+[[gnu::always_inline]] inline int LineInput::PeekByte(InputFile& file, RaiseSite site) {
+  if (file.at_end) return -1;
+  if (file.block_used == file.block_length && !FetchBlock(file, site)) return -1;
+  const char c = file.block[file.block_used];
+  if (c == kEndOfData && !file.byte_stream) return EndAtMark(file);
+  return static_cast<unsigned char>(c);
+}
+
 void LineInput::ReadLine(int number, Text& line, RaiseSite site) {
   InputFile& file = Numbered(number, site);
   if (PeekByte(file, site) < 0) RaiseOnFile(file, kInputPastEnd, site);
@@ -100,17 +112,6 @@ InputFile& LineInput::Numbered(int number, RaiseSite site) {
   InputFile* file = files_.Find<InputFile>(number);
   if (!file) RaiseOn(SubjectOf(*open), kBadFileMode, site);
   return *file;
-}
-
-// The next byte of an input file without taking it, or -1 at the end of the
-// data. Taken several times for every line: the block in hand is looked at
-// here, and only the fetch of the next one is a call of its own.
-int LineInput::PeekByte(InputFile& file, RaiseSite site) {
-  if (file.at_end) return -1;
-  if (file.block_used == file.block_length && !FetchBlock(file, site)) return -1;
-  const char c = file.block[file.block_used];
-  if (c == kEndOfData && !file.byte_stream) return EndAtMark(file);
-  return static_cast<unsigned char>(c);
 }
 
 // Blocks of 512 bytes are fetched from the host as they are needed; false
