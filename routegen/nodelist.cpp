@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string_view>
 
 #include "dos/run/run_error.h"
@@ -46,7 +45,8 @@ void RouteGenerator::ScanNodelist() {
   const Step step(run_.activity, "reading the nodelist");
   while (!input.AtEndOfFile(state_.InputFileNumber, site::kNodelistEndTest)) {
     input.ReadLine(state_.InputFileNumber, state_.CurrentLine, site::kReadNodelistLine);
-    TakeLineHead();
+    const std::string_view line = WithoutBlanks(state_.CurrentLine);
+    TakeLineHead(line);
     warnings_.LineRead(state_.CurrentLine, state_.LineHead);
     const bool zone = Find(1, state_.LineHead, "ZONE,", site::kFindZoneKeyword) > 0;
     const bool host = Find(1, state_.LineHead, "HOST,", site::kFindHostKeyword) > 0;
@@ -54,13 +54,12 @@ void RouteGenerator::ScanNodelist() {
     if (!state_.LineHead.starts_with(zone ? "ZONE," : "HOST,")) {
       warnings_.KeywordFurtherIn(state_.CurrentLine, zone);
     }
-    NormaliseInPlace(state_.CurrentLine);
     if (zone) {
-      ExtractField(state_.CurrentZone);
+      ExtractField(line, state_.CurrentZone);
       screen_.ShowZone(state_.CurrentZone);
     }
     if (host) {
-      ExtractField(state_.CurrentNet);
+      ExtractField(line, state_.CurrentNet);
       screen_.ShowHost(state_.CurrentZone, state_.CurrentNet);
       route_lines_.Append(state_.CurrentZone, state_.CurrentNet);
       warnings_.RouteLineAppended(route_lines_.line(), state_.CurrentZone, state_.CurrentNet);
@@ -73,12 +72,13 @@ void RouteGenerator::ScanNodelist() {
   warnings_.ScanEnded(old_route_list_);
 }
 
-// The field from column 6 up to the first comma at or after it. A comma in
-// column 6 itself leaves the target as it was; a line with no comma from
-// column 6 on gives the rest of the line, so that a last field without a
-// comma behind it still counts.
-void RouteGenerator::ExtractField(Text& target) {
-  const Text& line = state_.CurrentLine;
+// The field of the line as normalised (line is the line without its blanks)
+// from column 6 up to the first comma at or after it. A comma in column 6
+// itself leaves the target as it was; a line with no comma from column 6 on
+// gives the rest of the line, so that a last field without a comma behind it
+// still counts. Only the field is put in capitals: the rest of the line is
+// never looked at again.
+void RouteGenerator::ExtractField(std::string_view line, Text& target) {
   if (line.size() < kFieldColumn) {
     target.clear();
     return;
@@ -86,22 +86,15 @@ void RouteGenerator::ExtractField(Text& target) {
   const std::size_t from = kFieldColumn - 1;
   const std::size_t comma = line.find(',', from);
   if (comma == from) return;
-  target.assign(line, from, comma == Text::npos ? Text::npos : comma - from);
+  AssignCapitals(target, line.substr(from, comma == std::string_view::npos ? comma : comma - from));
 }
 
-// The first 9 characters of the line as normalised, taken without
-// normalising the whole line: nearly every line is neither a zone nor a
-// host line, and its other bytes are never looked at again.
-void RouteGenerator::TakeLineHead() {
-  const Text& line = state_.CurrentLine;
-  const std::size_t first = line.find_first_not_of(' ');
-  if (first == Text::npos) {
-    state_.LineHead.clear();
-    return;
-  }
-  const std::size_t end = line.find_last_not_of(' ') + 1;
-  AssignCapitals(state_.LineHead,
-                 std::string_view(line).substr(first, std::min(kHeadLength, end - first)));
+// The first 9 characters of the line as normalised (line is the line
+// without its blanks), taken without normalising the whole line: nearly
+// every line is neither a zone nor a host line, and its other bytes are
+// never looked at again.
+void RouteGenerator::TakeLineHead(std::string_view line) {
+  AssignCapitals(state_.LineHead, line.substr(0, kHeadLength));
 }
 
 }  // namespace tarnvel

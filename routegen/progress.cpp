@@ -95,7 +95,8 @@ void ProgressScreen::ShowHost(const Text& zone, const Text& net) {
   console.SetForeground(kValueColour, site::kHostValueColour);
   console.PrintLine(kHostField);
   PlaceCursor(step, kHostRow, kValueColumn, site::kHostValuePlace);
-  console.PrintLine(Join({zone, ":", net, "\\"}, site::kHostText));
+  JoinInto(host_value_, {zone, ":", net, "\\"}, site::kHostText);
+  console.PrintLine(host_value_);
 }
 
 void ProgressScreen::ShowCompletion() {

@@ -33,6 +33,8 @@ class ProgressScreen {
   void PlaceCursor(Step& step, int row, int column, RaiseSite site);
 
   RunTime& run_;
+  // The value shown for every host line, in a text that keeps its room.
+  Text host_value_;
 };
 
 }  // namespace tarnvel

@@ -8,6 +8,7 @@
 // to the progress screen, and the route lines to their writer.
 
 #include <optional>
+#include <string_view>
 
 #include "dos/run_time.h"
 #include "routegen/configuration_notes.h"
@@ -54,8 +55,8 @@ class RouteGenerator {
   // The first part of RemoveOldRouteList, a step of its own: whether the
   // search for the old route list, named name, finds one.
   bool FindOldRouteList(const Text& name);
-  void ExtractField(Text& target);
-  void TakeLineHead();
+  void ExtractField(std::string_view line, Text& target);
+  void TakeLineHead(std::string_view line);
 
   RunTime& run_;
   RunState state_;

@@ -17,8 +17,7 @@ struct RunState {
   Text RouteListPath;  // configuration line 4, as read
   Text NodelistName;   // the nodelist file the search found, normalised
   std::int16_t InputFileNumber = 0;  // the configuration file, then the nodelist
-  Text CurrentLine;                  // the nodelist line being processed, normalised
-                                     // once it is a zone or host line
+  Text CurrentLine;                  // the nodelist line being processed, as read
   Text LineHead;                     // its first 9 characters
   Text CurrentZone;                  // zone of the last zone line
   Text CurrentNet;                   // net of the last host line

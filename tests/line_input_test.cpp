@@ -69,6 +69,37 @@ TEST_F(LineInputService, LinesEndAtCarriageReturnsOnly) {
   }
 }
 
+// Plain bytes are taken many at a time; each of the four bytes that matter
+// still ends the run wherever it stands, in a block or across the end of
+// one, and the other bytes below 0x20 stay data.
+TEST_F(LineInputService, EveryByteThatMattersIsFoundWhereverItStands) {
+  const std::string plain = "ab\t\x1F\x80 \xFF\x01y";
+  for (const std::size_t lead : {std::size_t{0}, std::size_t{470}}) {
+    const std::string first = std::string(lead, 'L');
+    for (std::size_t length = 0; length <= 40; ++length) {
+      std::string run;
+      for (std::size_t i = 0; i < length; ++i) run += plain[i % plain.size()];
+      const std::string before = lead == 0 ? "" : first + "\r\n";
+      std::vector<std::string> lines;
+      if (lead != 0) lines.push_back(first);
+      const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = lines;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+      };
+      const std::string at = "lead " + std::to_string(lead) + ", run " + std::to_string(length);
+      host.AddFile("/work/RUN.TXT", before + run + "\r\nz");
+      EXPECT_EQ(ReadAll("RUN.TXT"), with({run, "z"})) << "CR, " << at;
+      host.AddFile("/work/RUN.TXT", before + run + "\nz");
+      EXPECT_EQ(ReadAll("RUN.TXT"), with({run + "\nz"})) << "LF, " << at;
+      host.AddFile("/work/RUN.TXT", before + run + std::string(1, '\0') + "z");
+      EXPECT_EQ(ReadAll("RUN.TXT"), with({run + "z"})) << "NUL, " << at;
+      host.AddFile("/work/RUN.TXT", before + run + "\x1Az");
+      EXPECT_EQ(ReadAll("RUN.TXT"), length == 0 ? lines : with({run})) << "mark, " << at;
+    }
+  }
+}
+
 TEST_F(LineInputService, ALineTooLongForATextIsAnIllegalFunctionCall) {
   host.AddFile("/work/LONG.TXT", std::string(32767, 'x'));
   input.OpenForReading("LONG.TXT", 1, kAt);
@@ -114,6 +145,8 @@ TEST_F(LineInputService, OpenChecksComeInTheirOrder) {
       {"MISSING.CFG", 1, kFileNotFound},
       {"NOSUCH\\NODES.CFG", 1, kPathNotFound},
       {"SUB", 1, kPathFileAccessError},
+      {"NODES.CFG\\", 1, kPathNotFound},  // a file named as a directory
+      {"NODES.CFG/  ", 1, kPathNotFound},
       {"nodes.cfg ", 1, 0},  // trailing blanks are dropped
       {" nodes.cfg", 1, kBadFileName},
   };

@@ -65,6 +65,23 @@ TEST_F(OpenFilesTest, AFailedOpenLeavesItsNumberFree) {
   EXPECT_EQ(files.NextFileNumber(), 1);
 }
 
+// A slot given to an open under another number is that number's file only:
+// the number it had before names no file, and gets a slot of its own.
+TEST_F(OpenFilesTest, ASlotTakenUnderAnotherNumberLeavesTheOldOneFree) {
+  input.OpenForReading("A.TXT", 1, kAt);
+  files.CloseFile(1, kAt);
+  input.OpenForReading("B.TXT", 2, kAt);
+  EXPECT_EQ(files.Find(1), nullptr);
+  EXPECT_EQ(files.NextFileNumber(), 1);
+  input.OpenForReading("A.TXT", 1, kAt);
+  ASSERT_NE(files.Find(1), nullptr);
+  ASSERT_NE(files.Find(2), nullptr);
+  EXPECT_EQ(files.Find(1)->resolved, "C:\\WORK\\A.TXT");
+  EXPECT_EQ(files.Find(2)->resolved, "C:\\WORK\\B.TXT");
+  Text line;
+  EXPECT_EQ(ErrorOf([&] { input.ReadLine(3, line, kAt); }), kBadFileNameOrNumber);
+}
+
 TEST(OpenFiles, WhatIsStillOpenIsClosedWhenTheTableGoes) {
   MemoryHost host;
   host.AddFile("/A.TXT", "a\r\n");

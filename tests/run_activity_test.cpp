@@ -59,6 +59,7 @@ TEST(RunActivity, AStepThatEndedLeavesNothingBehind) {
       Step inner(activity, "appending a route line");
       inner.NoteOrigin(4, "NODES.CFG");
       inner.NoteCause("the line is empty");
+      inner.NoteHint(kIllegalFunctionCall, "too long");
       inner.NoteFile("D:\\ROUTES.LST", "/fido/ROUTES.LST");
       EXPECT_EQ(activity.Doing(), "appending a route line");
     }
@@ -68,9 +69,35 @@ TEST(RunActivity, AStepThatEndedLeavesNothingBehind) {
   });
   EXPECT_EQ(failed.doing, "showing the host");
   EXPECT_EQ(failed.origin_line, 0);
+  EXPECT_EQ(failed.origin_file, "");
   EXPECT_EQ(failed.cause, "");
+  EXPECT_EQ(failed.hint_for, 0);
+  EXPECT_EQ(failed.hint, "");
   EXPECT_EQ(failed.resolved, "");
   EXPECT_EQ(failed.host_path, "");
+}
+
+// A step that notes again some of what the step before it at its depth
+// noted tells just what it noted itself.
+TEST(RunActivity, AStepTellsWhatItNotedAgainAndNothingElse) {
+  RunActivity activity;
+  const StepRecord failed = FailureOf(activity, [&] {
+    {
+      Step first(activity, "appending a route line");
+      first.NoteOrigin(4, "NODES.CFG");
+      first.NoteCause("the line is empty");
+      first.NoteFile("D:\\ROUTES.LST", "/fido/ROUTES.LST");
+    }
+    Step second(activity, "appending a route line");
+    second.NoteOrigin(4, "NODES.CFG");
+    second.NoteFile("D:\\ROUTES.LST", "/fido/ROUTES.LST");
+    RaiseError(kIllegalFunctionCall, kAt);
+  });
+  EXPECT_EQ(failed.origin_line, 4);
+  EXPECT_EQ(failed.origin_file, "NODES.CFG");
+  EXPECT_EQ(failed.cause, "");
+  EXPECT_EQ(failed.resolved, "D:\\ROUTES.LST");
+  EXPECT_EQ(failed.host_path, "/fido/ROUTES.LST");
 }
 
 TEST(RunActivity, AFailureOutsideEveryStepHasNone) {

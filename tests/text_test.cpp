@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "dos/run/code_page_850.h"
 #include "dos/run/run_error.h"
@@ -51,6 +53,22 @@ TEST(Text, NormaliseCapitalisesCodePage850AndTrimsOnlyBlanks) {
   EXPECT_EQ(Normalise(std::string("a\0b ", 4)), std::string("A\0B", 3));
   EXPECT_EQ(Normalise("   "), "");
   EXPECT_EQ(Normalise("\x84\x94\x81"), "\x8E\x99\x9A");  // ä ö ü
+}
+
+// Eight ASCII bytes are put in capitals at once, other bytes one by one:
+// each byte comes out as its capital, whichever way it went.
+TEST(Text, AssignCapitalsGivesEveryByteItsCapital) {
+  std::string all;
+  std::string capitals;
+  for (int c = 0; c < 256; ++c) {
+    all += static_cast<char>(c);
+    capitals += static_cast<char>(Capital(static_cast<unsigned char>(c)));
+  }
+  Text target = "left over";
+  for (std::size_t from = 0; from < 8; ++from) {
+    AssignCapitals(target, std::string_view(all).substr(from));
+    EXPECT_EQ(target, capitals.substr(from)) << "from byte " << from;
+  }
 }
 
 TEST(Text, CapitalTableIsExactlyTheCodePage850One) {

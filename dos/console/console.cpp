@@ -36,12 +36,12 @@ ConsoleMode ModeOf(ConsoleDevice& device) {
 void AppendRedirectedLine(std::string& out, std::string_view text) {
   for (;;) {
     const std::size_t end = std::min(text.find('\r'), text.find('\n'));
-    out.append(text.substr(0, end));
+    out.append(text.data(), std::min(end, text.size()));
+    out.push_back('\r');
+    out.push_back('\n');
     if (end == std::string_view::npos) break;
-    out += "\r\n";
     text.remove_prefix(end + 1);
   }
-  out += "\r\n";
 }
 
 // The same line on a console that cannot place its cursor: every character
@@ -142,10 +142,7 @@ bool Console::PaintsConsole() const {
   return mode_ == ConsoleMode::kPaintedScreen || mode_ == ConsoleMode::kTranscriptAfterClear;
 }
 
-// Sends what the display operations did since the last time, unless a
-// ScreenUpdate holds it back.
-void Console::Flush() {
-  if (held_ > 0) return;
+void Console::Send() {
   if (!pending_stdout_.empty()) {
     device_.WriteStdout(pending_stdout_);
     pending_stdout_.clear();

@@ -77,7 +77,13 @@ class Console {
   bool PaintsConsole() const;
   bool DrawsScreen() const { return mode_ == ConsoleMode::kPaintedScreen; }
   void TakeOver() { taken_over_ = true; }
-  void Flush();
+  // Sends what the display operations did since the last time, unless a
+  // ScreenUpdate holds it back: each operation of a display step asks, and
+  // only the step's end sends.
+  void Flush() {
+    if (held_ == 0) Send();
+  }
+  void Send();
   void NoteSignalEnd(int row);
 
   ConsoleDevice& device_;

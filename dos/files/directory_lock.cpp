@@ -38,11 +38,8 @@ void DirectoryLock::Release() {
   locked_directory_.clear();
 }
 
-int DirectoryLock::Holding(std::string_view host_path) const {
-  if (lock_ == kNoLock) return kNoLock;
-  const std::size_t split = host_path.rfind('/');
-  const std::string_view directory = host_path.substr(0, split == 0 ? 1 : split);
-  return directory == locked_directory_ ? lock_ : kNoLock;
+int DirectoryLock::Holding(std::string_view host_directory) const {
+  return lock_ != kNoLock && host_directory == locked_directory_ ? lock_ : kNoLock;
 }
 
 }  // namespace tarnvel

@@ -33,9 +33,9 @@ class DirectoryLock {
   void LockForTheRun(const std::string& host_directory, const Text& resolved);
   // At either end of a run: the lock goes.
   void Release();
-  // The lock when host_path names an entry of the locked directory, else
-  // kNoLock: a file written there is opened through the lock's handle.
-  int Holding(std::string_view host_path) const;
+  // The lock when host_directory is the locked directory, else kNoLock: a
+  // file written there is opened through the lock's handle.
+  int Holding(std::string_view host_directory) const;
 
  private:
   HostFileSystem& host_;

@@ -11,8 +11,6 @@ namespace tarnvel {
 
 namespace {
 
-constexpr int kHighestFileNumber = 255;
-
 // A third user's entry that a look-up passed over, for the sysop.
 Text PassedOverNote(const HostLookup& found) {
   return found.passed_over + " belongs to user " + std::to_string(found.passed_over_owner) +
@@ -22,16 +20,14 @@ Text PassedOverNote(const HostLookup& found) {
 
 }  // namespace
 
-const Text& FileNames::Resolve(std::string_view name, Wildcards wildcards, RaiseSite site) {
+const Text& FileNames::ResolveAfresh(std::string_view name, Wildcards wildcards, RaiseSite site) {
   RememberedName& memo = remembered_name_;
-  if (!memo.valid || memo.name != name || memo.wildcards != wildcards) {
-    memo.valid = false;
-    memo.resolved =
-        ResolveName(host_, names_, name, wildcards, &short_names_, site, &memo.working_components);
-    memo.name = name;
-    memo.wildcards = wildcards;
-    memo.valid = true;
-  }
+  memo.valid = false;
+  memo.resolved =
+      ResolveName(host_, names_, name, wildcards, &short_names_, site, &memo.working_components);
+  memo.name = name;
+  memo.wildcards = wildcards;
+  memo.valid = true;
   return memo.resolved;
 }
 
@@ -123,8 +119,9 @@ void FileNames::RefuseDeviceName(std::string_view name, RaiseSite site) {
 // added to the old ones. Such a directory named as a file is refused like
 // any other; a file where the directory should be is a missing directory.
 void FileNames::RefuseDirectoryName(std::string_view name, const Text& resolved, RaiseSite site) {
-  const std::size_t last = name.find_last_not_of(std::string_view(" \0", 2));
-  if (last == std::string_view::npos || (name[last] != '\\' && name[last] != '/')) return;
+  std::size_t end = name.size();
+  while (end > 0 && (name[end - 1] == ' ' || name[end - 1] == '\0')) --end;
+  if (end == 0 || (name[end - 1] != '\\' && name[end - 1] != '/')) return;
   const HostLookup found = LookUpEntry(resolved);
   const bool directory = found.status == 0 && found.info.kind == HostKind::kDirectory;
   const std::string_view host_path = found.status == 0 ? std::string_view(found.host_path) : "";

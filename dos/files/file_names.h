@@ -41,8 +41,13 @@ class FileNames : public FileOpening {
   HostLookup LookUp(const FileSubject& subject, HostAction action, RaiseSite site) override;
 
   // name resolved as ResolveName does, good until the next name is
-  // resolved.
-  const Text& Resolve(std::string_view name, Wildcards wildcards, RaiseSite site);
+  // resolved. The name of the last resolution is taken from the memo here,
+  // where the opens of every route line take it in.
+  const Text& Resolve(std::string_view name, Wildcards wildcards, RaiseSite site) {
+    const RememberedName& memo = remembered_name_;
+    if (memo.valid && memo.wildcards == wildcards && memo.name == name) return memo.resolved;
+    return ResolveAfresh(name, wildcards, site);
+  }
   // The host entry of resolved (the last name resolved, or a directory on
   // its way); and the host directory of a resolved directory, as
   // LookUpHostDirectory finds it.
@@ -73,6 +78,7 @@ class FileNames : public FileOpening {
     std::size_t working_components = 0;  // as ResolveName told them
   };
 
+  const Text& ResolveAfresh(std::string_view name, Wildcards wildcards, RaiseSite site);
   // A failed look-up of subject's resolved name names a host path only
   // where it knows one: the place of a missing last component.
   [[noreturn]] void RaiseLookUpFailure(FileSubject subject, const HostLookup& found,

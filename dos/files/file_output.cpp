@@ -93,7 +93,7 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
   const std::int64_t length = file.length_at_open;
   const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
   AppendTail& append_tail = append_tail_;
-  append_tail.resolved = file.resolved;
+  AssignChanged(append_tail.resolved, file.resolved);
   append_tail.from = from;
   append_tail.size = ReadBytesAt(file, from, append_tail.bytes.data(),
                                  static_cast<std::size_t>(length - from), site);
@@ -137,10 +137,10 @@ void FileOutput::FailWrite(OutputFile& file, std::size_t written, std::int64_t l
 const OpenFile& FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(
       name, number, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess}, site);
-  OutputFile& file = files_.Spare<OutputFile>();
+  OutputFile& file = files_.Spare<OutputFile>(number);
   opening_.Open({name, resolved}, kAppendAccess, file, site);
   file.mode = FileMode::kAppend;
-  file.resolved.assign(resolved);
+  AssignChanged(file.resolved, resolved);
   file.number = number;
   file.offset = AppendPosition(file, site);
   return file;
@@ -158,10 +158,10 @@ std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
 
 const OpenFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(name, number, {FileMode::kAppend}, site);
-  OutputFile& file = files_.Spare<OutputFile>();
+  OutputFile& file = files_.Spare<OutputFile>(number);
   opening_.Open({name, resolved}, kByteAccesses, file, site);
   file.mode = FileMode::kByteAccess;
-  file.resolved.assign(resolved);
+  AssignChanged(file.resolved, resolved);
   file.number = number;
   return file;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -27,11 +28,18 @@ std::uint64_t LoadWord(const char* bytes) {
   return word;
 }
 
-// Whether any of the 8 bytes is below 0x20, as every special byte is: text
-// is skipped a word at a time until one might be near.
-bool HasControlByte(std::uint64_t word) {
+// The high bit of each of the 8 bytes that is below 0x20, as every special
+// byte is, and perhaps of some bytes after such a one: the first byte
+// flagged is never past the first byte below 0x20.
+std::uint64_t ControlBytes(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
-  return ((word - kOnes * 0x20) & ~word & (kOnes * 0x80)) != 0;
+  return (word - kOnes * 0x20) & ~word & (kOnes * 0x80);
+}
+
+// How far into the word, in bytes, its first flagged byte stands.
+std::size_t FirstFlagged(std::uint64_t flags) {
+  if constexpr (std::endian::native == std::endian::little) return std::countr_zero(flags) / 8;
+  return static_cast<std::size_t>(std::countl_zero(flags)) / 8;
 }
 
 }  // namespace
@@ -47,15 +55,27 @@ const OpenFile& LineInput::OpenForReading(std::string_view name, int number, Rai
   int handle = -1;
   const HostStatus status = host_.Open(found.host_path, HostAccess::kRead, false, &handle);
   if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForReading, site);
-  InputFile& file = files_.Spare<InputFile>();
-  file.resolved.assign(resolved);
+  InputFile& file = files_.Spare<InputFile>(number);
+  AssignChanged(file.resolved, resolved);
   file.handle = handle;
-  file.host_path.assign(found.host_path);
+  AssignChanged(file.host_path, found.host_path);
   file.info = found.info;
   file.size_at_open = found.info.size;
   file.byte_stream = found.info.kind == HostKind::kCharDevice || found.info.kind == HostKind::kFifo;
   file.number = number;
   return file;
+}
+
+// The next byte of an input file without taking it, or -1 at the end of the
+// data. Taken several times for every line: the block in hand is looked at
+// here, in the caller, and only the fetch of the next one is a call of its
+// own.
+[[gnu::always_inline]] inline int LineInput::PeekByte(InputFile& file, RaiseSite site) {
+  if (file.at_end) return -1;
+  if (file.block_used == file.block_length && !FetchBlock(file, site)) return -1;
+  const char c = file.block[file.block_used];
+  if (c == kEndOfData && !file.byte_stream) return EndAtMark(file);
+  return static_cast<unsigned char>(c);
 }
 
 void LineInput::ReadLine(int number, Text& line, RaiseSite site) {
@@ -92,17 +112,6 @@ InputFile& LineInput::Numbered(int number, RaiseSite site) {
   InputFile* file = files_.Find<InputFile>(number);
   if (!file) RaiseOn(SubjectOf(*open), kBadFileMode, site);
   return *file;
-}
-
-// The next byte of an input file without taking it, or -1 at the end of the
-// data. Taken several times for every line: the block in hand is looked at
-// here, and only the fetch of the next one is a call of its own.
-int LineInput::PeekByte(InputFile& file, RaiseSite site) {
-  if (file.at_end) return -1;
-  if (file.block_used == file.block_length && !FetchBlock(file, site)) return -1;
-  const char c = file.block[file.block_used];
-  if (c == kEndOfData && !file.byte_stream) return EndAtMark(file);
-  return static_cast<unsigned char>(c);
 }
 
 // Blocks of 512 bytes are fetched from the host as they are needed; false
@@ -184,8 +193,21 @@ void LineInput::TakePlainRun(InputFile& file, Text& line, RaiseSite site) {
   const char* const begin = file.block.data() + file.block_used;
   const char* const end = file.block.data() + file.block_length;
   const char* stop = begin;
+  // Text is skipped sixteen bytes, then eight at a time, up to the first byte
+  // below 0x20, and looked at byte by byte from there.
   for (;;) {
-    while (end - stop >= 8 && !HasControlByte(LoadWord(stop))) stop += 8;
+    while (end - stop >= 16 &&
+           (ControlBytes(LoadWord(stop)) | ControlBytes(LoadWord(stop + 8))) == 0) {
+      stop += 16;
+    }
+    while (end - stop >= 8) {
+      const std::uint64_t flags = ControlBytes(LoadWord(stop));
+      if (flags != 0) {
+        stop += FirstFlagged(flags);
+        break;
+      }
+      stop += 8;
+    }
     if (stop == end || kSpecialBytes[static_cast<unsigned char>(*stop)]) break;
     ++stop;
   }

@@ -13,32 +13,6 @@ FileMode ModeOf(const Slot& slot) {
 
 }  // namespace
 
-// A slot holds one kind or the other, never none: making a file of either
-// kind throws nothing.
-OpenFile& OpenFiles::Common(Slot& slot) {
-  if (auto* input = std::get_if<InputFile>(&slot)) return *input;
-  return *std::get_if<OutputFile>(&slot);
-}
-
-const OpenFile& OpenFiles::Common(const Slot& slot) {
-  if (const auto* input = std::get_if<InputFile>(&slot)) return *input;
-  return *std::get_if<OutputFile>(&slot);
-}
-
-OpenFiles::Slot* OpenFiles::Numbered(int number) {
-  for (const auto& slot : slots_) {
-    if (number != 0 && Common(*slot).number == number) return slot.get();
-  }
-  return nullptr;
-}
-
-const OpenFile* OpenFiles::Find(int number) const {
-  for (const auto& slot : slots_) {
-    if (number != 0 && Common(*slot).number == number) return &Common(*slot);
-  }
-  return nullptr;
-}
-
 int OpenFiles::NextFileNumber() const {
   int candidate = 1;
   while (Find(candidate)) ++candidate;
@@ -47,11 +21,12 @@ int OpenFiles::NextFileNumber() const {
 
 bool OpenFiles::IsOpenInMode(std::string_view resolved,
                              std::initializer_list<FileMode> modes) const {
-  return std::any_of(slots_.begin(), slots_.end(), [&](const auto& slot) {
+  for (const auto& slot : slots_) {
     const OpenFile& file = Common(*slot);
-    return file.number != 0 && file.resolved == resolved &&
-           std::find(modes.begin(), modes.end(), ModeOf(*slot)) != modes.end();
-  });
+    if (file.number == 0 || file.resolved != resolved) continue;
+    if (std::find(modes.begin(), modes.end(), ModeOf(*slot)) != modes.end()) return true;
+  }
+  return false;
 }
 
 void OpenFiles::CloseFile(int number, RaiseSite site) {

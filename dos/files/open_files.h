@@ -3,8 +3,9 @@
 // The files a run has open, under numbers 1 to 255, each held as what it
 // is: a file read line by line, or a file written. The table closes what is
 // still open when it goes. A run opens and closes its route list twice for
-// every host line, so a closed file's slot is kept, with the room its names
-// took, for the next open of its kind: such an open allocates nothing.
+// every host line, so a closed file's slot is kept, with its names, for the
+// next open of its kind: such an open allocates nothing, and one of the same
+// file copies no name.
 
 #include <array>
 #include <cstddef>
@@ -26,27 +27,34 @@ namespace tarnvel {
 
 enum class FileMode { kInput, kAppend, kByteAccess };
 
+inline constexpr int kHighestFileNumber = 255;
+
 // The end-of-data mark: it ends the data of a file read line by line, and an
 // append near the end of a file goes over it.
 inline constexpr char kEndOfData = 0x1A;
 inline constexpr std::size_t kFileBlockSize = 512;
 
 // What every open file has: the line input and the output keep what else
-// they need in forms derived from it.
-struct OpenFile {
+// they need in forms derived from it. Its facts are made fresh for every
+// open; its names stay in the slot, so that an open that names the same
+// file as the slot's last one has nothing to set.
+struct OpenFacts {
   int number = 0;  // 0 while the slot holds no open file
-  Text resolved;
   int handle = -1;
-  // Where it is on the host, for telling the sysop, and what the host told
-  // of it at the open: which file it is.
-  std::string host_path;
+  // What the host told of it at the open: which file it is.
   HostInfo info;
+};
+
+struct OpenFile : OpenFacts {
+  Text resolved;
+  // Where it is on the host, for telling the sysop.
+  std::string host_path;
 };
 
 inline FileSubject SubjectOf(const OpenFile& file) { return {{}, file.resolved, file.host_path}; }
 
-// A file open for reading and how far it has been read.
-struct InputFile : OpenFile {
+// How far a file open for reading has been read.
+struct InputFacts {
   // Devices and FIFOs are read a byte at a time, and there the byte 0x1A is
   // data rather than the end of it.
   bool byte_stream = false;
@@ -70,8 +78,12 @@ struct InputFile : OpenFile {
   std::size_t first_bytes_size = 0;
 };
 
-// A file open for output and where its next byte goes.
-struct OutputFile : OpenFile {
+struct InputFile : OpenFile, InputFacts {
+  using Facts = InputFacts;
+};
+
+// Where the next byte of a file open for output goes.
+struct OutputFacts {
   FileMode mode = FileMode::kAppend;  // or kByteAccess
   std::int64_t offset = 0;
   // Whether the host let us read and write, and the length the file had when
@@ -79,6 +91,10 @@ struct OutputFile : OpenFile {
   bool readable = true;
   bool writable = true;
   std::int64_t length_at_open = 0;
+};
+
+struct OutputFile : OpenFile, OutputFacts {
+  using Facts = OutputFacts;
 };
 
 class OpenFiles {
@@ -98,11 +114,12 @@ class OpenFiles {
   File* Find(int number);
   bool IsOpenInMode(std::string_view resolved, std::initializer_list<FileMode> modes) const;
 
-  // The slot that the next open of a File fills: a fresh File, whose names
-  // keep the room of the file the slot held before. It counts as open once
-  // the open gives it its number; an open that fails before leaves it free.
+  // The slot that the next open of a File, under number (which names no open
+  // file), fills: a fresh File, whose names are still those of the file the
+  // slot held before. It counts as open once the open gives it its number;
+  // an open that fails before leaves it free.
   template <typename File>
-  File& Spare();
+  File& Spare(int number);
   // A number that names no open file is ignored. A written file whose close
   // fails ends the run: it may not hold what was written.
   void CloseFile(int number, RaiseSite site);
@@ -116,14 +133,46 @@ class OpenFiles {
 
   static OpenFile& Common(Slot& slot);
   static const OpenFile& Common(const Slot& slot);
-  Slot* Numbered(int number);
+  Slot* Numbered(int number) const;
+  template <typename File>
+  Slot& FreeSlot();
   template <typename File>
   static void Refit(File& file);
 
   HostFileSystem& host_;
   // Each slot stays where it is while others come and go.
   std::vector<std::unique_ptr<Slot>> slots_;
+  // By number, the slot last given to an open under it: the open file of a
+  // number is there when that slot's file has the number still, so that a
+  // file is found at once, and a run that opens under the same numbers
+  // again and again gets the same slots back.
+  std::array<Slot*, kHighestFileNumber + 1> by_number_{};
 };
+
+// A slot holds one kind or the other, never none: making a file of either
+// kind throws nothing.
+inline OpenFile& OpenFiles::Common(Slot& slot) {
+  if (auto* input = std::get_if<InputFile>(&slot)) return *input;
+  return *std::get_if<OutputFile>(&slot);
+}
+
+inline const OpenFile& OpenFiles::Common(const Slot& slot) {
+  if (const auto* input = std::get_if<InputFile>(&slot)) return *input;
+  return *std::get_if<OutputFile>(&slot);
+}
+
+// In the header, as every line read and every route line written looks its
+// file up by number.
+inline OpenFiles::Slot* OpenFiles::Numbered(int number) const {
+  if (number < 1 || number > kHighestFileNumber) return nullptr;
+  Slot* slot = by_number_[static_cast<std::size_t>(number)];
+  return slot && Common(*slot).number == number ? slot : nullptr;
+}
+
+inline const OpenFile* OpenFiles::Find(int number) const {
+  const Slot* slot = Numbered(number);
+  return slot ? &Common(*slot) : nullptr;
+}
 
 template <typename File>
 File* OpenFiles::Find(int number) {
@@ -132,28 +181,39 @@ File* OpenFiles::Find(int number) {
 }
 
 template <typename File>
-File& OpenFiles::Spare() {
-  for (const auto& slot : slots_) {
-    File* file = std::get_if<File>(slot.get());
-    if (file && file->number == 0) {
-      Refit(*file);
-      return *file;
-    }
+File& OpenFiles::Spare(int number) {
+  Slot*& last = by_number_[static_cast<std::size_t>(number)];
+  Slot* slot = last;
+  if (!slot || Common(*slot).number != 0 || !std::holds_alternative<File>(*slot)) {
+    slot = &FreeSlot<File>();
+    last = slot;
   }
-  for (const auto& slot : slots_) {
-    if (Common(*slot).number == 0) return slot->template emplace<File>();
-  }
-  return std::get<File>(*slots_.emplace_back(std::make_unique<Slot>(std::in_place_type<File>)));
+  File& file = std::get<File>(*slot);
+  Refit(file);
+  return file;
 }
 
-// The file a slot held made fresh, its names keeping their room.
+// A free slot that holds a File, else any free slot, made to hold one, else
+// a new one.
+template <typename File>
+OpenFiles::Slot& OpenFiles::FreeSlot() {
+  for (const auto& slot : slots_) {
+    if (std::holds_alternative<File>(*slot) && Common(*slot).number == 0) return *slot;
+  }
+  for (const auto& slot : slots_) {
+    if (Common(*slot).number == 0) {
+      slot->template emplace<File>();
+      return *slot;
+    }
+  }
+  return *slots_.emplace_back(std::make_unique<Slot>(std::in_place_type<File>));
+}
+
+// The file a slot held made fresh but for its names.
 template <typename File>
 void OpenFiles::Refit(File& file) {
-  Text resolved = std::move(file.resolved);
-  std::string host_path = std::move(file.host_path);
-  file = File();
-  file.resolved = std::move(resolved);
-  file.host_path = std::move(host_path);
+  static_cast<OpenFacts&>(file) = OpenFacts();
+  static_cast<typename File::Facts&>(file) = typename File::Facts();
 }
 
 }  // namespace tarnvel

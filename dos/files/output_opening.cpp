@@ -27,18 +27,23 @@ HostLookup OutputOpening::LookUpForWriting(FileSubject subject, RaiseSite site) 
   return found;
 }
 
-// Opens path, the subject's host path, with the first of accesses that the
-// host grants (a refusal moves on to the next), into file: its handle, what
-// it may do, and its facts as its handle tells them, the open's answer.
-// Others may write the directory of a file the program writes: the file is
-// opened through the run's lock of its directory where it has one, and
-// never through a symbolic link.
+OutputOpening::HostPlace OutputOpening::PlaceOf(const std::string& host_path) {
+  const std::size_t split = host_path.rfind('/');
+  return {host_path.substr(0, split == 0 ? 1 : split), host_path.substr(split + 1)};
+}
+
+// Opens path, the subject's host path, which is at place, with the first of
+// accesses that the host grants (a refusal moves on to the next), into
+// file: its handle, what it may do, and its facts as its handle tells them,
+// the open's answer. Others may write the directory of a file the program
+// writes: the file is opened through the run's lock of its directory where
+// it has one, and never through a symbolic link.
 HostStatus OutputOpening::OpenWithAccess(const FileSubject& subject, const std::string& path,
+                                         const HostPlace& place,
                                          std::span<const HostAccess> accesses, bool create,
                                          OutputFile& file, RaiseSite site) {
-  const int lock = lock_.Holding(path);
-  const std::string in_directory = lock == kNoLock ? "" : path.substr(path.rfind('/') + 1);
-  const std::string& name = lock == kNoLock ? path : in_directory;
+  const int lock = lock_.Holding(place.directory);
+  const std::string& name = lock == kNoLock ? path : place.name;
   HostStatus status = EACCES;
   for (const HostAccess access : accesses) {
     status = host_.OpenUnfollowed(lock, name, access, create, &file.handle);
@@ -98,12 +103,13 @@ void OutputOpening::FailOpenForWriting(const FileSubject& subject, HostStatus st
 // Only an entry found under its DOS form exactly is remembered: the look-up
 // tries that name first, so opening it straight away finds what the look-up
 // would find.
-void OutputOpening::RememberEntry(std::string_view resolved, std::string_view host_path) {
+void OutputOpening::RememberEntry(std::string_view resolved, const std::string& host_path,
+                                  const HostPlace& place) {
   const std::string_view dos_name = resolved.substr(resolved.rfind('\\') + 1);
-  const std::string_view host_name = host_path.substr(host_path.rfind('/') + 1);
-  if (dos_name != host_name) return;
+  if (dos_name != place.name) return;
   remembered_entry_.resolved = resolved;
   remembered_entry_.host_path = host_path;
+  remembered_entry_.place = place;
 }
 
 // Opens the file that the subject's resolved name names with write access,
@@ -115,22 +121,24 @@ void OutputOpening::Open(FileSubject subject, std::span<const HostAccess> access
   const RememberedEntry& remembered_entry = remembered_entry_;
   if (remembered_entry.resolved == subject.resolved) {
     subject.host_path = remembered_entry.host_path;
-    const HostStatus status =
-        OpenWithAccess(subject, remembered_entry.host_path, accesses, false, file, site);
+    const HostStatus status = OpenWithAccess(subject, remembered_entry.host_path,
+                                             remembered_entry.place, accesses, false, file, site);
     if (status == 0) {
       CheckOpenedForWriting(subject, file, site);
-      file.host_path.assign(remembered_entry.host_path);
+      AssignChanged(file.host_path, remembered_entry.host_path);
       return;
     }
     if (status != ENOENT) FailOpenForWriting(subject, status, site);
   }
   const HostLookup found = LookUpForWriting(subject, site);
   subject.host_path = found.host_path;
-  const HostStatus status = OpenWithAccess(subject, found.host_path, accesses, true, file, site);
+  const HostPlace place = PlaceOf(found.host_path);
+  const HostStatus status =
+      OpenWithAccess(subject, found.host_path, place, accesses, true, file, site);
   if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
   CheckOpenedForWriting(subject, file, site);
-  RememberEntry(subject.resolved, found.host_path);
-  file.host_path.assign(found.host_path);
+  RememberEntry(subject.resolved, found.host_path, place);
+  AssignChanged(file.host_path, found.host_path);
 }
 
 HostStatus OutputOpening::OpenToReadAgain(OutputFile& file) {

@@ -40,21 +40,30 @@ class OutputOpening {
   HostStatus OpenToReadAgain(OutputFile& file);
 
  private:
+  // Where a host path is: the directory that holds it, and its name there,
+  // which an open through the lock of that directory names.
+  struct HostPlace {
+    std::string directory;
+    std::string name;
+  };
   // The host entry of the file last opened for output, by its resolved path.
   struct RememberedEntry {
     Text resolved;
     std::string host_path;
+    HostPlace place;
   };
 
+  static HostPlace PlaceOf(const std::string& host_path);
   HostStatus OpenWithAccess(const FileSubject& subject, const std::string& path,
-                            std::span<const HostAccess> accesses, bool create, OutputFile& file,
-                            RaiseSite site);
+                            const HostPlace& place, std::span<const HostAccess> accesses,
+                            bool create, OutputFile& file, RaiseSite site);
   HostLookup LookUpForWriting(FileSubject subject, RaiseSite site);
   void CheckOpenedForWriting(const FileSubject& subject, const OutputFile& file, RaiseSite site);
   [[noreturn]] void RefuseSymbolicLink(const FileSubject& subject, RaiseSite site);
   [[noreturn]] void FailOpenForWriting(const FileSubject& subject, HostStatus status,
                                        RaiseSite site);
-  void RememberEntry(std::string_view resolved, std::string_view host_path);
+  void RememberEntry(std::string_view resolved, const std::string& host_path,
+                     const HostPlace& place);
 
   FileOpening& names_;
   const DirectoryLock& lock_;

@@ -23,40 +23,53 @@ Step::Step(RunActivity& activity, std::string_view doing)
   StepRecord& record = Record();
   record.doing = doing;
   record.origin_line = 0;
-  record.origin_file.clear();
-  record.cause.clear();
   record.hint_for = 0;
-  record.hint.clear();
-  record.resolved.clear();
-  record.host_path.clear();
 }
 
 // The innermost step a failure passes through is the first to end.
 Step::~Step() {
   if (std::uncaught_exceptions() > exceptions_at_open_ && !activity_.failed_) {
+    ForgetEarlierNotes();
     activity_.failed_ = index_;
   }
   activity_.open_ = index_;
 }
 
+void Step::ForgetEarlierNotes() {
+  StepRecord& record = Record();
+  if (!origin_noted_) record.origin_file.clear();
+  if (!cause_noted_) record.cause.clear();
+  if (!hint_noted_) record.hint.clear();
+  if (!file_noted_) {
+    record.resolved.clear();
+    record.host_path.clear();
+  }
+}
+
 void Step::NoteOrigin(long line, std::string_view file) {
   StepRecord& record = Record();
   record.origin_line = line;
-  record.origin_file.assign(file);
+  AssignChanged(record.origin_file, file);
+  origin_noted_ = true;
 }
 
-void Step::NoteCause(std::string_view cause) { Record().cause.assign(cause); }
+void Step::NoteCause(std::string_view cause) {
+  AssignChanged(Record().cause, cause);
+  cause_noted_ = true;
+}
 
 void Step::NoteHint(int number, std::string_view hint) {
   StepRecord& record = Record();
   record.hint_for = number;
-  record.hint.assign(hint);
+  AssignChanged(record.hint, hint);
+  hint_noted_ = true;
 }
 
 void Step::NoteFile(std::string_view resolved, std::string_view host_path) {
   StepRecord& record = Record();
-  record.resolved.assign(resolved);
-  record.host_path.assign(host_path);
+  AssignChanged(record.resolved, resolved);
+  AssignChanged(record.host_path, host_path);
+  file_noted_ = true;
 }
 
 }  // namespace tarnvel

@@ -52,8 +52,9 @@ class RunActivity {
  private:
   friend class Step;
 
-  // The open steps, outermost first, then records kept for their room: a
-  // step opened for every nodelist line allocates nothing.
+  // The open steps, outermost first, then records kept for what they hold:
+  // a step opened for every nodelist line allocates nothing, and one that
+  // notes what the last step at its depth noted copies nothing.
   std::vector<StepRecord> records_;
   std::size_t open_ = 0;
   std::optional<std::size_t> failed_;
@@ -78,12 +79,20 @@ class Step {
 
  private:
   StepRecord& Record() { return activity_.records_[index_]; }
+  // The texts of the record that this step did not note hold what an
+  // earlier step noted: they are emptied when the step fails.
+  void ForgetEarlierNotes();
 
   RunActivity& activity_;
   std::size_t index_;
   // How many exceptions were on their way when the step opened: one more
   // at its end is a failure that passes through it.
   int exceptions_at_open_;
+  // Which texts of the record this step has noted.
+  bool origin_noted_ = false;
+  bool cause_noted_ = false;
+  bool hint_noted_ = false;
+  bool file_noted_ = false;
 };
 
 }  // namespace tarnvel

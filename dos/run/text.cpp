@@ -1,7 +1,6 @@
 #include "dos/run/text.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -13,29 +12,6 @@ namespace {
 
 void CheckCount(int n, RaiseSite site) {
   if (n < 0) RaiseError(kIllegalFunctionCall, site);
-}
-
-// Nodelist text is nearly all ASCII, so eight bytes without a high bit are
-// capitalised at once: each small letter loses its 0x20. Other words go
-// through the table byte by byte.
-void CapitaliseInPlace(Text& t) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHigh = kOnes * 0x80;
-  std::size_t i = 0;
-  for (; i + 8 <= t.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, t.data() + i, sizeof word);
-    if ((word & kHigh) == 0) {
-      const std::uint64_t from_a = word + kOnes * (0x80 - 'a');
-      const std::uint64_t past_z = word + kOnes * (0x80 - 'z' - 1);
-      word -= ((from_a & ~past_z) & kHigh) >> 2;
-      std::memcpy(t.data() + i, &word, sizeof word);
-    } else {
-      for (std::size_t j = i; j < i + 8; ++j)
-        t[j] = static_cast<char>(Capital(static_cast<unsigned char>(t[j])));
-    }
-  }
-  for (; i < t.size(); ++i) t[i] = static_cast<char>(Capital(static_cast<unsigned char>(t[i])));
 }
 
 }  // namespace
@@ -68,11 +44,32 @@ std::vector<std::string_view> SplitPath(std::string_view path, std::string_view 
 }
 
 // Straight into the target's own room: the head of every line of a nodelist
-// is taken this way.
+// is taken this way. Nodelist text is nearly all ASCII, so eight bytes
+// without a high bit are put in capitals at once: each small letter loses
+// its 0x20. Other words go through the table byte by byte.
 void AssignCapitals(Text& target, std::string_view source) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = kOnes * 0x80;
   target.resize(source.size());
-  std::transform(source.begin(), source.end(), target.begin(),
-                 [](char c) { return static_cast<char>(Capital(static_cast<unsigned char>(c))); });
+  char* const out = target.data();
+  std::size_t i = 0;
+  for (; i + 8 <= source.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, source.data() + i, sizeof word);
+    if ((word & kHigh) == 0) {
+      const std::uint64_t from_a = word + kOnes * (0x80 - 'a');
+      const std::uint64_t past_z = word + kOnes * (0x80 - 'z' - 1);
+      word -= ((from_a & ~past_z) & kHigh) >> 2;
+      std::memcpy(out + i, &word, sizeof word);
+    } else {
+      for (std::size_t j = i; j < i + 8; ++j) {
+        out[j] = static_cast<char>(Capital(static_cast<unsigned char>(source[j])));
+      }
+    }
+  }
+  for (; i < source.size(); ++i) {
+    out[i] = static_cast<char>(Capital(static_cast<unsigned char>(source[i])));
+  }
 }
 
 Text Right(std::string_view t, int n, RaiseSite site) {
@@ -100,27 +97,29 @@ void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, Rais
   for (std::string_view piece : pieces) length += piece.size();
   if (length > kMaxTextLength) RaiseError(kIllegalFunctionCall, site);
   // Every route line is joined here: the pieces go straight into the room,
-  // without the checks of one append after another.
+  // without the checks of one append after another. Half of them are the
+  // single marks between the numbers, which are set rather than copied.
   result.resize(length);
   char* out = result.data();
-  for (std::string_view piece : pieces) out = std::copy(piece.begin(), piece.end(), out);
+  for (std::string_view piece : pieces) {
+    if (piece.size() == 1) {
+      *out++ = piece.front();
+    } else {
+      out = std::copy(piece.begin(), piece.end(), out);
+    }
+  }
 }
 
 Text Normalise(std::string_view t) {
-  Text result(t);
-  NormaliseInPlace(result);
+  Text result;
+  AssignCapitals(result, WithoutBlanks(t));
   return result;
 }
 
-void NormaliseInPlace(Text& t) {
+std::string_view WithoutBlanks(std::string_view t) {
   const std::size_t first = t.find_first_not_of(' ');
-  if (first == Text::npos) {
-    t.clear();
-    return;
-  }
-  t.erase(t.find_last_not_of(' ') + 1);
-  t.erase(0, first);
-  CapitaliseInPlace(t);
+  if (first == std::string_view::npos) return {};
+  return t.substr(first, t.find_last_not_of(' ') + 1 - first);
 }
 
 }  // namespace tarnvel

@@ -28,10 +28,18 @@ Text Join(std::initializer_list<std::string_view> pieces, RaiseSite site);
 // allocates nothing once it has grown to its size.
 void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, RaiseSite site);
 
+// target becomes source; a target that holds it already is left alone, so
+// that a name given again for every route line costs a comparison only.
+inline void AssignChanged(Text& target, std::string_view source) {
+  if (target != source) target.assign(source);
+}
+
 // Capitals of code page 850, then leading and trailing blanks removed.
 Text Normalise(std::string_view t);
-// The same in place, without allocating: for a text read line after line.
-void NormaliseInPlace(Text& t);
+// t without its leading and trailing blanks. The capitals of code page 850
+// make no blank and no comma of another byte, so a part of a text as
+// normalised is the same part of this, in capitals.
+std::string_view WithoutBlanks(std::string_view t);
 // target becomes source in capitals, blanks and all, keeping its room.
 void AssignCapitals(Text& target, std::string_view source);
 // a..z in capitals, every other byte as it is: how the command line and a

@@ -54,6 +54,9 @@ std::vector<WholeRunCase> WholeRunCases() {
        Config("  my net ", "d:\\net\\nodelist", "  host  ", " D:\\OUT\\Routes.Lst  "),
        "   zone,2,z\r\n   host,250,x  \r\n", "#2:250/HOST\r\n",
        Header("  my net ") + ZoneLines("2") + HostLines("2", "250") + kCompleted, 0},
+      {"a field in small letters, and one that ends the line before blanks", kTypicalConfig,
+       "zone,2b,z\r\nhost,\x84x  \r\n", "#2B:\x8EX/ALL\r\n",
+       Header("Example Net") + ZoneLines("2B") + HostLines("2B", "\x8EX") + kCompleted, 0},
       {"leading tab repeats the previous net", kTypicalConfig,
        "Zone,1,z\r\nHost,10,a\r\n\tHost,11,b\r\n", "#1:10/ALL\r\n#1:10/ALL\r\n",
        Header("Example Net") + ZoneLines("1") + HostLines("1", "10") + HostLines("1", "10") +
