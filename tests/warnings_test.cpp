@@ -262,6 +262,26 @@ TEST_F(MemoryWarnings, ACutJustBeforeAWriteIsSeenAfterIt) {
   }
 }
 
+// Every open of the route list, the look after its last line too, goes
+// through the run's lock of its folder, so that a folder swapped in its path
+// meanwhile changes nothing.
+TEST_F(MemoryWarnings, TheLookAfterTheLastLineGoesThroughTheLock) {
+  host.AddFile("/fido/NET/NODELIST.123", "Zone,2,z\r\nHost,1,a\r\nHost,2,b\r\n");
+  class LockWatchingHost : public ForwardingHost {
+   public:
+    using ForwardingHost::ForwardingHost;
+    HostStatus OpenUnfollowed(int lock, const std::string& name, HostAccess access, bool create,
+                              int* handle) override {
+      opens.push_back(lock != kNoLock && name == "ROUTES.LST");
+      return ForwardingHost::OpenUnfollowed(lock, name, access, create, handle);
+    }
+    std::vector<bool> opens;  // whether each went through the lock
+  };
+  LockWatchingHost watching(host);
+  EXPECT_EQ(Run(watching), 0);
+  EXPECT_EQ(watching.opens, std::vector<bool>(5, true));
+}
+
 // A cut far behind the end the appends look at: the lines it leaves are
 // counted in the file, across the blocks it is read back in. Nets 1 to 4
 // give lines of 10 bytes, nets 10 to 79 lines of 11, so the 47th line ends

@@ -142,9 +142,9 @@ void OutputOpening::Open(FileSubject subject, std::span<const HostAccess> access
 }
 
 HostStatus OutputOpening::OpenToReadAgain(OutputFile& file) {
-  const int lock = lock_.Holding(file.host_path);
-  const std::string name =
-      lock == kNoLock ? file.host_path : file.host_path.substr(file.host_path.rfind('/') + 1);
+  const HostPlace place = PlaceOf(file.host_path);
+  const int lock = lock_.Holding(place.directory);
+  const std::string& name = lock == kNoLock ? file.host_path : place.name;
   if (const HostStatus status =
           host_.OpenUnfollowed(lock, name, HostAccess::kRead, false, &file.handle);
       status != 0) {
