@@ -32,21 +32,27 @@ OutputOpening::HostPlace OutputOpening::PlaceOf(const std::string& host_path) {
   return {host_path.substr(0, split == 0 ? 1 : split), host_path.substr(split + 1)};
 }
 
+// Opens path, which is at place, through the run's lock of its directory
+// where it has one (a directory swapped in the path meanwhile changes
+// nothing), and never through a symbolic link: the host's answer.
+HostStatus OutputOpening::OpenAt(const std::string& path, const HostPlace& place, HostAccess access,
+                                 bool create, int* handle) {
+  const int lock = lock_.Holding(place.directory);
+  return host_.OpenUnfollowed(lock, lock == kNoLock ? path : place.name, access, create, handle);
+}
+
 // Opens path, the subject's host path, which is at place, with the first of
 // accesses that the host grants (a refusal moves on to the next), into
 // file: its handle, what it may do, and its facts as its handle tells them,
 // the open's answer. Others may write the directory of a file the program
-// writes: the file is opened through the run's lock of its directory where
-// it has one, and never through a symbolic link.
+// writes, so it is opened as OpenAt opens.
 HostStatus OutputOpening::OpenWithAccess(const FileSubject& subject, const std::string& path,
                                          const HostPlace& place,
                                          std::span<const HostAccess> accesses, bool create,
                                          OutputFile& file, RaiseSite site) {
-  const int lock = lock_.Holding(place.directory);
-  const std::string& name = lock == kNoLock ? path : place.name;
   HostStatus status = EACCES;
   for (const HostAccess access : accesses) {
-    status = host_.OpenUnfollowed(lock, name, access, create, &file.handle);
+    status = OpenAt(path, place, access, create, &file.handle);
     file.readable = access != HostAccess::kWrite;
     file.writable = access != HostAccess::kRead;
     if (status != EACCES && status != EPERM) break;
@@ -142,11 +148,8 @@ void OutputOpening::Open(FileSubject subject, std::span<const HostAccess> access
 }
 
 HostStatus OutputOpening::OpenToReadAgain(OutputFile& file) {
-  const HostPlace place = PlaceOf(file.host_path);
-  const int lock = lock_.Holding(place.directory);
-  const std::string& name = lock == kNoLock ? file.host_path : place.name;
   if (const HostStatus status =
-          host_.OpenUnfollowed(lock, name, HostAccess::kRead, false, &file.handle);
+          OpenAt(file.host_path, PlaceOf(file.host_path), HostAccess::kRead, false, &file.handle);
       status != 0) {
     return status;
   }

@@ -54,6 +54,8 @@ class OutputOpening {
   };
 
   static HostPlace PlaceOf(const std::string& host_path);
+  HostStatus OpenAt(const std::string& path, const HostPlace& place, HostAccess access, bool create,
+                    int* handle);
   HostStatus OpenWithAccess(const FileSubject& subject, const std::string& path,
                             const HostPlace& place, std::span<const HostAccess> accesses,
                             bool create, OutputFile& file, RaiseSite site);
