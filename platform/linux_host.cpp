@@ -96,11 +96,14 @@ HostStatus TakeLock(int fd, LockWait wait) {
   if (wait == LockWait::kUntilFree) {
     return Retried([&] { return flock(fd, LOCK_EX); }) == 0 ? 0 : errno;
   }
+  // The clock is read only once the lock is found taken: a free lock, the
+  // usual case, costs one call.
+  if (Retried([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) return 0;
   const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
   for (;;) {
-    if (Retried([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) return 0;
     if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return errno;
     nanosleep(&kLockRetryPause, nullptr);
+    if (Retried([&] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) return 0;
   }
 }
 
@@ -150,22 +153,26 @@ HostStatus LinuxHost::StatLink(const std::string& path, HostInfo* info) {
   return StatEntry(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, info);
 }
 
+// The listing is read straight from the kernel a page at a time: the
+// C library's directory stream would add a 32 KiB buffer on the heap, a stat
+// of the folder and pages of its own code to every run's memory.
 HostStatus LinuxHost::ListDirectory(const std::string& path, std::vector<std::string>* names) {
-  DIR* opened;
-  do {
-    opened = opendir(path.c_str());
-  } while (opened == nullptr && errno == EINTR);
-  const std::unique_ptr<DIR, int (*)(DIR*)> directory(opened, closedir);
-  if (!directory) return errno;
+  const int fd = Retried([&] { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) return errno;
   names->clear();
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(directory.get());
-    if (entry == nullptr && errno == EINTR) continue;  // the listing goes on where it was
-    if (entry == nullptr) return errno;
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names->emplace_back(name);
+  alignas(dirent64) char block[4096];
+  ssize_t got;
+  while ((got = Retried([&] { return getdents64(fd, block, sizeof block); })) > 0) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names->emplace_back(name);
+      at += entry->d_reclen;
+    }
   }
+  const HostStatus status = got < 0 ? errno : 0;
+  close(fd);
+  return status;
 }
 
 namespace {

@@ -13,7 +13,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/run_support.h"
 
@@ -93,6 +95,36 @@ TEST_F(LinuxHostTest, StatAndListing) {
   EXPECT_EQ(names, (std::vector<std::string>{"Nodes.Cfg", "dangling", "fifo", "readonly", "sub"}));
   EXPECT_EQ(host.ListDirectory(dir + "/missing", &names), ENOENT);
   EXPECT_EQ(host.ListDirectory(dir + "/Nodes.Cfg", &names), ENOTDIR);
+}
+
+// A folder of many files is listed in several reads from the kernel: every
+// name comes once, the longest a host allows too.
+TEST_F(LinuxHostTest, ListingOfAFolderOfManyFiles) {
+  std::vector<std::string> made;
+  for (int i = 0; i < 300; ++i)
+    made.push_back("NODELIST." + std::to_string(i) + std::string(40, 'x'));
+  made.push_back(std::string(255, 'L'));
+  for (const std::string& name : made) Write(name, "");
+  std::vector<std::string> names{"left from before"};
+  ASSERT_EQ(host.ListDirectory(dir, &names), 0);
+  std::sort(names.begin(), names.end());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(names, made);
+}
+
+// A lock that another run lets go of within the second is taken at the
+// next try after it is free.
+TEST_F(LinuxHostTest, ALockLetGoWithinTheSecondIsTaken) {
+  const int held = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  std::thread releaser([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    close(held);
+  });
+  int lock = -1;
+  EXPECT_EQ(host.LockDirectory(dir, LockWait::kASecond, &lock), 0);
+  releaser.join();
+  host.Unlock(lock);
 }
 
 TEST_F(LinuxHostTest, FileOperations) {
