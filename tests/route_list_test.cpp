@@ -94,6 +94,54 @@ TEST_F(RouteList, LineIsBuiltFromTheStateAsItIs) {
   EXPECT_EQ(Routes(), "#:100/\r\n");
 }
 
+// The end of a line ("/" suffix CR LF) is kept from the line before: a
+// suffix changed between two lines is taken at the second.
+TEST_F(RouteList, EachLineTakesTheSuffixAsTheStateHoldsItThen) {
+  struct LineCase {
+    Text zone;
+    Text net;
+    Text suffix;
+    std::string line;
+  };
+  const LineCase cases[] = {
+      {"7", "100", " all", "#7:100/ALL\r\n"},
+      {"7", "101", " all", "#7:101/ALL\r\n"},
+      {"7", "102", "hub ", "#7:102/HUB\r\n"},
+      {"7", "103", "", "#7:103/\r\n"},
+      {"65535", "65535", " all", "#65535:65535/ALL\r\n"},
+      {"", "", "  ", "#:/\r\n"},
+  };
+  std::string routes;
+  for (const auto& c : cases) {
+    state.RouteSuffix = c.suffix;
+    Append(c.zone, c.net);
+    routes += c.line;
+    EXPECT_EQ(writer.line(), c.line);
+  }
+  EXPECT_EQ(Routes(), routes);
+}
+
+// A route line is a text of at most 32767 bytes: one that would be longer
+// fails where it is made, with the file as it was.
+TEST_F(RouteList, ARouteLineLongerThanATextCanHoldIsRefused) {
+  state.RouteSuffix = std::string(32767 - 10, 'x');
+  Append("7", "100");  // "#7:100/" and CR LF make 9 bytes more
+  ASSERT_EQ(Routes().size(), 32766u);
+  const std::string before = Routes();
+  for (const Text& net : {Text("1000"), Text("10000")}) {
+    try {
+      Append("7", net);
+      EXPECT_EQ(net, "1000");
+      EXPECT_EQ(Routes().size(), before.size() + 32767);
+    } catch (const RunError& error) {
+      EXPECT_EQ(net, "10000");
+      EXPECT_EQ(error.number, kIllegalFunctionCall);
+      EXPECT_EQ(error.site.name, "route-line.text");
+    }
+  }
+  EXPECT_EQ(Routes().substr(0, before.size()), before);
+}
+
 TEST_F(RouteList, AppendFailuresLeaveTheFileAsItWas) {
   struct AppendCase {
     const char* what;
