@@ -220,6 +220,53 @@ TEST_F(RouteList, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
   }
 }
 
+// What an open finds in the file's place is told to the sysop, at the first
+// line as at a later one, whose open goes to the file at once; the file is
+// closed again before the run fails.
+TEST_F(RouteList, AnOpenedFileThatMayNotBeWrittenIsRefusedWithWhy) {
+  struct RefusedCase {
+    const char* what;
+    std::function<void(MemoryHost&)> replace;
+    std::string hint;
+  };
+  const std::string routes = "/work/OUT/ROUTES.LST";
+  const RefusedCase cases[] = {
+      {"a second name",
+       [&](MemoryHost& h) {
+         h.AddFile(routes, "");
+         h.SetLinkCount(routes, 2);
+       },
+       "a hard link stands in its place (the file has 2 names), and a file written is never "
+       "written into one"},
+      {"read-only", [&](MemoryHost& h) { h.AddFile(routes, "", false); },
+       "the file is read-only (owner write bit clear)"},
+      {"FIFO", [&](MemoryHost& h) { h.AddFifo(routes, ""); },
+       "it is a FIFO (named pipe), not a regular file"},
+  };
+  for (const auto& c : cases) {
+    for (const bool after_a_line : {false, true}) {
+      MemoryHost fresh;
+      fresh.AddDirectory("/work/OUT");
+      fresh.MapDrive('D', "/work");
+      fresh.SetWorkingDirectory("/work");
+      WriterOver fresh_run(fresh);
+      fresh_run.state.RouteListPath = state.RouteListPath;
+      if (after_a_line) fresh_run.writer.Append("7", "100");
+      fresh.Discard(routes);
+      c.replace(fresh);
+      try {
+        fresh_run.writer.Append("7", "101");
+        ADD_FAILURE() << c.what << " was written";
+      } catch (const RunError& error) {
+        EXPECT_EQ(error.number, kPathFileAccessError) << c.what;
+        EXPECT_EQ(error.diagnosis.hint, c.hint) << c.what << ", " << after_a_line;
+        EXPECT_EQ(error.diagnosis.host_path, routes) << c.what;
+      }
+      EXPECT_EQ(fresh.OpenHandleCount(), 0) << c.what;
+    }
+  }
+}
+
 // 39 bytes and an end-of-data mark, 5 bytes free: the line goes over the
 // mark, does not fit, and the mark comes back.
 TEST_F(RouteList, AFailedWriteOverTheMarkPutsTheMarkBack) {
