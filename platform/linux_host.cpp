@@ -5,7 +5,6 @@
 #include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -63,9 +62,11 @@ HostStatus StatEntry(int directory, const char* path, int flags, HostInfo* info)
   info->size = static_cast<std::int64_t>(st.stx_size);
   info->links = st.stx_nlink;
   info->owner = st.stx_uid;
-  info->shared_sticky =
-      S_ISDIR(st.stx_mode) && (st.stx_mode & S_ISVTX) != 0 && (st.stx_mode & S_IWOTH) != 0;
-  info->device = makedev(st.stx_dev_major, st.stx_dev_minor);
+  constexpr unsigned kSharedSticky = S_IFDIR | S_ISVTX | S_IWOTH;  // a directory, sticky, o+w
+  info->shared_sticky = (st.stx_mode & (S_IFMT | S_ISVTX | S_IWOTH)) == kSharedSticky;
+  // Only ever compared with another entry's: the major and minor numbers
+  // side by side name the device as well as makedev's shuffle of them.
+  info->device = (std::uint64_t{st.stx_dev_major} << 32) | st.stx_dev_minor;
   info->inode = st.stx_ino;
   return 0;
 }

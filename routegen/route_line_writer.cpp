@@ -1,15 +1,20 @@
 #include "routegen/route_line_writer.h"
 
+#include <algorithm>
+
+#include "dos/run/run_error.h"
 #include "routegen/raise_sites.h"
 
 namespace tarnvel {
 
-const Text& RouteLineWriter::Normalised::Of(const Text& text) {
-  if (text != source) {
-    source = text;
-    result = Normalise(text);
-  }
-  return result;
+void RouteLineWriter::Normalised::Renew(const Text& text) {
+  source = text;
+  result = Normalise(text);
+}
+
+void RouteLineWriter::LineEnd::Renew(const Text& suffix) {
+  result = Join({"/", Normalise(suffix), "\r\n"}, site::kRouteLineText);
+  source = suffix;
 }
 
 namespace {
@@ -36,10 +41,23 @@ void RouteLineWriter::Append(const Text& zone, const Text& net) {
   // The route line is made only now, and fails, if it does, on this file.
   step.NoteFile(written.resolved, written.host_path);
   output.SetPosition(number, position, site::kSetPosition);
-  const Text& suffix = route_suffix_.Of(state_.RouteSuffix);
-  JoinInto(line_, {"#", zone, ":", net, "/", suffix, "\r\n"}, site::kRouteLineText);
+  MakeLine(zone, net, line_end_.Of(state_.RouteSuffix));
   output.WriteBytes(number, line_, site::kWriteRouteLine);
   files.CloseFile(number, site::kCloseRouteList);
+}
+
+// "#" zone ":" net, then the end every line shares, straight into the room
+// of the buffer: no list of pieces is made and walked for every line.
+void RouteLineWriter::MakeLine(std::string_view zone, std::string_view net, std::string_view end) {
+  const std::size_t length = 2 + zone.size() + net.size() + end.size();
+  if (length > kMaxTextLength) RaiseError(kIllegalFunctionCall, site::kRouteLineText);
+  line_.resize(length);
+  char* out = line_.data();
+  *out++ = '#';
+  out = std::copy(zone.begin(), zone.end(), out);
+  *out++ = ':';
+  out = std::copy(net.begin(), net.end(), out);
+  std::copy(end.begin(), end.end(), out);
 }
 
 }  // namespace tarnvel

@@ -35,18 +35,36 @@ class RouteLineWriter {
   // a run, so the result is made again only for a text that differs from
   // the last one.
   struct Normalised {
-    const Text& Of(const Text& text);
+    const Text& Of(const Text& text) {
+      if (text != source) Renew(text);
+      return result;
+    }
+    void Renew(const Text& text);
 
     Text source;
     Text result;  // Normalise(source); both start empty, as Normalise("") is
   };
+  // What follows the net in every route line: "/", the suffix as normalised,
+  // CR LF; made again only for a suffix that differs from the last one.
+  struct LineEnd {
+    const Text& Of(const Text& suffix) {
+      if (suffix != source) Renew(suffix);
+      return result;
+    }
+    void Renew(const Text& suffix);
+
+    Text source;
+    Text result = "/\r\n";  // for the empty suffix
+  };
+
+  void MakeLine(std::string_view zone, std::string_view net, std::string_view end);
 
   RunTime& run_;
   const RunState& state_;
   ConfigurationNotes& notes_;
   RunSummary& summary_;
   Normalised route_list_name_;
-  Normalised route_suffix_;
+  LineEnd line_end_;
   // The route line is made afresh for every line, in a buffer that keeps its
   // room, so that an append allocates nothing.
   Text line_;

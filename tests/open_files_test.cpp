@@ -38,6 +38,38 @@ TEST_F(OpenFilesTest, AFileIsFoundAsWhatItIs) {
   EXPECT_FALSE(files.IsOpenInMode("C:\\WORK\\B.TXT", {FileMode::kInput, FileMode::kAppend}));
 }
 
+// A name is open in a mode only while a file of that name is open in it:
+// whichever place the mode has among those asked about, and never for a
+// file closed or another name.
+TEST_F(OpenFilesTest, AFileIsOpenInTheModeItWasOpenedIn) {
+  host.AddFile("/work/C.TXT", "");
+  input.OpenForReading("A.TXT", 1, kAt);
+  output.OpenForAppending("B.TXT", 2, kAt);
+  output.OpenForByteAccess("C.TXT", 3, kAt);
+  struct ModeCase {
+    Text resolved;
+    std::initializer_list<FileMode> modes;
+    bool open;
+  };
+  using enum FileMode;
+  const ModeCase cases[] = {
+      {"C:\\WORK\\A.TXT", {kInput}, true},
+      {"C:\\WORK\\A.TXT", {kAppend, kByteAccess}, false},
+      {"C:\\WORK\\B.TXT", {kInput, kAppend, kByteAccess}, true},
+      {"C:\\WORK\\B.TXT", {kByteAccess, kInput}, false},
+      {"C:\\WORK\\C.TXT", {kInput, kAppend, kByteAccess}, true},
+      {"C:\\WORK\\C.TXT", {kAppend}, false},
+      {"C:\\WORK\\C.TXT", {}, false},
+      {"C:\\WORK\\D.TXT", {kInput, kAppend, kByteAccess}, false},
+      {"C:\\WORK\\B.TX", {kAppend}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(files.IsOpenInMode(c.resolved, c.modes), c.open) << c.resolved;
+  }
+  files.CloseFile(2, kAt);
+  EXPECT_FALSE(files.IsOpenInMode("C:\\WORK\\B.TXT", {kInput, kAppend, kByteAccess}));
+}
+
 // The slots of A read and of B written go to B read and to A written: what
 // was read of A, its end and its mark, and the position in B, are gone.
 TEST_F(OpenFilesTest, ASlotUsedAgainHoldsNothingOfTheFileBefore) {

@@ -94,6 +94,54 @@ TEST_F(RouteList, LineIsBuiltFromTheStateAsItIs) {
   EXPECT_EQ(Routes(), "#:100/\r\n");
 }
 
+// The end of a line ("/" suffix CR LF) is kept from the line before: a
+// suffix changed between two lines is taken at the second.
+TEST_F(RouteList, EachLineTakesTheSuffixAsTheStateHoldsItThen) {
+  struct LineCase {
+    Text zone;
+    Text net;
+    Text suffix;
+    std::string line;
+  };
+  const LineCase cases[] = {
+      {"7", "100", " all", "#7:100/ALL\r\n"},
+      {"7", "101", " all", "#7:101/ALL\r\n"},
+      {"7", "102", "hub ", "#7:102/HUB\r\n"},
+      {"7", "103", "", "#7:103/\r\n"},
+      {"65535", "65535", " all", "#65535:65535/ALL\r\n"},
+      {"", "", "  ", "#:/\r\n"},
+  };
+  std::string routes;
+  for (const auto& c : cases) {
+    state.RouteSuffix = c.suffix;
+    Append(c.zone, c.net);
+    routes += c.line;
+    EXPECT_EQ(writer.line(), c.line);
+  }
+  EXPECT_EQ(Routes(), routes);
+}
+
+// A route line is a text of at most 32767 bytes: one that would be longer
+// fails where it is made, with the file as it was.
+TEST_F(RouteList, ARouteLineLongerThanATextCanHoldIsRefused) {
+  state.RouteSuffix = std::string(32767 - 10, 'x');
+  Append("7", "100");  // "#7:100/" and CR LF make 9 bytes more
+  ASSERT_EQ(Routes().size(), 32766u);
+  const std::string before = Routes();
+  for (const Text& net : {Text("1000"), Text("10000")}) {
+    try {
+      Append("7", net);
+      EXPECT_EQ(net, "1000");
+      EXPECT_EQ(Routes().size(), before.size() + 32767);
+    } catch (const RunError& error) {
+      EXPECT_EQ(net, "10000");
+      EXPECT_EQ(error.number, kIllegalFunctionCall);
+      EXPECT_EQ(error.site.name, "route-line.text");
+    }
+  }
+  EXPECT_EQ(Routes().substr(0, before.size()), before);
+}
+
 TEST_F(RouteList, AppendFailuresLeaveTheFileAsItWas) {
   struct AppendCase {
     const char* what;
@@ -167,6 +215,53 @@ TEST_F(RouteList, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
       c.replace(fresh);
       EXPECT_EQ(ErrorOf([&] { fresh_run.writer.Append("7", "101"); }), c.error)
           << c.what << ", " << after_a_line;
+      EXPECT_EQ(fresh.OpenHandleCount(), 0) << c.what;
+    }
+  }
+}
+
+// What an open finds in the file's place is told to the sysop, at the first
+// line as at a later one, whose open goes to the file at once; the file is
+// closed again before the run fails.
+TEST_F(RouteList, AnOpenedFileThatMayNotBeWrittenIsRefusedWithWhy) {
+  struct RefusedCase {
+    const char* what;
+    std::function<void(MemoryHost&)> replace;
+    std::string hint;
+  };
+  const std::string routes = "/work/OUT/ROUTES.LST";
+  const RefusedCase cases[] = {
+      {"a second name",
+       [&](MemoryHost& h) {
+         h.AddFile(routes, "");
+         h.SetLinkCount(routes, 2);
+       },
+       "a hard link stands in its place (the file has 2 names), and a file written is never "
+       "written into one"},
+      {"read-only", [&](MemoryHost& h) { h.AddFile(routes, "", false); },
+       "the file is read-only (owner write bit clear)"},
+      {"FIFO", [&](MemoryHost& h) { h.AddFifo(routes, ""); },
+       "it is a FIFO (named pipe), not a regular file"},
+  };
+  for (const auto& c : cases) {
+    for (const bool after_a_line : {false, true}) {
+      MemoryHost fresh;
+      fresh.AddDirectory("/work/OUT");
+      fresh.MapDrive('D', "/work");
+      fresh.SetWorkingDirectory("/work");
+      WriterOver fresh_run(fresh);
+      fresh_run.state.RouteListPath = state.RouteListPath;
+      if (after_a_line) fresh_run.writer.Append("7", "100");
+      fresh.Discard(routes);
+      c.replace(fresh);
+      try {
+        fresh_run.writer.Append("7", "101");
+        ADD_FAILURE() << c.what << " was written";
+      } catch (const RunError& error) {
+        EXPECT_EQ(error.number, kPathFileAccessError) << c.what;
+        EXPECT_EQ(error.diagnosis.hint, c.hint) << c.what << ", " << after_a_line;
+        EXPECT_EQ(error.diagnosis.host_path, routes) << c.what;
+      }
       EXPECT_EQ(fresh.OpenHandleCount(), 0) << c.what;
     }
   }

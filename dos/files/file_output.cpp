@@ -278,10 +278,8 @@ void FileOutput::MoveToEndOfData(OutputFile& file, std::string_view bytes, Raise
 void FileOutput::RecordWrite(const OutputFile& file, std::string_view bytes, bool at_end,
                              RaiseSite site) {
   const AppendTail& append_tail = append_tail_;
-  std::optional<FileEnd> found;
-  if (append_tail.resolved == file.resolved) {
-    found = FileEnd{append_tail.from, {append_tail.bytes.data(), append_tail.size}};
-  }
+  const FileEnd found{
+      append_tail.resolved, append_tail.from, {append_tail.bytes.data(), append_tail.size}};
   const std::optional<std::int64_t> loss_from = writes_.LossFrom(file, file.offset);
   const long held = loss_from ? LineEndsBefore(file, *loss_from, site) : 0;
   writes_.Note(file, file.offset, bytes, at_end, found, held);

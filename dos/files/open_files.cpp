@@ -1,7 +1,5 @@
 #include "dos/files/open_files.h"
 
-#include <algorithm>
-
 namespace tarnvel {
 namespace {
 
@@ -24,7 +22,10 @@ bool OpenFiles::IsOpenInMode(std::string_view resolved,
   for (const auto& slot : slots_) {
     const OpenFile& file = Common(*slot);
     if (file.number == 0 || file.resolved != resolved) continue;
-    if (std::find(modes.begin(), modes.end(), ModeOf(*slot)) != modes.end()) return true;
+    const FileMode mode = ModeOf(*slot);
+    for (const FileMode conflicting : modes) {
+      if (mode == conflicting) return true;
+    }
   }
   return false;
 }

@@ -194,9 +194,10 @@ File& OpenFiles::Spare(int number) {
 }
 
 // A free slot that holds a File, else any free slot, made to hold one, else
-// a new one.
+// a new one. Kept out of Spare: a run's opens nearly all get their number's
+// slot back at once.
 template <typename File>
-OpenFiles::Slot& OpenFiles::FreeSlot() {
+[[gnu::noinline]] OpenFiles::Slot& OpenFiles::FreeSlot() {
   for (const auto& slot : slots_) {
     if (std::holds_alternative<File>(*slot) && Common(*slot).number == 0) return *slot;
   }

@@ -82,11 +82,19 @@ void OutputOpening::RefuseSymbolicLink(const FileSubject& subject, RaiseSite sit
 }
 
 // The open file is refused as the look-up would have refused it, and when
-// it has a second name: that hard link may be any file of the system.
+// it has a second name: that hard link may be any file of the system. Every
+// open of a route line asks, and nearly every one is let through at once.
 void OutputOpening::CheckOpenedForWriting(const FileSubject& subject, const OutputFile& file,
                                           RaiseSite site) {
+  // A file not refused is a regular one: a second name of it is a hard link.
+  if (!RefusedForWriting(file.info) && file.info.links <= 1) [[likely]]
+    return;
+  RefuseOpened(subject, file, site);
+}
+
+void OutputOpening::RefuseOpened(const FileSubject& subject, const OutputFile& file,
+                                 RaiseSite site) {
   const bool linked = file.info.kind == HostKind::kRegular && file.info.links > 1;
-  if (!RefusedForWriting(file.info) && !linked) return;
   host_.Close(file.handle);
   if (!linked) RefuseWriting(subject, file.info, site);
   RaiseOn(

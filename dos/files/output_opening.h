@@ -61,6 +61,8 @@ class OutputOpening {
                             bool create, OutputFile& file, RaiseSite site);
   HostLookup LookUpForWriting(FileSubject subject, RaiseSite site);
   void CheckOpenedForWriting(const FileSubject& subject, const OutputFile& file, RaiseSite site);
+  [[noreturn]] void RefuseOpened(const FileSubject& subject, const OutputFile& file,
+                                 RaiseSite site);
   [[noreturn]] void RefuseSymbolicLink(const FileSubject& subject, RaiseSite site);
   [[noreturn]] void FailOpenForWriting(const FileSubject& subject, HostStatus status,
                                        RaiseSite site);

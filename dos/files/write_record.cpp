@@ -6,6 +6,11 @@
 #include "dos/files/file_names.h"
 
 namespace tarnvel {
+namespace {
+
+constexpr std::size_t kDroppedRoom = 4096;
+
+}  // namespace
 
 std::optional<std::int64_t> WriteRecord::LossFrom(const OpenFile& file, std::int64_t offset) const {
   if (made_ == 0 || offset >= end_ || offset == next_ || resolved_ != file.resolved) {
@@ -22,7 +27,7 @@ std::optional<std::int64_t> WriteRecord::LossFrom(const OpenFile& file, std::int
 // the line ends before it. From then on the file is followed as the append
 // found it.
 void WriteRecord::Note(const OpenFile& file, std::int64_t offset, std::string_view bytes,
-                       bool at_end, std::optional<FileEnd> found, long held) {
+                       bool at_end, const FileEnd& found, long held) {
   NoteEnd(file, offset, held);
   if (resolved_ != file.resolved) *this = WriteRecord();
   if (made_ == 0) {
@@ -31,40 +36,62 @@ void WriteRecord::Note(const OpenFile& file, std::int64_t offset, std::string_vi
     info_ = file.info;
     start_ = offset;
   }
+  // A line appended where the tail, which holds no mark, ends can bring a
+  // mark only in its own bytes: only they are looked at.
+  const bool after_clean_end = made_ > 0 && at_end && offset == next_ && next_ == TailEnd();
   if (made_ == 0 || offset != next_) {
-    tail_from_ = found ? found->from : offset;
-    tail_.assign(found ? found->bytes : std::string_view());
+    if (found.resolved == file.resolved) {
+      StartTail(found.from, found.bytes);
+    } else {
+      StartTail(offset, {});
+    }
   }
   end_ = offset + static_cast<std::int64_t>(bytes.size());
   ++made_;
   PutInTail(offset, bytes, at_end);
-  next_ = ExpectedPosition();
+  const std::size_t size = Tail().size();
+  next_ = FirstMarkFrom(after_clean_end ? size - std::min(size, bytes.size()) : 0);
 }
 
 void WriteRecord::NoteEnd(const OpenFile& file, std::int64_t offset, long held) {
   if (LossFrom(file, offset)) lost_ = made_ - std::min(kept(), held);
 }
 
-std::int64_t WriteRecord::ExpectedPosition() const {
-  const void* const mark = std::memchr(tail_.data(), kEndOfData, tail_.size());
-  if (mark == nullptr) return tail_from_ + static_cast<std::int64_t>(tail_.size());
-  return tail_from_ + (static_cast<const char*>(mark) - tail_.data());
+std::int64_t WriteRecord::FirstMarkFrom(std::size_t skip) const {
+  const std::string_view tail = Tail();
+  const void* const mark = std::memchr(tail.data() + skip, kEndOfData, tail.size() - skip);
+  if (mark == nullptr) return tail_from_ + static_cast<std::int64_t>(tail.size());
+  return tail_from_ + (static_cast<const char*>(mark) - tail.data());
+}
+
+void WriteRecord::StartTail(std::int64_t from, std::string_view bytes) {
+  tail_from_ = from;
+  tail_.assign(bytes);
+  dropped_ = 0;
 }
 
 // Only the append's window of the end is kept: no mark further back is
 // ever looked at.
 void WriteRecord::PutInTail(std::int64_t offset, std::string_view bytes, bool at_end) {
-  if (offset < tail_from_ || offset > tail_from_ + static_cast<std::int64_t>(tail_.size())) {
-    tail_.clear();
-    tail_from_ = offset;
+  if (offset < tail_from_ || offset > TailEnd()) {
+    StartTail(offset, {});
   }
-  const auto at = static_cast<std::size_t>(offset - tail_from_);
-  if (at_end || tail_.size() < at + bytes.size()) tail_.resize(at + bytes.size());
-  tail_.replace(at, bytes.size(), bytes);
-  if (tail_.size() > static_cast<std::size_t>(kAppendMarkWindow)) {
-    const std::size_t excess = tail_.size() - static_cast<std::size_t>(kAppendMarkWindow);
-    tail_.erase(0, excess);
+  const std::size_t at = dropped_ + static_cast<std::size_t>(offset - tail_from_);
+  if (at_end || tail_.size() < at + bytes.size()) {
+    tail_.resize(at);
+    tail_.append(bytes);
+  } else {
+    tail_.replace(at, bytes.size(), bytes);
+  }
+  const std::size_t known = tail_.size() - dropped_;
+  if (known > static_cast<std::size_t>(kAppendMarkWindow)) {
+    const std::size_t excess = known - static_cast<std::size_t>(kAppendMarkWindow);
+    dropped_ += excess;
     tail_from_ += static_cast<std::int64_t>(excess);
+  }
+  if (dropped_ >= kDroppedRoom) {
+    tail_.erase(0, dropped_);
+    dropped_ = 0;
   }
 }
 

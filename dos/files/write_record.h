@@ -20,8 +20,10 @@ namespace tarnvel {
 // How far back from the end an append looks for an end-of-data mark.
 inline constexpr std::int64_t kAppendMarkWindow = 128;
 
-// The last bytes of a file, from offset from on, as a read found them.
+// The last bytes of the file resolved, from offset from on, as a read found
+// them.
 struct FileEnd {
+  std::string_view resolved;
   std::int64_t from = 0;
   std::string_view bytes;
 };
@@ -37,12 +39,12 @@ class WriteRecord {
   // another program cut them off. None when it loses nothing.
   std::optional<std::int64_t> LossFrom(const OpenFile& file, std::int64_t offset) const;
   // bytes went in whole at offset of file; at_end, the file ends with them.
-  // found is the end of the file as the append last read it, when it read
-  // this file. held is the number of line ends the file holds from
+  // found is the end of a file as the append last read it, taken where it
+  // is this file's. held is the number of line ends the file holds from
   // LossFrom up to offset, when there is a loss. A write to another file
   // than the last starts a new record.
   void Note(const OpenFile& file, std::int64_t offset, std::string_view bytes, bool at_end,
-            std::optional<FileEnd> found, long held);
+            const FileEnd& found, long held);
   // The file as a look after the last write found it: a next write would go
   // at offset, and it holds held line ends from LossFrom up to there.
   void NoteEnd(const OpenFile& file, std::int64_t offset, long held);
@@ -57,8 +59,12 @@ class WriteRecord {
 
  private:
   // Where the next append goes by the end-of-data rule, in the file as
-  // this run's writes left it.
-  std::int64_t ExpectedPosition() const;
+  // this run's writes left it: the first mark in the tail from its byte skip
+  // on (before it there is none), else the tail's end.
+  std::int64_t FirstMarkFrom(std::size_t skip) const;
+  std::string_view Tail() const { return {tail_.data() + dropped_, tail_.size() - dropped_}; }
+  std::int64_t TailEnd() const { return tail_from_ + static_cast<std::int64_t>(Tail().size()); }
+  void StartTail(std::int64_t from, std::string_view bytes);
   void PutInTail(std::int64_t offset, std::string_view bytes, bool at_end);
 
   Text resolved_;
@@ -72,9 +78,14 @@ class WriteRecord {
   std::int64_t end_ = 0;
   std::int64_t next_ = 0;
   // The last bytes of the file as known (at most the append's window), from
-  // tail_from_ on; what lies before is not known.
+  // tail_from_ on; what lies before is not known. They are the bytes of
+  // tail_ after its first dropped_, which no longer count: the bytes that
+  // fall out of the window are taken out of tail_ only once there are
+  // kDroppedRoom of them, so that a line appended costs a copy of its own
+  // bytes only.
   std::int64_t tail_from_ = 0;
   std::string tail_;
+  std::size_t dropped_ = 0;
 };
 
 }  // namespace tarnvel

@@ -127,6 +127,64 @@ TEST_F(LinuxHostTest, ALockLetGoWithinTheSecondIsTaken) {
   host.Unlock(lock);
 }
 
+// A folder that anyone can put an entry in and only its owner take out of,
+// as /tmp is, is told from every other mode; and two names of one file agree
+// on which file they are, while another file does not.
+TEST_F(LinuxHostTest, TheFactsOfAnEntryTellASharedFolderAndWhichFileItIs) {
+  struct ModeCase {
+    const char* what;
+    mode_t mode;
+    bool directory;
+    bool shared_sticky;
+  };
+  const ModeCase cases[] = {
+      {"sticky, anyone may write", 01777, true, true},
+      {"sticky, others may write but not list", 01703, true, true},
+      {"anyone may write, not sticky", 0777, true, false},
+      {"sticky, only the owner may write", 01755, true, false},
+      {"a file with the same bits", 01777, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir + "/entry";
+    if (c.directory) {
+      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    } else {
+      Write("entry", "");
+    }
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    HostInfo info;
+    ASSERT_EQ(host.Stat(path, &info), 0) << c.what;
+    EXPECT_EQ(info.shared_sticky, c.shared_sticky) << c.what;
+    ASSERT_EQ(c.directory ? rmdir(path.c_str()) : unlink(path.c_str()), 0);
+  }
+
+  Write("ROUTES.LST", "x");
+  Write("OTHER.LST", "x");
+  ASSERT_EQ(link((dir + "/ROUTES.LST").c_str(), (dir + "/SECOND").c_str()), 0);
+  HostInfo routes;
+  HostInfo second;
+  HostInfo other;
+  HostInfo null_device;
+  ASSERT_EQ(host.Stat(dir + "/ROUTES.LST", &routes), 0);
+  ASSERT_EQ(host.Stat(dir + "/SECOND", &second), 0);
+  ASSERT_EQ(host.Stat(dir + "/OTHER.LST", &other), 0);
+  ASSERT_EQ(host.Stat("/dev/null", &null_device), 0);
+  EXPECT_EQ(routes.links, 2u);
+  EXPECT_TRUE(routes.device == second.device && routes.inode == second.inode);
+  EXPECT_FALSE(routes.device == other.device && routes.inode == other.inode);
+  struct stat st {};
+  ASSERT_EQ(stat((dir + "/ROUTES.LST").c_str(), &st), 0);
+  const dev_t scratch_device = st.st_dev;
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_EQ(routes.device == null_device.device, scratch_device == st.st_dev);
+  int handle = -1;
+  ASSERT_EQ(host.Open(dir + "/SECOND", HostAccess::kRead, false, &handle), 0);
+  HostInfo described;
+  ASSERT_EQ(host.Describe(handle, &described), 0);
+  host.Close(handle);
+  EXPECT_TRUE(described.device == routes.device && described.inode == routes.inode);
+}
+
 TEST_F(LinuxHostTest, FileOperations) {
   const std::string path = dir + "/ROUTES.LST";
   int handle = -1;
