@@ -1,3 +1,8 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +45,32 @@ int DryRun(const std::vector<std::string>& words, const tarnvel::StandardStreams
 }
 
 }  // namespace
+
+// std::terminate ends the process through this handler. A run comes here
+// only through a fault of the program itself, as an exception out of a
+// destructor: every failure it foresees ends at the run's entry point, with
+// its report. The C++ runtime's own handler would name the exception's type,
+// and for that link its name demangler, 50 KiB that every run would map for
+// a message no sysop can act on. This one is linked in its place and gives
+// the program's own line on standard error, as the entry point does for an
+// unforeseen failure, before the process aborts as it would have.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+  const char* what = "terminate called without an active exception";
+  if (const std::exception_ptr failure = std::current_exception()) {
+    what = "unknown exception";
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& thrown) {
+      what = thrown.what();
+    } catch (...) {
+    }
+  }
+  const std::string line = std::string("tarnvel: unexpected failure: ") + what + "\n";
+  (void)!write(STDERR_FILENO, line.data(), line.size());
+  std::abort();
+}
+}  // namespace __gnu_cxx
 
 // The program on Linux: its standard streams, its signals, its real host and
 // terminal, and the words behind its name. An option word is answered
