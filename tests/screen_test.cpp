@@ -359,6 +359,32 @@ TEST_F(ConsoleTest, RedirectedLineEndsInsideTextAndOtherBytesUnchanged) {
   EXPECT_EQ(terminal.console_bytes, "");
 }
 
+// The redirected line is looked at eight bytes at a time for a byte as low as
+// a line end: a CR or an LF is found wherever it stands, in a whole word or
+// in the short tail, and the other low bytes (0x0C, 0x0D's neighbours, NUL)
+// only send the line to the slower search, which leaves them as they are.
+TEST_F(ConsoleTest, RedirectedLineEndIsFoundAtEveryPlace) {
+  terminal.stdout_is_console = false;
+  terminal.has_console = false;
+  Start();
+  const char kLow[] = {'\r', '\n', '\x0c', '\x0e', '\0', '\x8d'};
+  for (std::size_t length = 1; length <= 17; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char low : kLow) {
+        std::string text(length, 'x');
+        text[at] = low;
+        const bool ends = low == '\r' || low == '\n';
+        const std::string expected =
+            ends ? text.substr(0, at) + "\r\n" + text.substr(at + 1) : text;
+        terminal.stdout_bytes.clear();
+        console().PrintLine(text);
+        EXPECT_EQ(terminal.stdout_bytes, expected + "\r\n")
+            << "byte " << int(low) << " at " << at << " of " << length;
+      }
+    }
+  }
+}
+
 TEST_F(ConsoleTest, ShownTextNeverReachesTerminalRaw) {
   Start();
   console().PrintLine("\x1b[2J\x1b]0;owned\a");

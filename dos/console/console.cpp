@@ -1,6 +1,8 @@
 #include "dos/console/console.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "dos/run/code_page_850.h"
@@ -30,12 +32,57 @@ ConsoleMode ModeOf(ConsoleDevice& device) {
   return device.HasConsole() ? ConsoleMode::kTranscriptAfterClear : ConsoleMode::kPlainTranscript;
 }
 
+// The flag of every byte of word below 0x0E, the line ends among them (and
+// perhaps of some bytes after such a one).
+std::uint64_t LowBytes(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  return (word - kOnes * 0x0E) & ~word & (kOnes * 0x80);
+}
+
+// The last bytes of text from from on, fewer than 8, in a word whose other
+// bytes are blanks; 4 or more are read in two loads of 4 that overlap.
+std::uint64_t TailWord(std::string_view text, std::size_t from) {
+  const char* const at = text.data() + from;
+  const std::size_t count = text.size() - from;
+  std::uint64_t word = 0x2020202020202020;
+  if (count >= 4) {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, at, sizeof first);
+    std::memcpy(&last, at + count - 4, sizeof last);
+    return first | static_cast<std::uint64_t>(last) << 32;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    word = word << 8 | static_cast<unsigned char>(at[i]);
+  }
+  return word;
+}
+
+// Whether text may hold a CR or an LF: whether it has a byte below 0x0E, as
+// both are. Progress lines nearly never do, so eight bytes are looked at at
+// once, and only a text with such a byte is searched for its line ends.
+bool MayHoldLineEnd(std::string_view text) {
+  std::uint64_t low = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    low |= LowBytes(word);
+  }
+  return (low | LowBytes(TailWord(text, i))) != 0;
+}
+
+std::size_t FirstLineEnd(std::string_view text) {
+  if (!MayHoldLineEnd(text)) return std::string_view::npos;
+  return std::min(text.find('\r'), text.find('\n'));
+}
+
 // A progress line on redirected standard output: the text as it is, with
 // every CR or LF in it and its own end written as CR LF. Each line thus
 // starts in column 1 of that output, where the fit rule never breaks it.
 void AppendRedirectedLine(std::string& out, std::string_view text) {
   for (;;) {
-    const std::size_t end = std::min(text.find('\r'), text.find('\n'));
+    const std::size_t end = FirstLineEnd(text);
     out.append(text.data(), std::min(end, text.size()));
     out.push_back('\r');
     out.push_back('\n');
