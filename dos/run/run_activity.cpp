@@ -13,12 +13,16 @@ const StepRecord& RunActivity::FailedStep() const {
   return failed_ ? records_[*failed_] : kNoStep;
 }
 
+// Only the first step at each depth adds one: kept out of the opening of
+// every other step.
+[[gnu::noinline]] void RunActivity::AddRecord() { records_.emplace_back(); }
+
 // A failure before this step was caught: only one that passes through a
 // step from now on is the run's.
 Step::Step(RunActivity& activity, std::string_view doing)
     : activity_(activity), index_(activity.open_), exceptions_at_open_(std::uncaught_exceptions()) {
   activity_.failed_.reset();
-  if (activity_.records_.size() == index_) activity_.records_.emplace_back();
+  if (activity_.records_.size() == index_) activity_.AddRecord();
   ++activity_.open_;
   StepRecord& record = Record();
   record.doing = doing;

@@ -52,6 +52,8 @@ class RunActivity {
  private:
   friend class Step;
 
+  void AddRecord();
+
   // The open steps, outermost first, then records kept for what they hold:
   // a step opened for every nodelist line allocates nothing, and one that
   // notes what the last step at its depth noted copies nothing.
