@@ -182,6 +182,32 @@ TEST(ScreenColours, WrittenClearedAndScrolledInCurrentColours) {
   EXPECT_EQ(screen.At(5, 3).attribute, (Attribute{4, 0, true}));
 }
 
+// The changes are kept from one ForgetChanges() to the next, whatever kind
+// they are, and a forget with nothing to forget leaves the next change
+// recorded as any other.
+TEST(ScreenChanges, KeptUntilForgottenAndRecordedAgainAfter) {
+  const std::function<void(Screen&)> changes[] = {
+      [](Screen& s) { s.PrintLine("a"); },
+      [](Screen& s) { s.WritePlain("b"); },
+      [](Screen& s) { s.Clear(); },
+      [](Screen& s) { s.PrintLine("\a"); },
+  };
+  Screen screen(ScreenSize{10, 5});
+  for (const auto& change : changes) {
+    screen.PlaceCursor(2, 1);
+    screen.SetForeground(3);
+    screen.ForgetChanges();
+    screen.ForgetChanges();
+    EXPECT_TRUE(screen.Events().empty());
+    EXPECT_FALSE(screen.RowChanged(2));
+    change(screen);
+    EXPECT_TRUE(screen.RowChanged(2) || !screen.Events().empty());
+    screen.ForgetChanges();
+    EXPECT_TRUE(screen.Events().empty());
+    for (int row = 1; row <= 5; ++row) EXPECT_FALSE(screen.RowChanged(row)) << "row " << row;
+  }
+}
+
 TEST(ScreenPlainOutput, KeepsCellColoursWrapsAndScrollsWholeScreen) {
   Screen screen(ScreenSize{10, 5});
   screen.SetForeground(11);
