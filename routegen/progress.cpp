@@ -34,23 +34,28 @@ constexpr int kScreenRows = kCompletionRow;
 void ProgressScreen::PlaceCursor(Step& step, int row, int column, RaiseSite site) {
   Console& console = run_.console;
   const Screen& screen = console.screen();
-  if (row > screen.Rows() || column > screen.Columns()) {
-    const long written = run_.output.Written().made();
-    std::string_view route_list = "; the route list is not complete";
-    if (written == 0) {
-      route_list = row == kCompletionRow
-                       ? "; the nodelist has no host line, so no route list was written"
-                       : "; no route line was written yet";
-    } else if (row == kCompletionRow) {
-      route_list = "; the route list itself is complete";
-    }
-    step.NoteHint(kIllegalFunctionCall,
-                  HintText({"the terminal has ", std::to_string(screen.Columns()), " columns and ",
-                            std::to_string(screen.Rows()), " rows, and the screen needs ",
-                            std::to_string(kScreenColumns), " by ", std::to_string(kScreenRows),
-                            route_list}));
-  }
+  if (row > screen.Rows() || column > screen.Columns()) NoteScreenTooSmall(step, row);
   console.PlaceCursor(row, column, site);
+}
+
+// Kept out of line: it is told once in a run at most, and the cursor is
+// placed three times for every host line.
+[[gnu::noinline]] void ProgressScreen::NoteScreenTooSmall(Step& step, int row) {
+  const Screen& screen = run_.console.screen();
+  const long written = run_.output.Written().made();
+  std::string_view route_list = "; the route list is not complete";
+  if (written == 0) {
+    route_list = row == kCompletionRow
+                     ? "; the nodelist has no host line, so no route list was written"
+                     : "; no route line was written yet";
+  } else if (row == kCompletionRow) {
+    route_list = "; the route list itself is complete";
+  }
+  step.NoteHint(
+      kIllegalFunctionCall,
+      HintText({"the terminal has ", std::to_string(screen.Columns()), " columns and ",
+                std::to_string(screen.Rows()), " rows, and the screen needs ",
+                std::to_string(kScreenColumns), " by ", std::to_string(kScreenRows), route_list}));
 }
 
 void ProgressScreen::Start() {
