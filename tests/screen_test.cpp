@@ -411,6 +411,32 @@ TEST_F(ConsoleTest, RedirectedLineEndIsFoundAtEveryPlace) {
   }
 }
 
+// The bytes of a display step are kept in room that outlives it: a step
+// that outgrows the room keeps what it made before, and a shorter step
+// after a long one sends its own bytes only, on either kind of transcript.
+TEST_F(ConsoleTest, TranscriptStepsSendTheirOwnBytesWhateverCameBefore) {
+  for (const bool addresses_cursor : {true, false}) {
+    terminal = MemoryTerminal{};
+    terminal.stdout_is_console = false;
+    terminal.has_console = false;
+    terminal.addresses_cursor = addresses_cursor;
+    Start();
+    const std::string long_line(3000, 'x');
+    {
+      ScreenUpdate update(console());
+      console().PrintLine("a");
+      console().PrintLine(long_line);
+      console().PrintLine("b\rc");
+      EXPECT_EQ(terminal.stdout_bytes, "") << "sent before the step's end";
+    }
+    EXPECT_EQ(terminal.stdout_bytes, "a\r\n" + long_line + "\r\nb\r\nc\r\n");
+    terminal.stdout_bytes.clear();
+    console().PrintLine("de");
+    console().PrintLine("");
+    EXPECT_EQ(terminal.stdout_bytes, "de\r\n\r\n");
+  }
+}
+
 TEST_F(ConsoleTest, ShownTextNeverReachesTerminalRaw) {
   Start();
   console().PrintLine("\x1b[2J\x1b]0;owned\a");

@@ -80,12 +80,14 @@ std::size_t FirstLineEnd(std::string_view text) {
 // A progress line on redirected standard output: the text as it is, with
 // every CR or LF in it and its own end written as CR LF. Each line thus
 // starts in column 1 of that output, where the fit rule never breaks it.
-void AppendRedirectedLine(std::string& out, std::string_view text) {
+void AppendRedirectedLine(PendingBytes& out, std::string_view text) {
   for (;;) {
     const std::size_t end = FirstLineEnd(text);
-    out.append(text.data(), std::min(end, text.size()));
-    out.push_back('\r');
-    out.push_back('\n');
+    const std::size_t length = std::min(end, text.size());
+    char* const at = out.Extend(length + 2);
+    if (length > 0) std::memcpy(at, text.data(), length);
+    at[length] = '\r';
+    at[length + 1] = '\n';
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -94,17 +96,19 @@ void AppendRedirectedLine(std::string& out, std::string_view text) {
 // The same line on a console that cannot place its cursor: every character
 // is shown as the painted screen shows it, so that no byte of a nodelist
 // acts on the terminal; only the line ends and the bell keep their effect.
-void AppendConsoleLine(std::string& out, std::string_view text) {
+void AppendConsoleLine(PendingBytes& out, std::string_view text) {
+  std::string shown;
   for (unsigned char c : text) {
     if (c == '\r' || c == '\n') {
-      out += "\r\n";
+      shown += "\r\n";
     } else if (c == '\a') {
-      out += '\a';
+      shown += '\a';
     } else {
-      AppendShownCharacter(out, c);
+      AppendShownCharacter(shown, c);
     }
   }
-  out += "\r\n";
+  shown += "\r\n";
+  std::memcpy(out.Extend(shown.size()), shown.data(), shown.size());
 }
 
 }  // namespace
@@ -190,9 +194,9 @@ bool Console::PaintsConsole() const {
 }
 
 void Console::Send() {
-  if (!pending_stdout_.empty()) {
-    device_.WriteStdout(pending_stdout_);
-    pending_stdout_.clear();
+  if (const std::string_view bytes = pending_stdout_.Bytes(); !bytes.empty()) {
+    device_.WriteStdout(bytes);
+    pending_stdout_.Clear();
   }
   // Asked at every step, painted or not: it is where a run that began in
   // the background takes the terminal once it finds itself in the

@@ -8,6 +8,8 @@
 // the model whatever the mode, except that PrintLine writes its text as a
 // line to standard output wherever the screen is not painted there.
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,26 @@ enum class ConsoleMode {
   // Standard output is a console that cannot place its cursor (TERM unset,
   // empty or dumb): the progress lines go there as plain lines.
   kDumbTerminal,
+};
+
+// The bytes a display step made for standard output, sent at its end. Its
+// room is kept from step to step and written in place: every host line
+// adds three progress lines here.
+class PendingBytes {
+ public:
+  // Room for count more bytes at the end, for the caller to fill.
+  char* Extend(std::size_t count) {
+    if (room_.size() - size_ < count) room_.resize(std::max(2 * room_.size(), size_ + count));
+    char* const at = room_.data() + size_;
+    size_ += count;
+    return at;
+  }
+  std::string_view Bytes() const { return {room_.data(), size_}; }
+  void Clear() { size_ = 0; }
+
+ private:
+  std::string room_;
+  std::size_t size_ = 0;
 };
 
 class Console {
@@ -94,7 +116,7 @@ class Console {
   // From the first display operation on, the screen is the program's.
   bool taken_over_ = false;
   int held_ = 0;
-  std::string pending_stdout_;
+  PendingBytes pending_stdout_;
   // The row a signal that ends the program leaves the cursor on, as last
   // given to the terminal; 0 before any.
   int signal_row_ = 0;
