@@ -30,8 +30,10 @@ constexpr int kScreenRows = kCompletionRow;
 
 // A terminal smaller than the screen (a split pane) ends the run at the
 // first place outside it; the route list is complete only when that is the
-// completion message, and there is one only when a host line was met.
-void ProgressScreen::PlaceCursor(Step& step, int row, int column, RaiseSite site) {
+// completion message, and there is one only when a host line was met. The
+// cursor is placed three times for every host line: taken into each step.
+[[gnu::always_inline]] inline void ProgressScreen::PlaceCursor(Step& step, int row, int column,
+                                                               RaiseSite site) {
   Console& console = run_.console;
   const Screen& screen = console.screen();
   if (row > screen.Rows() || column > screen.Columns()) NoteScreenTooSmall(step, row);
