@@ -73,7 +73,7 @@ void ProgressScreen::ShowHeader(const Text& network) {
   Console& console = run_.console;
   ScreenUpdate update(console);
   console.PrintLine(Join({"Processing ", network, " Nodelist File..."}, site::kHeaderText));
-  console.PrintLine("");
+  console.PrintFixedLine("");
   console.SetForeground(kLabelColour, site::kLabelColour);
 }
 
@@ -85,7 +85,7 @@ void ProgressScreen::ShowZone(const Text& zone) {
   ScreenUpdate update(console);
   console.SetForeground(kLabelColour, site::kZoneLabelColour);
   PlaceCursor(step, kZoneRow, 1, site::kZoneLabelPlace);
-  console.PrintLine("Found Zone : ");
+  console.PrintFixedLine("Found Zone : ");
   PlaceCursor(step, kZoneRow, kValueColumn, site::kZoneValuePlace);
   console.SetForeground(kValueColour, site::kZoneValueColour);
   console.PrintLine(Join({zone, ":"}, site::kZoneText));
@@ -97,10 +97,10 @@ void ProgressScreen::ShowHost(const Text& zone, const Text& net) {
   ScreenUpdate update(console);
   PlaceCursor(step, kHostRow, 1, site::kHostLabelPlace);
   console.SetForeground(kLabelColour, site::kHostLabelColour);
-  console.PrintLine("Found Host : ");
+  console.PrintFixedLine("Found Host : ");
   PlaceCursor(step, kHostRow, kValueColumn, site::kHostFieldPlace);
   console.SetForeground(kValueColour, site::kHostValueColour);
-  console.PrintLine(kHostField);
+  console.PrintFixedLine(kHostField);
   PlaceCursor(step, kHostRow, kValueColumn, site::kHostValuePlace);
   JoinInto(host_value_, {zone, ":", net, "\\"}, site::kHostText);
   console.PrintLine(host_value_);
@@ -112,7 +112,7 @@ void ProgressScreen::ShowCompletion() {
   ScreenUpdate update(console);
   console.SetForeground(kCompletionColour, site::kCompletionColour);
   PlaceCursor(step, kCompletionRow, 1, site::kCompletionPlace);
-  console.PrintLine("Processing Completed!");
+  console.PrintFixedLine("Processing Completed!");
 }
 
 }  // namespace tarnvel

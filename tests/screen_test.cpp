@@ -437,6 +437,59 @@ TEST_F(ConsoleTest, TranscriptStepsSendTheirOwnBytesWhateverCameBefore) {
   }
 }
 
+// A line fixed in the program is shown as the same text given as any other:
+// the same bytes on standard output, the same console bytes and the same
+// picture, on each kind of console.
+TEST_F(ConsoleTest, AFixedLineIsShownAsTheSameText) {
+  struct Mode {
+    const char* what;
+    bool stdout_is_console;
+    bool has_console;
+    bool addresses_cursor;
+  };
+  const Mode modes[] = {{"painted", true, true, true},
+                        {"transcript after a clear", false, true, true},
+                        {"plain transcript", false, false, true},
+                        {"dumb console", true, true, false}};
+  for (const Mode& mode : modes) {
+    std::string seen[2][3];
+    for (const bool fixed : {false, true}) {
+      terminal = MemoryTerminal{};
+      terminal.stdout_is_console = mode.stdout_is_console;
+      terminal.has_console = mode.has_console;
+      terminal.addresses_cursor = mode.addresses_cursor;
+      Start();
+      {
+        ScreenUpdate update(console());
+        console().PlaceCursor(4, 1, kAt);
+        if (fixed) {
+          console().PrintFixedLine("Found Host : ");
+          console().PrintFixedLine("");
+          console().PrintFixedLine("\x82t\xe9 \a\x1b[2J");
+        } else {
+          console().PrintLine("Found Host : ");
+          console().PrintLine("");
+          console().PrintLine("\x82t\xe9 \a\x1b[2J");
+        }
+      }
+      console().Restore();
+      seen[fixed][0] = terminal.stdout_bytes;
+      seen[fixed][1] = terminal.console_bytes;
+      seen[fixed][2] = TrimmedRow(RunScreen(), 4) + "|" + TrimmedRow(RunScreen(), 5) + "|" +
+                       TrimmedRow(RunScreen(), 6);
+    }
+    EXPECT_EQ(seen[1][0], seen[0][0]) << mode.what;
+    EXPECT_EQ(seen[1][1], seen[0][1]) << mode.what;
+    EXPECT_EQ(seen[1][2], seen[0][2]) << mode.what;
+  }
+  terminal = MemoryTerminal{};
+  terminal.stdout_is_console = false;
+  terminal.has_console = false;
+  Start();
+  console().PrintFixedLine("Found Host : ");
+  EXPECT_EQ(terminal.stdout_bytes, "Found Host : \r\n");
+}
+
 TEST_F(ConsoleTest, ShownTextNeverReachesTerminalRaw) {
   Start();
   console().PrintLine("\x1b[2J\x1b]0;owned\a");

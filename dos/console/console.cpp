@@ -77,17 +77,21 @@ std::size_t FirstLineEnd(std::string_view text) {
   return std::min(text.find('\r'), text.find('\n'));
 }
 
+// The text and its CR LF, written in place.
+void AppendTextAndLineEnd(PendingBytes& out, std::string_view text) {
+  char* const at = out.Extend(text.size() + 2);
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\r';
+  at[text.size() + 1] = '\n';
+}
+
 // A progress line on redirected standard output: the text as it is, with
 // every CR or LF in it and its own end written as CR LF. Each line thus
 // starts in column 1 of that output, where the fit rule never breaks it.
 void AppendRedirectedLine(PendingBytes& out, std::string_view text) {
   for (;;) {
     const std::size_t end = FirstLineEnd(text);
-    const std::size_t length = std::min(end, text.size());
-    char* const at = out.Extend(length + 2);
-    if (length > 0) std::memcpy(at, text.data(), length);
-    at[length] = '\r';
-    at[length + 1] = '\n';
+    AppendTextAndLineEnd(out, text.substr(0, end));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -155,6 +159,16 @@ void Console::PrintLine(std::string_view text) {
   } else {
     AppendRedirectedLine(pending_stdout_, text);
   }
+  Flush();
+}
+
+void Console::PrintFixedLine(FixedLine line) {
+  if (!Redirected()) {
+    PrintLine(line.text());
+    return;
+  }
+  TakeOver();
+  AppendTextAndLineEnd(pending_stdout_, line.text());
   Flush();
 }
 

@@ -56,6 +56,23 @@ class PendingBytes {
   std::size_t size_ = 0;
 };
 
+// A progress line fixed in the program, found when the program is compiled
+// to hold no CR and no LF: redirected standard output takes it as it is,
+// without a search for line ends.
+class FixedLine {
+ public:
+  consteval FixedLine(std::string_view text) : text_(text) {
+    for (const char c : text) {
+      if (c == '\r' || c == '\n') throw "a fixed progress line holds no line end";
+    }
+  }
+  consteval FixedLine(const char* text) : FixedLine(std::string_view(text)) {}
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
 class Console {
  public:
   // Sets the console up for the run: its mode, and a screen of the size of
@@ -76,6 +93,9 @@ class Console {
   void PlaceCursor(int row, int column, RaiseSite site);
   // The text at the cursor, then the end of the line.
   void PrintLine(std::string_view text);
+  // The same for a line fixed in the program: two of the three lines of
+  // every host line shown.
+  void PrintFixedLine(FixedLine line);
 
   // Plain character output, as the error report writes it: to standard
   // output unless the screen is painted there and has been taken over;
@@ -98,6 +118,10 @@ class Console {
 
   bool PaintsConsole() const;
   bool DrawsScreen() const { return mode_ == ConsoleMode::kPaintedScreen; }
+  // Whether the progress lines go to standard output as they are.
+  bool Redirected() const {
+    return mode_ == ConsoleMode::kPlainTranscript || mode_ == ConsoleMode::kTranscriptAfterClear;
+  }
   void TakeOver() { taken_over_ = true; }
   // Sends what the display operations did since the last time, unless a
   // ScreenUpdate holds it back: each operation of a display step asks, and
