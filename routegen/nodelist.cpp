@@ -84,9 +84,12 @@ void RouteGenerator::ExtractField(std::string_view line, Text& target) {
     return;
   }
   const std::size_t from = kFieldColumn - 1;
-  const std::size_t comma = line.find(',', from);
+  // A zone or a net is a few digits: the comma after it is looked for byte
+  // by byte rather than searched for through the rest of the line.
+  std::size_t comma = from;
+  while (comma < line.size() && line[comma] != ',') ++comma;
   if (comma == from) return;
-  AssignCapitals(target, line.substr(from, comma == std::string_view::npos ? comma : comma - from));
+  AssignCapitals(target, line.substr(from, comma - from));
 }
 
 // The first 9 characters of the line as normalised (line is the line

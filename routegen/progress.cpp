@@ -30,27 +30,34 @@ constexpr int kScreenRows = kCompletionRow;
 
 // A terminal smaller than the screen (a split pane) ends the run at the
 // first place outside it; the route list is complete only when that is the
-// completion message, and there is one only when a host line was met.
-void ProgressScreen::PlaceCursor(Step& step, int row, int column, RaiseSite site) {
+// completion message, and there is one only when a host line was met. The
+// cursor is placed three times for every host line: taken into each step.
+[[gnu::always_inline]] inline void ProgressScreen::PlaceCursor(Step& step, int row, int column,
+                                                               RaiseSite site) {
   Console& console = run_.console;
   const Screen& screen = console.screen();
-  if (row > screen.Rows() || column > screen.Columns()) {
-    const long written = run_.output.Written().made();
-    std::string_view route_list = "; the route list is not complete";
-    if (written == 0) {
-      route_list = row == kCompletionRow
-                       ? "; the nodelist has no host line, so no route list was written"
-                       : "; no route line was written yet";
-    } else if (row == kCompletionRow) {
-      route_list = "; the route list itself is complete";
-    }
-    step.NoteHint(kIllegalFunctionCall,
-                  HintText({"the terminal has ", std::to_string(screen.Columns()), " columns and ",
-                            std::to_string(screen.Rows()), " rows, and the screen needs ",
-                            std::to_string(kScreenColumns), " by ", std::to_string(kScreenRows),
-                            route_list}));
-  }
+  if (row > screen.Rows() || column > screen.Columns()) NoteScreenTooSmall(step, row);
   console.PlaceCursor(row, column, site);
+}
+
+// Kept out of line: it is told once in a run at most, and the cursor is
+// placed three times for every host line.
+[[gnu::noinline]] void ProgressScreen::NoteScreenTooSmall(Step& step, int row) {
+  const Screen& screen = run_.console.screen();
+  const long written = run_.output.Written().made();
+  std::string_view route_list = "; the route list is not complete";
+  if (written == 0) {
+    route_list = row == kCompletionRow
+                     ? "; the nodelist has no host line, so no route list was written"
+                     : "; no route line was written yet";
+  } else if (row == kCompletionRow) {
+    route_list = "; the route list itself is complete";
+  }
+  step.NoteHint(
+      kIllegalFunctionCall,
+      HintText({"the terminal has ", std::to_string(screen.Columns()), " columns and ",
+                std::to_string(screen.Rows()), " rows, and the screen needs ",
+                std::to_string(kScreenColumns), " by ", std::to_string(kScreenRows), route_list}));
 }
 
 void ProgressScreen::Start() {
@@ -66,7 +73,7 @@ void ProgressScreen::ShowHeader(const Text& network) {
   Console& console = run_.console;
   ScreenUpdate update(console);
   console.PrintLine(Join({"Processing ", network, " Nodelist File..."}, site::kHeaderText));
-  console.PrintLine("");
+  console.PrintFixedLine("");
   console.SetForeground(kLabelColour, site::kLabelColour);
 }
 
@@ -78,7 +85,7 @@ void ProgressScreen::ShowZone(const Text& zone) {
   ScreenUpdate update(console);
   console.SetForeground(kLabelColour, site::kZoneLabelColour);
   PlaceCursor(step, kZoneRow, 1, site::kZoneLabelPlace);
-  console.PrintLine("Found Zone : ");
+  console.PrintFixedLine("Found Zone : ");
   PlaceCursor(step, kZoneRow, kValueColumn, site::kZoneValuePlace);
   console.SetForeground(kValueColour, site::kZoneValueColour);
   console.PrintLine(Join({zone, ":"}, site::kZoneText));
@@ -90,10 +97,10 @@ void ProgressScreen::ShowHost(const Text& zone, const Text& net) {
   ScreenUpdate update(console);
   PlaceCursor(step, kHostRow, 1, site::kHostLabelPlace);
   console.SetForeground(kLabelColour, site::kHostLabelColour);
-  console.PrintLine("Found Host : ");
+  console.PrintFixedLine("Found Host : ");
   PlaceCursor(step, kHostRow, kValueColumn, site::kHostFieldPlace);
   console.SetForeground(kValueColour, site::kHostValueColour);
-  console.PrintLine(kHostField);
+  console.PrintFixedLine(kHostField);
   PlaceCursor(step, kHostRow, kValueColumn, site::kHostValuePlace);
   JoinInto(host_value_, {zone, ":", net, "\\"}, site::kHostText);
   console.PrintLine(host_value_);
@@ -105,7 +112,7 @@ void ProgressScreen::ShowCompletion() {
   ScreenUpdate update(console);
   console.SetForeground(kCompletionColour, site::kCompletionColour);
   PlaceCursor(step, kCompletionRow, 1, site::kCompletionPlace);
-  console.PrintLine("Processing Completed!");
+  console.PrintFixedLine("Processing Completed!");
 }
 
 }  // namespace tarnvel

@@ -31,6 +31,8 @@ class ProgressScreen {
   // The cursor is placed inside the screen, or the step tells the sysop the
   // terminal's size and what the screen needs.
   void PlaceCursor(Step& step, int row, int column, RaiseSite site);
+  // What the step tells when the terminal has no row or no column for row.
+  void NoteScreenTooSmall(Step& step, int row);
 
   RunTime& run_;
   // The value shown for every host line, in a text that keeps its room.

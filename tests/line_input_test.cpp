@@ -171,6 +171,33 @@ TEST_F(LineInputService, FileNumbersAndTheFilesTheyName) {
   EXPECT_EQ(files.NextFileNumber(), 1);
 }
 
+// Every line read looks its file up by number: a number that names no file
+// and one that names a file open for output each raise their own error, on
+// the end test and on the read alike, also where the slot of an input file
+// has gone to an output file since.
+TEST_F(LineInputService, ANumberThatNamesNoInputFileIsRefused) {
+  host.AddFile("/work/A.TXT", "a\r\n");
+  input.OpenForReading("A.TXT", 1, kAt);
+  files.CloseFile(1, kAt);
+  run.output.OpenForAppending("B.TXT", 1, kAt);
+  struct Case {
+    int number;
+    int error;
+  };
+  const Case cases[] = {{1, kBadFileMode}, {2, kBadFileNameOrNumber}, {0, kBadFileNameOrNumber}};
+  Text line = "kept";
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErrorOf([&] { input.AtEndOfFile(c.number, kAt); }), c.error) << c.number;
+    EXPECT_EQ(ErrorOf([&] { input.ReadLine(c.number, line, kAt); }), c.error) << c.number;
+  }
+  EXPECT_EQ(line, "kept");
+  files.CloseFile(1, kAt);
+  input.OpenForReading("A.TXT", 1, kAt);
+  EXPECT_FALSE(input.AtEndOfFile(1, kAt));
+  input.ReadLine(1, line, kAt);
+  EXPECT_EQ(line, "a");
+}
+
 TEST_F(LineInputService, HostFailuresBecomeTheirErrorNumbers) {
   host.AddFile("/work/A.TXT", "a\r\n");
   struct FailureCase {

@@ -100,6 +100,30 @@ TEST(RunActivity, AStepTellsWhatItNotedAgainAndNothingElse) {
   EXPECT_EQ(failed.host_path, "/fido/ROUTES.LST");
 }
 
+// A step opened and ended while a failure is on its way (the clean-up of a
+// scope the failure leaves) is not one the failure passed through: the
+// failure is the enclosing step's, with what that step noted.
+TEST(RunActivity, AStepOfTheCleanUpOfAFailureIsNotTheFailedOne) {
+  struct CleanUp {
+    RunActivity& activity;
+    ~CleanUp() {
+      Step step(activity, "closing the files");
+      step.NoteCause("closed");
+    }
+  };
+  RunActivity activity;
+  const StepRecord failed = FailureOf(activity, [&] {
+    Step outer(activity, "reading the nodelist");
+    outer.NoteOrigin(2, "NODES.CFG");
+    const CleanUp clean_up{activity};
+    RaiseError(kIllegalFunctionCall, kAt);
+  });
+  EXPECT_EQ(failed.doing, "reading the nodelist");
+  EXPECT_EQ(failed.origin_line, 2);
+  EXPECT_EQ(failed.cause, "");
+  EXPECT_EQ(activity.Doing(), "");
+}
+
 TEST(RunActivity, AFailureOutsideEveryStepHasNone) {
   RunActivity activity;
   FailureOf(activity, [&] {

@@ -182,6 +182,32 @@ TEST(ScreenColours, WrittenClearedAndScrolledInCurrentColours) {
   EXPECT_EQ(screen.At(5, 3).attribute, (Attribute{4, 0, true}));
 }
 
+// The changes are kept from one ForgetChanges() to the next, whatever kind
+// they are, and a forget with nothing to forget leaves the next change
+// recorded as any other.
+TEST(ScreenChanges, KeptUntilForgottenAndRecordedAgainAfter) {
+  const std::function<void(Screen&)> changes[] = {
+      [](Screen& s) { s.PrintLine("a"); },
+      [](Screen& s) { s.WritePlain("b"); },
+      [](Screen& s) { s.Clear(); },
+      [](Screen& s) { s.PrintLine("\a"); },
+  };
+  Screen screen(ScreenSize{10, 5});
+  for (const auto& change : changes) {
+    screen.PlaceCursor(2, 1);
+    screen.SetForeground(3);
+    screen.ForgetChanges();
+    screen.ForgetChanges();
+    EXPECT_TRUE(screen.Events().empty());
+    EXPECT_FALSE(screen.RowChanged(2));
+    change(screen);
+    EXPECT_TRUE(screen.RowChanged(2) || !screen.Events().empty());
+    screen.ForgetChanges();
+    EXPECT_TRUE(screen.Events().empty());
+    for (int row = 1; row <= 5; ++row) EXPECT_FALSE(screen.RowChanged(row)) << "row " << row;
+  }
+}
+
 TEST(ScreenPlainOutput, KeepsCellColoursWrapsAndScrollsWholeScreen) {
   Screen screen(ScreenSize{10, 5});
   screen.SetForeground(11);
@@ -357,6 +383,111 @@ TEST_F(ConsoleTest, RedirectedLineEndsInsideTextAndOtherBytesUnchanged) {
   console().PrintLine(std::string("a\rb\nc\r\n\x1b\a\0", 10));
   EXPECT_EQ(terminal.stdout_bytes, std::string("a\r\nb\r\nc\r\n\r\n\x1b\a\0\r\n", 16));
   EXPECT_EQ(terminal.console_bytes, "");
+}
+
+// The redirected line is looked at eight bytes at a time for a byte as low as
+// a line end: a CR or an LF is found wherever it stands, in a whole word or
+// in the short tail, and the other low bytes (0x0C, 0x0D's neighbours, NUL)
+// only send the line to the slower search, which leaves them as they are.
+TEST_F(ConsoleTest, RedirectedLineEndIsFoundAtEveryPlace) {
+  terminal.stdout_is_console = false;
+  terminal.has_console = false;
+  Start();
+  const char kLow[] = {'\r', '\n', '\x0c', '\x0e', '\0', '\x8d'};
+  for (std::size_t length = 1; length <= 17; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char low : kLow) {
+        std::string text(length, 'x');
+        text[at] = low;
+        const bool ends = low == '\r' || low == '\n';
+        const std::string expected =
+            ends ? text.substr(0, at) + "\r\n" + text.substr(at + 1) : text;
+        terminal.stdout_bytes.clear();
+        console().PrintLine(text);
+        EXPECT_EQ(terminal.stdout_bytes, expected + "\r\n")
+            << "byte " << int(low) << " at " << at << " of " << length;
+      }
+    }
+  }
+}
+
+// The bytes of a display step are kept in room that outlives it: a step
+// that outgrows the room keeps what it made before, and a shorter step
+// after a long one sends its own bytes only, on either kind of transcript.
+TEST_F(ConsoleTest, TranscriptStepsSendTheirOwnBytesWhateverCameBefore) {
+  for (const bool addresses_cursor : {true, false}) {
+    terminal = MemoryTerminal{};
+    terminal.stdout_is_console = false;
+    terminal.has_console = false;
+    terminal.addresses_cursor = addresses_cursor;
+    Start();
+    const std::string long_line(3000, 'x');
+    {
+      ScreenUpdate update(console());
+      console().PrintLine("a");
+      console().PrintLine(long_line);
+      console().PrintLine("b\rc");
+      EXPECT_EQ(terminal.stdout_bytes, "") << "sent before the step's end";
+    }
+    EXPECT_EQ(terminal.stdout_bytes, "a\r\n" + long_line + "\r\nb\r\nc\r\n");
+    terminal.stdout_bytes.clear();
+    console().PrintLine("de");
+    console().PrintLine("");
+    EXPECT_EQ(terminal.stdout_bytes, "de\r\n\r\n");
+  }
+}
+
+// A line fixed in the program is shown as the same text given as any other:
+// the same bytes on standard output, the same console bytes and the same
+// picture, on each kind of console.
+TEST_F(ConsoleTest, AFixedLineIsShownAsTheSameText) {
+  struct Mode {
+    const char* what;
+    bool stdout_is_console;
+    bool has_console;
+    bool addresses_cursor;
+  };
+  const Mode modes[] = {{"painted", true, true, true},
+                        {"transcript after a clear", false, true, true},
+                        {"plain transcript", false, false, true},
+                        {"dumb console", true, true, false}};
+  for (const Mode& mode : modes) {
+    std::string seen[2][3];
+    for (const bool fixed : {false, true}) {
+      terminal = MemoryTerminal{};
+      terminal.stdout_is_console = mode.stdout_is_console;
+      terminal.has_console = mode.has_console;
+      terminal.addresses_cursor = mode.addresses_cursor;
+      Start();
+      {
+        ScreenUpdate update(console());
+        console().PlaceCursor(4, 1, kAt);
+        if (fixed) {
+          console().PrintFixedLine("Found Host : ");
+          console().PrintFixedLine("");
+          console().PrintFixedLine("\x82t\xe9 \a\x1b[2J");
+        } else {
+          console().PrintLine("Found Host : ");
+          console().PrintLine("");
+          console().PrintLine("\x82t\xe9 \a\x1b[2J");
+        }
+      }
+      console().Restore();
+      seen[fixed][0] = terminal.stdout_bytes;
+      seen[fixed][1] = terminal.console_bytes;
+      seen[fixed][2] = TrimmedRow(RunScreen(), 4) + "|" + TrimmedRow(RunScreen(), 5) + "|" +
+                       TrimmedRow(RunScreen(), 6);
+    }
+    EXPECT_EQ(seen[1][0], seen[0][0]) << mode.what;
+    EXPECT_EQ(seen[1][1], seen[0][1]) << mode.what;
+    EXPECT_EQ(seen[1][2], seen[0][2]) << mode.what;
+  }
+  terminal = MemoryTerminal{};
+  terminal.stdout_is_console = false;
+  terminal.has_console = false;
+  Start();
+  console().PrintFixedLine("Found Host : ");
+  EXPECT_EQ(terminal.stdout_bytes, "Found Host : \r\n");
 }
 
 TEST_F(ConsoleTest, ShownTextNeverReachesTerminalRaw) {

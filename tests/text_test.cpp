@@ -47,6 +47,36 @@ TEST(Text, ArgumentsOutOfRangeAreIllegalFunctionCalls) {
   EXPECT_EQ(ErrorOf([&] { Join({longest}, kAt); }), 0);
 }
 
+// The route lines and host values are joined into a text that keeps its
+// room: each join leaves exactly its pieces, whatever the text held before,
+// and the limit is checked on the whole.
+TEST(Text, JoinIntoLeavesExactlyThePiecesWhateverTheTextHeld) {
+  struct Case {
+    std::string_view before;
+    std::string_view zone;
+    std::string_view net;
+    std::string_view joined;
+  };
+  const Case cases[] = {
+      {"", "2", "250", "#2:250/\\\r\n"},
+      {"#21:12345/ABCDEFGH\r\n", "2", "2", "#2:2/\\\r\n"},
+      {"#", "", "", "#:/\\\r\n"},
+      {"#2:2/\\\r\n", "65535", "32767", "#65535:32767/\\\r\n"},
+      {"", "1", std::string_view("\n\0x", 3), std::string_view("#1:\n\0x/\\\r\n", 10)},
+  };
+  for (const Case& c : cases) {
+    Text result(c.before);
+    JoinInto(result, {"#", c.zone, ":", c.net, "/", "\\", "\r\n"}, kAt);
+    EXPECT_EQ(result, c.joined) << "zone " << c.zone << " after " << c.before;
+  }
+  const Text longest(kMaxTextLength - 2, 'x');
+  Text result = "kept";
+  EXPECT_EQ(ErrorOf([&] { JoinInto(result, {longest, ":", "y"}, kAt); }), 0);
+  EXPECT_EQ(result.size(), kMaxTextLength);
+  EXPECT_EQ(ErrorOf([&] { JoinInto(result, {longest, ":", "yz"}, kAt); }), kIllegalFunctionCall);
+  EXPECT_EQ(ErrorOf([&] { JoinInto(result, {longest, longest}, kAt); }), kIllegalFunctionCall);
+}
+
 TEST(Text, NormaliseCapitalisesCodePage850AndTrimsOnlyBlanks) {
   EXPECT_EQ(Normalise("  Host,100  "), "HOST,100");
   EXPECT_EQ(Normalise("\tHost, "), "\tHOST,");

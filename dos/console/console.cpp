@@ -1,6 +1,8 @@
 #include "dos/console/console.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "dos/run/code_page_850.h"
@@ -30,15 +32,66 @@ ConsoleMode ModeOf(ConsoleDevice& device) {
   return device.HasConsole() ? ConsoleMode::kTranscriptAfterClear : ConsoleMode::kPlainTranscript;
 }
 
+// The flag of every byte of word below 0x0E, the line ends among them (and
+// perhaps of some bytes after such a one).
+std::uint64_t LowBytes(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  return (word - kOnes * 0x0E) & ~word & (kOnes * 0x80);
+}
+
+// The last bytes of text from from on, fewer than 8, in a word whose other
+// bytes are blanks; 4 or more are read in two loads of 4 that overlap.
+std::uint64_t TailWord(std::string_view text, std::size_t from) {
+  const char* const at = text.data() + from;
+  const std::size_t count = text.size() - from;
+  std::uint64_t word = 0x2020202020202020;
+  if (count >= 4) {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, at, sizeof first);
+    std::memcpy(&last, at + count - 4, sizeof last);
+    return first | static_cast<std::uint64_t>(last) << 32;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    word = word << 8 | static_cast<unsigned char>(at[i]);
+  }
+  return word;
+}
+
+// Whether text may hold a CR or an LF: whether it has a byte below 0x0E, as
+// both are. Progress lines nearly never do, so eight bytes are looked at at
+// once, and only a text with such a byte is searched for its line ends.
+bool MayHoldLineEnd(std::string_view text) {
+  std::uint64_t low = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    low |= LowBytes(word);
+  }
+  return (low | LowBytes(TailWord(text, i))) != 0;
+}
+
+std::size_t FirstLineEnd(std::string_view text) {
+  if (!MayHoldLineEnd(text)) return std::string_view::npos;
+  return std::min(text.find('\r'), text.find('\n'));
+}
+
+// The text and its CR LF, written in place.
+void AppendTextAndLineEnd(PendingBytes& out, std::string_view text) {
+  char* const at = out.Extend(text.size() + 2);
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\r';
+  at[text.size() + 1] = '\n';
+}
+
 // A progress line on redirected standard output: the text as it is, with
 // every CR or LF in it and its own end written as CR LF. Each line thus
 // starts in column 1 of that output, where the fit rule never breaks it.
-void AppendRedirectedLine(std::string& out, std::string_view text) {
+void AppendRedirectedLine(PendingBytes& out, std::string_view text) {
   for (;;) {
-    const std::size_t end = std::min(text.find('\r'), text.find('\n'));
-    out.append(text.data(), std::min(end, text.size()));
-    out.push_back('\r');
-    out.push_back('\n');
+    const std::size_t end = FirstLineEnd(text);
+    AppendTextAndLineEnd(out, text.substr(0, end));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -47,17 +100,19 @@ void AppendRedirectedLine(std::string& out, std::string_view text) {
 // The same line on a console that cannot place its cursor: every character
 // is shown as the painted screen shows it, so that no byte of a nodelist
 // acts on the terminal; only the line ends and the bell keep their effect.
-void AppendConsoleLine(std::string& out, std::string_view text) {
+void AppendConsoleLine(PendingBytes& out, std::string_view text) {
+  std::string shown;
   for (unsigned char c : text) {
     if (c == '\r' || c == '\n') {
-      out += "\r\n";
+      shown += "\r\n";
     } else if (c == '\a') {
-      out += '\a';
+      shown += '\a';
     } else {
-      AppendShownCharacter(out, c);
+      AppendShownCharacter(shown, c);
     }
   }
-  out += "\r\n";
+  shown += "\r\n";
+  std::memcpy(out.Extend(shown.size()), shown.data(), shown.size());
 }
 
 }  // namespace
@@ -107,6 +162,16 @@ void Console::PrintLine(std::string_view text) {
   Flush();
 }
 
+void Console::PrintFixedLine(FixedLine line) {
+  if (!Redirected()) {
+    PrintLine(line.text());
+    return;
+  }
+  TakeOver();
+  AppendTextAndLineEnd(pending_stdout_, line.text());
+  Flush();
+}
+
 void Console::WritePlain(std::string_view bytes) {
   if (!taken_over_ || !DrawsScreen()) {
     Flush();
@@ -143,9 +208,9 @@ bool Console::PaintsConsole() const {
 }
 
 void Console::Send() {
-  if (!pending_stdout_.empty()) {
-    device_.WriteStdout(pending_stdout_);
-    pending_stdout_.clear();
+  if (const std::string_view bytes = pending_stdout_.Bytes(); !bytes.empty()) {
+    device_.WriteStdout(bytes);
+    pending_stdout_.Clear();
   }
   // Asked at every step, painted or not: it is where a run that began in
   // the background takes the terminal once it finds itself in the

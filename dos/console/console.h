@@ -8,6 +8,8 @@
 // the model whatever the mode, except that PrintLine writes its text as a
 // line to standard output wherever the screen is not painted there.
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,43 @@ enum class ConsoleMode {
   kDumbTerminal,
 };
 
+// The bytes a display step made for standard output, sent at its end. Its
+// room is kept from step to step and written in place: every host line
+// adds three progress lines here.
+class PendingBytes {
+ public:
+  // Room for count more bytes at the end, for the caller to fill.
+  char* Extend(std::size_t count) {
+    if (room_.size() - size_ < count) room_.resize(std::max(2 * room_.size(), size_ + count));
+    char* const at = room_.data() + size_;
+    size_ += count;
+    return at;
+  }
+  std::string_view Bytes() const { return {room_.data(), size_}; }
+  void Clear() { size_ = 0; }
+
+ private:
+  std::string room_;
+  std::size_t size_ = 0;
+};
+
+// A progress line fixed in the program, found when the program is compiled
+// to hold no CR and no LF: redirected standard output takes it as it is,
+// without a search for line ends.
+class FixedLine {
+ public:
+  consteval FixedLine(std::string_view text) : text_(text) {
+    for (const char c : text) {
+      if (c == '\r' || c == '\n') throw "a fixed progress line holds no line end";
+    }
+  }
+  consteval FixedLine(const char* text) : FixedLine(std::string_view(text)) {}
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
 class Console {
  public:
   // Sets the console up for the run: its mode, and a screen of the size of
@@ -54,6 +93,9 @@ class Console {
   void PlaceCursor(int row, int column, RaiseSite site);
   // The text at the cursor, then the end of the line.
   void PrintLine(std::string_view text);
+  // The same for a line fixed in the program: two of the three lines of
+  // every host line shown.
+  void PrintFixedLine(FixedLine line);
 
   // Plain character output, as the error report writes it: to standard
   // output unless the screen is painted there and has been taken over;
@@ -76,6 +118,10 @@ class Console {
 
   bool PaintsConsole() const;
   bool DrawsScreen() const { return mode_ == ConsoleMode::kPaintedScreen; }
+  // Whether the progress lines go to standard output as they are.
+  bool Redirected() const {
+    return mode_ == ConsoleMode::kPlainTranscript || mode_ == ConsoleMode::kTranscriptAfterClear;
+  }
   void TakeOver() { taken_over_ = true; }
   // Sends what the display operations did since the last time, unless a
   // ScreenUpdate holds it back: each operation of a display step asks, and
@@ -94,7 +140,7 @@ class Console {
   // From the first display operation on, the screen is the program's.
   bool taken_over_ = false;
   int held_ = 0;
-  std::string pending_stdout_;
+  PendingBytes pending_stdout_;
   // The row a signal that ends the program leaves the cursor on, as last
   // given to the terminal; 0 before any.
   int signal_row_ = 0;

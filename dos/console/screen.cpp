@@ -99,9 +99,13 @@ void Screen::WritePlain(std::string_view bytes) {
   }
 }
 
+// Asked at the end of every display step; most steps of a redirected run
+// change no cell, and leave nothing to forget.
 void Screen::ForgetChanges() {
+  if (!changed_) return;
   events_.clear();
   std::fill(changed_rows_.begin(), changed_rows_.end(), false);
+  changed_ = false;
 }
 
 // A character shown in the current colours. One that would fall past the end
@@ -194,10 +198,12 @@ void Screen::Record(ScreenEvent event) {
     }
   }
   events_.push_back(event);
+  changed_ = true;
 }
 
 void Screen::MarkRows(int first, int last) {
   std::fill(changed_rows_.begin() + first, changed_rows_.begin() + last + 1, true);
+  changed_ = true;
 }
 
 }  // namespace tarnvel

@@ -93,6 +93,8 @@ class Screen {
   Attribute colours_;
   std::vector<ScreenEvent> events_;
   std::vector<bool> changed_rows_;
+  // Whether there is an event or a changed row since ForgetChanges().
+  bool changed_ = false;
 };
 
 }  // namespace tarnvel

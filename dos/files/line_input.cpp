@@ -44,6 +44,20 @@ std::size_t FirstFlagged(std::uint64_t flags) {
 
 }  // namespace
 
+// A file open for output has no lines to give. Looked up twice for every
+// line read, so taken into the callers: a number that names no input file
+// is told of out of line.
+[[gnu::always_inline]] inline InputFile& LineInput::Numbered(int number, RaiseSite site) {
+  if (InputFile* file = files_.Find<InputFile>(number)) return *file;
+  RaiseNoInputFile(number, site);
+}
+
+void LineInput::RaiseNoInputFile(int number, RaiseSite site) {
+  const OpenFile* open = files_.Find(number);
+  if (!open) RaiseError(kBadFileNameOrNumber, site);
+  RaiseOn(SubjectOf(*open), kBadFileMode, site);
+}
+
 const OpenFile& LineInput::OpenForReading(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(name, number, {FileMode::kAppend}, site);
   FileSubject subject{name, resolved};
@@ -103,15 +117,6 @@ void LineInput::ReadLine(int number, Text& line, RaiseSite site) {
 
 bool LineInput::AtEndOfFile(int number, RaiseSite site) {
   return PeekByte(Numbered(number, site), site) < 0;
-}
-
-// A file open for output has no lines to give.
-InputFile& LineInput::Numbered(int number, RaiseSite site) {
-  const OpenFile* open = files_.Find(number);
-  if (!open) RaiseError(kBadFileNameOrNumber, site);
-  InputFile* file = files_.Find<InputFile>(number);
-  if (!file) RaiseOn(SubjectOf(*open), kBadFileMode, site);
-  return *file;
 }
 
 // Blocks of 512 bytes are fetched from the host as they are needed; false

@@ -49,6 +49,7 @@ class LineInput {
 
  private:
   InputFile& Numbered(int number, RaiseSite site);
+  [[noreturn]] void RaiseNoInputFile(int number, RaiseSite site);
   int PeekByte(InputFile& file, RaiseSite site);
   bool FetchBlock(InputFile& file, RaiseSite site);
   static int EndAtMark(InputFile& file);

@@ -1,7 +1,5 @@
 #include "dos/run/run_activity.h"
 
-#include <exception>
-
 namespace tarnvel {
 
 std::string_view RunActivity::Doing() const {
@@ -13,27 +11,9 @@ const StepRecord& RunActivity::FailedStep() const {
   return failed_ ? records_[*failed_] : kNoStep;
 }
 
-// A failure before this step was caught: only one that passes through a
-// step from now on is the run's.
-Step::Step(RunActivity& activity, std::string_view doing)
-    : activity_(activity), index_(activity.open_), exceptions_at_open_(std::uncaught_exceptions()) {
-  activity_.failed_.reset();
-  if (activity_.records_.size() == index_) activity_.records_.emplace_back();
-  ++activity_.open_;
-  StepRecord& record = Record();
-  record.doing = doing;
-  record.origin_line = 0;
-  record.hint_for = 0;
-}
-
-// The innermost step a failure passes through is the first to end.
-Step::~Step() {
-  if (std::uncaught_exceptions() > exceptions_at_open_ && !activity_.failed_) {
-    ForgetEarlierNotes();
-    activity_.failed_ = index_;
-  }
-  activity_.open_ = index_;
-}
+// Only the first step at each depth adds one: kept out of the opening of
+// every other step.
+[[gnu::noinline]] void RunActivity::AddRecord() { records_.emplace_back(); }
 
 void Step::ForgetEarlierNotes() {
   StepRecord& record = Record();

@@ -10,6 +10,7 @@
 // which joins it to what the failing operation knew.
 
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,8 @@ class RunActivity {
  private:
   friend class Step;
 
+  void AddRecord();
+
   // The open steps, outermost first, then records kept for what they hold:
   // a step opened for every nodelist line allocates nothing, and one that
   // notes what the last step at its depth noted copies nothing.
@@ -63,8 +66,8 @@ class RunActivity {
 // A step of the run, from its opening to the end of its scope.
 class Step {
  public:
-  Step(RunActivity& activity, std::string_view doing);
-  ~Step();
+  [[gnu::always_inline]] Step(RunActivity& activity, std::string_view doing);
+  [[gnu::always_inline]] ~Step();
   Step(const Step&) = delete;
   Step& operator=(const Step&) = delete;
 
@@ -94,5 +97,29 @@ class Step {
   bool hint_noted_ = false;
   bool file_noted_ = false;
 };
+
+// A step is opened for every host line and for every route line: its opening
+// and its end are taken into the scope that opens it. A failure before this
+// step was caught: only one that passes through a step from now on is the
+// run's.
+inline Step::Step(RunActivity& activity, std::string_view doing)
+    : activity_(activity), index_(activity.open_), exceptions_at_open_(std::uncaught_exceptions()) {
+  activity_.failed_.reset();
+  if (activity_.records_.size() == index_) activity_.AddRecord();
+  ++activity_.open_;
+  StepRecord& record = Record();
+  record.doing = doing;
+  record.origin_line = 0;
+  record.hint_for = 0;
+}
+
+// The innermost step a failure passes through is the first to end.
+inline Step::~Step() {
+  if (std::uncaught_exceptions() > exceptions_at_open_ && !activity_.failed_) {
+    ForgetEarlierNotes();
+    activity_.failed_ = index_;
+  }
+  activity_.open_ = index_;
+}
 
 }  // namespace tarnvel

@@ -87,28 +87,16 @@ int Find(int start, std::string_view haystack, std::string_view needle, RaiseSit
 }
 
 Text Join(std::initializer_list<std::string_view> pieces, RaiseSite site) {
+  std::size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  if (length > kMaxTextLength) RaiseTooLong(site);
   Text result;
-  JoinInto(result, pieces, site);
+  result.reserve(length);
+  for (std::string_view piece : pieces) result.append(piece);
   return result;
 }
 
-void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, RaiseSite site) {
-  std::size_t length = 0;
-  for (std::string_view piece : pieces) length += piece.size();
-  if (length > kMaxTextLength) RaiseError(kIllegalFunctionCall, site);
-  // Every route line is joined here: the pieces go straight into the room,
-  // without the checks of one append after another. Half of them are the
-  // single marks between the numbers, which are set rather than copied.
-  result.resize(length);
-  char* out = result.data();
-  for (std::string_view piece : pieces) {
-    if (piece.size() == 1) {
-      *out++ = piece.front();
-    } else {
-      out = std::copy(piece.begin(), piece.end(), out);
-    }
-  }
-}
+void RaiseTooLong(RaiseSite site) { RaiseError(kIllegalFunctionCall, site); }
 
 Text Normalise(std::string_view t) {
   Text result;

@@ -4,10 +4,12 @@
 // operation that could build a longer text ends the run with 5 "Illegal
 // function call" at the caller's site; positions count from 1.
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/run/raise_site.h"
@@ -26,7 +28,33 @@ int Find(int start, std::string_view haystack, std::string_view needle, RaiseSit
 Text Join(std::initializer_list<std::string_view> pieces, RaiseSite site);
 // The same into result, which keeps its room: a text made over and over
 // allocates nothing once it has grown to its size.
-void JoinInto(Text& result, std::initializer_list<std::string_view> pieces, RaiseSite site);
+template <std::size_t N>
+void JoinInto(Text& result, const std::string_view (&pieces)[N], RaiseSite site);
+
+// Raises 5 at site; kept out of line, away from the joins that check.
+[[noreturn]] void RaiseTooLong(RaiseSite site);
+
+// Every route line and every host value shown is joined here, so the join is
+// laid out at the caller piece by piece: the lengths of the literal pieces
+// are known there, and a single mark is set rather than copied.
+template <std::size_t N>
+void JoinInto(Text& result, const std::string_view (&pieces)[N], RaiseSite site) {
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    const std::size_t length = (pieces[I].size() + ...);
+    if (length > kMaxTextLength) RaiseTooLong(site);
+    result.resize(length);
+    char* out = result.data();
+    const auto put = [&out](std::string_view piece) {
+      if (piece.size() == 1) {
+        *out++ = piece.front();
+      } else {
+        out = std::copy(piece.begin(), piece.end(), out);
+      }
+    };
+    (put(pieces[I]), ...);
+  }
+  (std::make_index_sequence<N>{});
+}
 
 // target becomes source; a target that holds it already is left alone, so
 // that a name given again for every route line costs a comparison only.
