@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <optional>
 
 #include "tests/memory_platform.h"
@@ -112,6 +114,60 @@ TEST_F(OpenFilesTest, ASlotTakenUnderAnotherNumberLeavesTheOldOneFree) {
   EXPECT_EQ(files.Find(2)->resolved, "C:\\WORK\\B.TXT");
   Text line;
   EXPECT_EQ(ErrorOf([&] { input.ReadLine(3, line, kAt); }), kBadFileNameOrNumber);
+}
+
+// A file in hand, as its open returned it, is positioned, written and
+// closed as it is under its number: over the mark found by the append, its
+// number free after the close, and the same slot given to the next open
+// under that number with nothing of the position before.
+TEST_F(OpenFilesTest, AFileInHandIsWrittenAndClosedAsUnderItsNumber) {
+  OutputFile& appended = output.OpenForAppending("A.TXT", 1, kAt);
+  const std::int32_t position = FileOutput::NextPosition(appended, kAt);
+  EXPECT_EQ(position, output.NextPosition(1, kAt));
+  EXPECT_EQ(position, 9);
+  files.Close(appended, kAt);
+  EXPECT_EQ(files.Find(1), nullptr);
+  EXPECT_EQ(files.NextFileNumber(), 1);
+  OutputFile& written = output.OpenForByteAccess("A.TXT", 1, kAt);
+  EXPECT_EQ(&written, &appended);
+  EXPECT_EQ(FileOutput::NextPosition(written, kAt), 1);
+  output.SetPosition(written, position, kAt);
+  output.WriteBytes(written, "a3\r\n", kAt);
+  files.Close(written, kAt);
+  EXPECT_EQ(files.Find(1), nullptr);
+  EXPECT_EQ(host.Contents("/work/A.TXT"), "a1\r\na2\r\na3\r\n");
+  EXPECT_EQ(host.OpenHandleCount(), 0);
+}
+
+// A file in hand is refused what its number would be refused.
+TEST_F(OpenFilesTest, AFileInHandIsRefusedAsUnderItsNumber) {
+  struct RefusalCase {
+    const char* what;
+    std::function<void(OutputFile&)> operation;
+    int error;
+  };
+  const RefusalCase cases[] = {
+      {"a write to a file opened for appending",
+       [&](OutputFile& file) { output.WriteBytes(file, "x", kAt); }, kBadFileMode},
+      {"position 0", [&](OutputFile& file) { output.SetPosition(file, 0, kAt); }, kBadRecordNumber},
+      {"a negative position", [&](OutputFile& file) { output.SetPosition(file, -1, kAt); },
+       kBadRecordNumber},
+  };
+  for (const auto& c : cases) {
+    OutputFile& file = output.OpenForAppending("B.TXT", 1, kAt);
+    EXPECT_EQ(ErrorOf([&] { c.operation(file); }), c.error) << c.what;
+    files.Close(file, kAt);
+  }
+  EXPECT_EQ(host.Contents("/work/B.TXT"), "b1\r\n");
+}
+
+// A written file whose close fails ends the run, in hand as under its
+// number, and its number is free all the same.
+TEST_F(OpenFilesTest, AFileInHandWhoseCloseFailsEndsTheRun) {
+  OutputFile& file = output.OpenForAppending("B.TXT", 1, kAt);
+  faults.FailOperation(HostOp::kClose, 1, EIO);
+  EXPECT_EQ(ErrorOf([&] { files.Close(file, kAt); }), kDeviceIoError);
+  EXPECT_EQ(files.Find(1), nullptr);
 }
 
 TEST(OpenFiles, WhatIsStillOpenIsClosedWhenTheTableGoes) {

@@ -134,7 +134,7 @@ void FileOutput::FailWrite(OutputFile& file, std::size_t written, std::int64_t l
           status);
 }
 
-const OpenFile& FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
+OutputFile& FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(
       name, number, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess}, site);
   OutputFile& file = files_.Spare<OutputFile>(number);
@@ -147,7 +147,10 @@ const OpenFile& FileOutput::OpenForAppending(std::string_view name, int number, 
 }
 
 std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
-  const OutputFile& file = Numbered(number, site);
+  return NextPosition(Numbered(number, site), site);
+}
+
+std::int32_t FileOutput::NextPosition(const OutputFile& file, RaiseSite site) {
   // A position is a signed 32-bit number: a file too long for it cannot be
   // continued, and a position wrapped round would write over its head.
   if (file.offset >= std::numeric_limits<std::int32_t>::max()) {
@@ -156,7 +159,7 @@ std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
   return static_cast<std::int32_t>(file.offset + 1);
 }
 
-const OpenFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
+OutputFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(name, number, {FileMode::kAppend}, site);
   OutputFile& file = files_.Spare<OutputFile>(number);
   opening_.Open({name, resolved}, kByteAccesses, file, site);
@@ -167,7 +170,10 @@ const OpenFile& FileOutput::OpenForByteAccess(std::string_view name, int number,
 }
 
 void FileOutput::SetPosition(int number, std::int32_t position, RaiseSite site) {
-  OutputFile& file = Numbered(number, site);
+  SetPosition(Numbered(number, site), position, site);
+}
+
+void FileOutput::SetPosition(OutputFile& file, std::int32_t position, RaiseSite site) {
   if (position <= 0) RaiseOn(SubjectOf(file), kBadRecordNumber, site);
   file.offset = position - 1;
   // A position learnt at an earlier open can lie past the end of the file as
@@ -180,7 +186,10 @@ void FileOutput::SetPosition(int number, std::int32_t position, RaiseSite site) 
 }
 
 void FileOutput::WriteBytes(int number, std::string_view bytes, RaiseSite site) {
-  OutputFile& file = Numbered(number, site);
+  WriteBytes(Numbered(number, site), bytes, site);
+}
+
+void FileOutput::WriteBytes(OutputFile& file, std::string_view bytes, RaiseSite site) {
   if (file.mode != FileMode::kByteAccess) RaiseOn(SubjectOf(file), kBadFileMode, site);
   if (bytes.empty()) return;
   if (!file.writable) {

@@ -123,6 +123,8 @@ class OpenFiles {
   // A number that names no open file is ignored. A written file whose close
   // fails ends the run: it may not hold what was written.
   void CloseFile(int number, RaiseSite site);
+  // The same for a written file that is open, in hand.
+  void Close(OutputFile& file, RaiseSite site);
   // The file is closed whatever the host answers, and its slot is free.
   void Discard(OpenFile& file);
   // At either end of a run.
@@ -134,6 +136,7 @@ class OpenFiles {
   static OpenFile& Common(Slot& slot);
   static const OpenFile& Common(const Slot& slot);
   Slot* Numbered(int number) const;
+  void CloseOpen(OpenFile& file, bool written, RaiseSite site);
   template <typename File>
   Slot& FreeSlot();
   template <typename File>
