@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "tests/memory_platform.h"
 
@@ -168,6 +169,77 @@ TEST_F(OpenFilesTest, AFileInHandWhoseCloseFailsEndsTheRun) {
   faults.FailOperation(HostOp::kClose, 1, EIO);
   EXPECT_EQ(ErrorOf([&] { files.Close(file, kAt); }), kDeviceIoError);
   EXPECT_EQ(files.Find(1), nullptr);
+}
+
+// The memo of the resolved name is a new generation at every resolution
+// made afresh, a name given again before included, and at a failed one; only
+// the same name given again at once keeps it.
+TEST_F(OpenFilesTest, ANameResolvedAfreshIsANewGeneration) {
+  struct GenerationCase {
+    const char* name;
+    bool fails;
+    bool same_generation;
+  };
+  const GenerationCase cases[] = {
+      {"A.TXT", false, false},           {"A.TXT", false, true},  {"C:\\WORK\\A.TXT", false, false},
+      {"B.TXT", false, false},           {"A.TXT", false, false}, {"A.TXT", false, true},
+      {"NO\\SUCH\\A?.TXT", true, false}, {"A.TXT", false, false},
+  };
+  std::uint64_t before = file_names.ResolvedGeneration();
+  for (const auto& c : cases) {
+    const int error = ErrorOf([&] { file_names.Resolve(c.name, Wildcards::kRefused, kAt); });
+    EXPECT_EQ(error != 0, c.fails) << c.name;
+    const std::uint64_t now = file_names.ResolvedGeneration();
+    EXPECT_EQ(now == before, c.same_generation) << c.name;
+    EXPECT_NE(now, 0U) << c.name;
+    before = now;
+  }
+}
+
+// A route line's way under one number, over a run of names: a name spelt
+// otherwise that resolves the same is the same file to the slot, the
+// remembered entry and the record of writes; another name, and the first
+// one again after it, start a new record. Each file gets the lines written
+// under its own name.
+TEST_F(OpenFilesTest, TheSameNameIsToldAcrossGenerations) {
+  struct NamesCase {
+    std::vector<const char*> names;
+    Text last_resolved;
+    long made;
+    const char* a_holds;
+    const char* b_holds;
+  };
+  const NamesCase cases[] = {
+      {{"A.TXT", "A.TXT"}, "C:\\WORK\\A.TXT", 2, "a1\r\na2\r\nx\r\nx\r\n", "b1\r\n"},
+      {{"A.TXT", "C:\\WORK\\A.TXT", "a.txt"},
+       "C:\\WORK\\A.TXT",
+       3,
+       "a1\r\na2\r\nx\r\nx\r\nx\r\n",
+       "b1\r\n"},
+      {{"A.TXT", "B.TXT"}, "C:\\WORK\\B.TXT", 1, "a1\r\na2\r\nx\r\n", "b1\r\nx\r\n"},
+      {{"A.TXT", "B.TXT", "A.TXT"}, "C:\\WORK\\A.TXT", 1, "a1\r\na2\r\nx\r\nx\r\n", "b1\r\nx\r\n"},
+  };
+  for (const auto& c : cases) {
+    host.AddFile("/work/A.TXT", "a1\r\na2\r\n\x1A");
+    host.AddFile("/work/B.TXT", "b1\r\n");
+    FileOutput fresh{file_names, run.directory_lock, faults, files};
+    for (const char* name : c.names) {
+      OutputFile& appended = fresh.OpenForAppending(name, 1, kAt);
+      const std::int32_t position = FileOutput::NextPosition(appended, kAt);
+      files.Close(appended, kAt);
+      OutputFile& written = fresh.OpenForByteAccess(name, 1, kAt);
+      fresh.SetPosition(written, position, kAt);
+      fresh.WriteBytes(written, "x\r\n", kAt);
+      EXPECT_EQ(written.resolved, files.Find(1)->resolved);
+      files.Close(written, kAt);
+    }
+    const std::string shown = c.names.back();
+    EXPECT_EQ(fresh.Written().resolved(), c.last_resolved) << shown;
+    EXPECT_EQ(fresh.Written().made(), c.made) << shown;
+    EXPECT_EQ(fresh.Written().kept(), c.made) << shown;
+    EXPECT_EQ(host.Contents("/work/A.TXT"), c.a_holds) << shown;
+    EXPECT_EQ(host.Contents("/work/B.TXT"), c.b_holds) << shown;
+  }
 }
 
 TEST(OpenFiles, WhatIsStillOpenIsClosedWhenTheTableGoes) {

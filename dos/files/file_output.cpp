@@ -93,7 +93,8 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
   const std::int64_t length = file.length_at_open;
   const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
   AppendTail& append_tail = append_tail_;
-  AssignChanged(append_tail.resolved, file.resolved);
+  AssignName(append_tail.resolved, append_tail.resolved_generation, file.resolved,
+             file.resolved_generation);
   append_tail.from = from;
   append_tail.size = ReadBytesAt(file, from, append_tail.bytes.data(),
                                  static_cast<std::size_t>(length - from), site);
@@ -106,7 +107,11 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
 void FileOutput::RestoreOverwritten(const OutputFile& file, std::size_t written) {
   const AppendTail& append_tail = append_tail_;
   const std::int64_t tail_end = append_tail.from + static_cast<std::int64_t>(append_tail.size);
-  if (append_tail.resolved != file.resolved || tail_end != file.length_at_open) return;
+  if (!SameName(append_tail.resolved, append_tail.resolved_generation, file.resolved,
+                file.resolved_generation) ||
+      tail_end != file.length_at_open) {
+    return;
+  }
   const std::int64_t begin = std::max(file.offset, append_tail.from);
   const std::int64_t end = std::min(file.offset + static_cast<std::int64_t>(written), tail_end);
   if (begin >= end) return;
@@ -137,10 +142,11 @@ void FileOutput::FailWrite(OutputFile& file, std::size_t written, std::int64_t l
 OutputFile& FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(
       name, number, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess}, site);
+  const std::uint64_t generation = names_.ResolvedGeneration();
   OutputFile& file = files_.Spare<OutputFile>(number);
-  opening_.Open({name, resolved}, kAppendAccess, file, site);
+  opening_.Open({name, resolved}, generation, kAppendAccess, file, site);
   file.mode = FileMode::kAppend;
-  AssignChanged(file.resolved, resolved);
+  AssignName(file.resolved, file.resolved_generation, resolved, generation);
   file.number = number;
   file.offset = AppendPosition(file, site);
   return file;
@@ -161,10 +167,11 @@ std::int32_t FileOutput::NextPosition(const OutputFile& file, RaiseSite site) {
 
 OutputFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(name, number, {FileMode::kAppend}, site);
+  const std::uint64_t generation = names_.ResolvedGeneration();
   OutputFile& file = files_.Spare<OutputFile>(number);
-  opening_.Open({name, resolved}, kByteAccesses, file, site);
+  opening_.Open({name, resolved}, generation, kByteAccesses, file, site);
   file.mode = FileMode::kByteAccess;
-  AssignChanged(file.resolved, resolved);
+  AssignName(file.resolved, file.resolved_generation, resolved, generation);
   file.number = number;
   return file;
 }

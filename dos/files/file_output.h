@@ -57,6 +57,7 @@ class FileOutput {
   // to find its append position.
   struct AppendTail {
     Text resolved;
+    std::uint64_t resolved_generation = 0;
     std::int64_t from = 0;
     std::array<char, kAppendMarkWindow> bytes{};
     std::size_t size = 0;

@@ -117,11 +117,12 @@ void OutputOpening::FailOpenForWriting(const FileSubject& subject, HostStatus st
 // Only an entry found under its DOS form exactly is remembered: the look-up
 // tries that name first, so opening it straight away finds what the look-up
 // would find.
-void OutputOpening::RememberEntry(std::string_view resolved, const std::string& host_path,
-                                  const HostPlace& place) {
+void OutputOpening::RememberEntry(std::string_view resolved, std::uint64_t generation,
+                                  const std::string& host_path, const HostPlace& place) {
   const std::string_view dos_name = resolved.substr(resolved.rfind('\\') + 1);
   if (dos_name != place.name) return;
   remembered_entry_.resolved = resolved;
+  remembered_entry_.generation = generation;
   remembered_entry_.host_path = host_path;
   remembered_entry_.place = place;
 }
@@ -130,10 +131,11 @@ void OutputOpening::RememberEntry(std::string_view resolved, const std::string& 
 // creating it when it is missing, into file. The file a run appends to is
 // opened by its remembered host path at once, without looking it up; when
 // it has gone, it is looked up afresh.
-void OutputOpening::Open(FileSubject subject, std::span<const HostAccess> accesses,
-                         OutputFile& file, RaiseSite site) {
+void OutputOpening::Open(FileSubject subject, std::uint64_t generation,
+                         std::span<const HostAccess> accesses, OutputFile& file, RaiseSite site) {
   const RememberedEntry& remembered_entry = remembered_entry_;
-  if (remembered_entry.resolved == subject.resolved) {
+  if (SameName(remembered_entry.resolved, remembered_entry.generation, subject.resolved,
+               generation)) {
     subject.host_path = remembered_entry.host_path;
     const HostStatus status = OpenWithAccess(subject, remembered_entry.host_path,
                                              remembered_entry.place, accesses, false, file, site);
@@ -151,7 +153,7 @@ void OutputOpening::Open(FileSubject subject, std::span<const HostAccess> access
       OpenWithAccess(subject, found.host_path, place, accesses, true, file, site);
   if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
   CheckOpenedForWriting(subject, file, site);
-  RememberEntry(subject.resolved, found.host_path, place);
+  RememberEntry(subject.resolved, generation, found.host_path, place);
   AssignChanged(file.host_path, found.host_path);
 }
 
