@@ -242,6 +242,68 @@ TEST_F(OpenFilesTest, TheSameNameIsToldAcrossGenerations) {
   }
 }
 
+// An open of the file last opened for writing goes by its remembered host
+// entry, through the run's lock of its folder exactly while the run holds
+// it: a lock taken after the entry was remembered, and one gone, are seen at
+// the next open.
+TEST(OpenFiles, AFileOpenedAgainGoesThroughTheLockWhileItIsHeld) {
+  class LockWatchingHost : public ForwardingHost {
+   public:
+    using ForwardingHost::ForwardingHost;
+    HostStatus OpenUnfollowed(int lock, const std::string& name, HostAccess access, bool create,
+                              int* handle) override {
+      opens.push_back(lock != kNoLock);
+      return ForwardingHost::OpenUnfollowed(lock, name, access, create, handle);
+    }
+    std::vector<bool> opens;  // whether each went through the lock
+  };
+  MemoryHost host;
+  host.AddDirectory("/out");
+  host.AddDirectory("/other");
+  LockWatchingHost watching(host);
+  MemoryTerminal terminal{MemoryTerminal::Console::kNone};
+  RunTime run{watching, terminal, terminal, terminal, {}};
+  enum class Step { kOpen, kLockOut, kLockOther, kRelease };
+  struct LockCase {
+    Step step;
+    bool through_lock;  // for an open
+  };
+  using enum Step;
+  const LockCase cases[] = {
+      {kOpen, false}, {kOpen, false},    {kLockOut, false}, {kOpen, true},
+      {kOpen, true},  {kRelease, false}, {kOpen, false},    {kLockOther, false},
+      {kOpen, false}, {kRelease, false}, {kLockOut, false}, {kOpen, true},
+  };
+  int step_number = 0;
+  for (const auto& c : cases) {
+    ++step_number;
+    switch (c.step) {
+      case kOpen: {
+        watching.opens.clear();
+        OutputFile& appended = run.output.OpenForAppending("C:\\OUT\\R.LST", 1, kAt);
+        const std::int32_t position = FileOutput::NextPosition(appended, kAt);
+        run.open_files.Close(appended, kAt);
+        OutputFile& written = run.output.OpenForByteAccess("C:\\OUT\\R.LST", 1, kAt);
+        run.output.SetPosition(written, position, kAt);
+        run.output.WriteBytes(written, "x\r\n", kAt);
+        run.open_files.Close(written, kAt);
+        EXPECT_EQ(watching.opens, std::vector<bool>(2, c.through_lock)) << step_number;
+        break;
+      }
+      case kLockOut:
+        run.directory_lock.LockForTheRun("/out", "C:\\OUT\\R.LST");
+        break;
+      case kLockOther:
+        run.directory_lock.LockForTheRun("/other", "C:\\OTHER\\R.LST");
+        break;
+      case kRelease:
+        run.directory_lock.Release();
+        break;
+    }
+  }
+  EXPECT_EQ(host.Contents("/out/R.LST"), "x\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\n");
+}
+
 TEST(OpenFiles, WhatIsStillOpenIsClosedWhenTheTableGoes) {
   MemoryHost host;
   host.AddFile("/A.TXT", "a\r\n");

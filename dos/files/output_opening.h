@@ -54,14 +54,19 @@ class OutputOpening {
     std::uint64_t generation = 0;
     std::string host_path;
     HostPlace place;
+    // The run's lock of the place's directory (kNoLock for none), as it was
+    // at the lock's change lock_changes.
+    int lock = kNoLock;
+    std::uint64_t lock_changes = 0;
   };
 
   static HostPlace PlaceOf(const std::string& host_path);
-  HostStatus OpenAt(const std::string& path, const HostPlace& place, HostAccess access, bool create,
-                    int* handle);
+  HostStatus OpenAt(const std::string& path, const HostPlace& place, int lock, HostAccess access,
+                    bool create, int* handle);
   HostStatus OpenWithAccess(const FileSubject& subject, const std::string& path,
-                            const HostPlace& place, std::span<const HostAccess> accesses,
+                            const HostPlace& place, int lock, std::span<const HostAccess> accesses,
                             bool create, OutputFile& file, RaiseSite site);
+  int RememberedLock();
   HostLookup LookUpForWriting(FileSubject subject, RaiseSite site);
   void CheckOpenedForWriting(const FileSubject& subject, const OutputFile& file, RaiseSite site);
   [[noreturn]] void RefuseOpened(const FileSubject& subject, const OutputFile& file,
