@@ -24,26 +24,27 @@ constexpr long kRouteListLine = 4;
 }  // namespace
 
 // The first open finds where the line goes (over a trailing end-of-data
-// mark, if there is one); the second writes it there.
+// mark, if there is one); the second writes it there. Each goes on with the
+// file its open returned. The second open takes the first one's number: it
+// was the smallest free one, and the close has left the same files open.
 void RouteLineWriter::Append(const Text& zone, const Text& net) {
   OpenFiles& files = run_.open_files;
   FileOutput& output = run_.output;
   Step step(run_.activity, "appending a route line");
   notes_.NoteLine(step, kRouteListLine, state_.RouteListPath);
   const Text& name = route_list_name_.Of(state_.RouteListPath);
-  int number = files.NextFileNumber();
-  const OpenFile& appended = output.OpenForAppending(name, number, site::kOpenForAppending);
+  const int number = files.NextFileNumber();
+  OutputFile& appended = output.OpenForAppending(name, number, site::kOpenForAppending);
   if (!summary_.route_list) summary_.route_list = FileNamed(run_.names, appended);
-  const std::int32_t position = output.NextPosition(number, site::kAppendPosition);
-  files.CloseFile(number, site::kCloseAfterAppendOpen);
-  number = files.NextFileNumber();
-  const OpenFile& written = output.OpenForByteAccess(name, number, site::kOpenForByteAccess);
+  const std::int32_t position = FileOutput::NextPosition(appended, site::kAppendPosition);
+  files.Close(appended, site::kCloseAfterAppendOpen);
+  OutputFile& written = output.OpenForByteAccess(name, number, site::kOpenForByteAccess);
   // The route line is made only now, and fails, if it does, on this file.
   step.NoteFile(written.resolved, written.host_path);
-  output.SetPosition(number, position, site::kSetPosition);
+  output.SetPosition(written, position, site::kSetPosition);
   MakeLine(zone, net, line_end_.Of(state_.RouteSuffix));
-  output.WriteBytes(number, line_, site::kWriteRouteLine);
-  files.CloseFile(number, site::kCloseRouteList);
+  output.WriteBytes(written, line_, site::kWriteRouteLine);
+  files.Close(written, site::kCloseRouteList);
 }
 
 // "#" zone ":" net, then the end every line shares, straight into the room

@@ -29,6 +29,7 @@ void DirectoryLock::LockForTheRun(const std::string& host_directory, const Text&
   if (status == 0) {
     lock_ = lock;
     locked_directory_ = host_directory;
+    ++changes_;
   }
 }
 
@@ -36,6 +37,7 @@ void DirectoryLock::Release() {
   if (lock_ != kNoLock) host_.Unlock(lock_);
   lock_ = kNoLock;
   locked_directory_.clear();
+  ++changes_;
 }
 
 int DirectoryLock::Holding(std::string_view host_directory) const {

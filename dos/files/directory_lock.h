@@ -5,6 +5,7 @@
 // that write there take turns with it; a run that has to wait tells the
 // sysop on standard error.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,9 @@ class DirectoryLock {
   // The lock when host_directory is the locked directory, else kNoLock: a
   // file written there is opened through the lock's handle.
   int Holding(std::string_view host_directory) const;
+  // Counts the changes of the lock, taken or gone: what Holding tells of a
+  // directory stays as it was while the count stays.
+  std::uint64_t Changes() const { return changes_; }
 
  private:
   HostFileSystem& host_;
@@ -45,6 +49,7 @@ class DirectoryLock {
   // The lock, kNoLock for none, and its directory's host path.
   int lock_ = kNoLock;
   std::string locked_directory_;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace tarnvel

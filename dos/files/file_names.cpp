@@ -23,6 +23,7 @@ Text PassedOverNote(const HostLookup& found) {
 const Text& FileNames::ResolveAfresh(std::string_view name, Wildcards wildcards, RaiseSite site) {
   RememberedName& memo = remembered_name_;
   memo.valid = false;
+  ++memo.generation;
   memo.resolved =
       ResolveName(host_, names_, name, wildcards, &short_names_, site, &memo.working_components);
   memo.name = name;

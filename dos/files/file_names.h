@@ -39,6 +39,7 @@ class FileNames : public FileOpening {
   std::string_view CheckOpen(std::string_view name, int number,
                              std::initializer_list<FileMode> in_conflict, RaiseSite site) override;
   HostLookup LookUp(const FileSubject& subject, HostAction action, RaiseSite site) override;
+  std::uint64_t ResolvedGeneration() const override { return remembered_name_.generation; }
 
   // name resolved as ResolveName does, good until the next name is
   // resolved. The name of the last resolution is taken from the memo here,
@@ -76,6 +77,9 @@ class FileNames : public FileOpening {
     Wildcards wildcards = Wildcards::kRefused;
     Text resolved;
     std::size_t working_components = 0;  // as ResolveName told them
+    // Counts the resolutions made afresh, each a new resolved name as far as
+    // the copies of it can tell; 0 before the first.
+    std::uint64_t generation = 0;
   };
 
   const Text& ResolveAfresh(std::string_view name, Wildcards wildcards, RaiseSite site);

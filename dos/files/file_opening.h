@@ -3,6 +3,7 @@
 // What the line input and the output ask of the run's names when they open
 // a file, before and beside what they ask of the host themselves.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -24,6 +25,9 @@ class FileOpening {
   virtual std::string_view CheckOpen(std::string_view name, int number,
                                      std::initializer_list<FileMode> in_conflict,
                                      RaiseSite site) = 0;
+  // The generation of the resolved name that CheckOpen gave last (see
+  // SameName), as long as it is good.
+  virtual std::uint64_t ResolvedGeneration() const = 0;
   // The host entry of the subject's resolved name. A look-up that fails
   // ends the run as action says, except for a missing file to write: that is
   // created where the look-up's host_path says.

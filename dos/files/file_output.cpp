@@ -93,7 +93,8 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
   const std::int64_t length = file.length_at_open;
   const std::int64_t from = std::max<std::int64_t>(0, length - kAppendMarkWindow);
   AppendTail& append_tail = append_tail_;
-  AssignChanged(append_tail.resolved, file.resolved);
+  AssignName(append_tail.resolved, append_tail.resolved_generation, file.resolved,
+             file.resolved_generation);
   append_tail.from = from;
   append_tail.size = ReadBytesAt(file, from, append_tail.bytes.data(),
                                  static_cast<std::size_t>(length - from), site);
@@ -106,7 +107,11 @@ std::int64_t FileOutput::AppendPosition(OutputFile& file, RaiseSite site) {
 void FileOutput::RestoreOverwritten(const OutputFile& file, std::size_t written) {
   const AppendTail& append_tail = append_tail_;
   const std::int64_t tail_end = append_tail.from + static_cast<std::int64_t>(append_tail.size);
-  if (append_tail.resolved != file.resolved || tail_end != file.length_at_open) return;
+  if (!SameName(append_tail.resolved, append_tail.resolved_generation, file.resolved,
+                file.resolved_generation) ||
+      tail_end != file.length_at_open) {
+    return;
+  }
   const std::int64_t begin = std::max(file.offset, append_tail.from);
   const std::int64_t end = std::min(file.offset + static_cast<std::int64_t>(written), tail_end);
   if (begin >= end) return;
@@ -134,20 +139,24 @@ void FileOutput::FailWrite(OutputFile& file, std::size_t written, std::int64_t l
           status);
 }
 
-const OpenFile& FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
+OutputFile& FileOutput::OpenForAppending(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(
       name, number, {FileMode::kInput, FileMode::kAppend, FileMode::kByteAccess}, site);
+  const std::uint64_t generation = names_.ResolvedGeneration();
   OutputFile& file = files_.Spare<OutputFile>(number);
-  opening_.Open({name, resolved}, kAppendAccess, file, site);
+  opening_.Open({name, resolved}, generation, kAppendAccess, file, site);
   file.mode = FileMode::kAppend;
-  AssignChanged(file.resolved, resolved);
+  AssignName(file.resolved, file.resolved_generation, resolved, generation);
   file.number = number;
   file.offset = AppendPosition(file, site);
   return file;
 }
 
 std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
-  const OutputFile& file = Numbered(number, site);
+  return NextPosition(Numbered(number, site), site);
+}
+
+std::int32_t FileOutput::NextPosition(const OutputFile& file, RaiseSite site) {
   // A position is a signed 32-bit number: a file too long for it cannot be
   // continued, and a position wrapped round would write over its head.
   if (file.offset >= std::numeric_limits<std::int32_t>::max()) {
@@ -156,18 +165,22 @@ std::int32_t FileOutput::NextPosition(int number, RaiseSite site) {
   return static_cast<std::int32_t>(file.offset + 1);
 }
 
-const OpenFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
+OutputFile& FileOutput::OpenForByteAccess(std::string_view name, int number, RaiseSite site) {
   const std::string_view resolved = names_.CheckOpen(name, number, {FileMode::kAppend}, site);
+  const std::uint64_t generation = names_.ResolvedGeneration();
   OutputFile& file = files_.Spare<OutputFile>(number);
-  opening_.Open({name, resolved}, kByteAccesses, file, site);
+  opening_.Open({name, resolved}, generation, kByteAccesses, file, site);
   file.mode = FileMode::kByteAccess;
-  AssignChanged(file.resolved, resolved);
+  AssignName(file.resolved, file.resolved_generation, resolved, generation);
   file.number = number;
   return file;
 }
 
 void FileOutput::SetPosition(int number, std::int32_t position, RaiseSite site) {
-  OutputFile& file = Numbered(number, site);
+  SetPosition(Numbered(number, site), position, site);
+}
+
+void FileOutput::SetPosition(OutputFile& file, std::int32_t position, RaiseSite site) {
   if (position <= 0) RaiseOn(SubjectOf(file), kBadRecordNumber, site);
   file.offset = position - 1;
   // A position learnt at an earlier open can lie past the end of the file as
@@ -180,7 +193,10 @@ void FileOutput::SetPosition(int number, std::int32_t position, RaiseSite site) 
 }
 
 void FileOutput::WriteBytes(int number, std::string_view bytes, RaiseSite site) {
-  OutputFile& file = Numbered(number, site);
+  WriteBytes(Numbered(number, site), bytes, site);
+}
+
+void FileOutput::WriteBytes(OutputFile& file, std::string_view bytes, RaiseSite site) {
   if (file.mode != FileMode::kByteAccess) RaiseOn(SubjectOf(file), kBadFileMode, site);
   if (bytes.empty()) return;
   if (!file.writable) {

@@ -30,13 +30,19 @@ class FileOutput {
 
   // Opens for writing in sequence at the append position; the file opened,
   // as the table holds it while it is open.
-  const OpenFile& OpenForAppending(std::string_view name, int number, RaiseSite site);
+  OutputFile& OpenForAppending(std::string_view name, int number, RaiseSite site);
   // The offset of the next byte plus 1.
   std::int32_t NextPosition(int number, RaiseSite site);
   // Opens for reading and writing bytes anywhere; the file opened.
-  const OpenFile& OpenForByteAccess(std::string_view name, int number, RaiseSite site);
+  OutputFile& OpenForByteAccess(std::string_view name, int number, RaiseSite site);
   void SetPosition(int number, std::int32_t position, RaiseSite site);
   void WriteBytes(int number, std::string_view bytes, RaiseSite site);
+  // The same for the file an open just returned, while it is open: a route
+  // line's opens go on with the file in hand rather than find it again by
+  // its number.
+  static std::int32_t NextPosition(const OutputFile& file, RaiseSite site);
+  void SetPosition(OutputFile& file, std::int32_t position, RaiseSite site);
+  void WriteBytes(OutputFile& file, std::string_view bytes, RaiseSite site);
 
   // Nothing opens the file again after the last write, so the run looks at
   // it once more when its writes are done, as a next append would: a cut or
@@ -51,6 +57,7 @@ class FileOutput {
   // to find its append position.
   struct AppendTail {
     Text resolved;
+    std::uint64_t resolved_generation = 0;
     std::int64_t from = 0;
     std::array<char, kAppendMarkWindow> bytes{};
     std::size_t size = 0;

@@ -33,8 +33,12 @@ bool OpenFiles::IsOpenInMode(std::string_view resolved,
 void OpenFiles::CloseFile(int number, RaiseSite site) {
   Slot* slot = Numbered(number);
   if (!slot) return;
-  OpenFile& file = Common(*slot);
-  const bool written = ModeOf(*slot) != FileMode::kInput;
+  CloseOpen(Common(*slot), ModeOf(*slot) != FileMode::kInput, site);
+}
+
+void OpenFiles::Close(OutputFile& file, RaiseSite site) { CloseOpen(file, true, site); }
+
+void OpenFiles::CloseOpen(OpenFile& file, bool written, RaiseSite site) {
   const HostStatus status = host_.Close(file.handle);
   file.number = 0;
   if (status != 0 && written) RaiseHostFailure(SubjectOf(file), status, HostAction::kWrite, site);

@@ -47,9 +47,31 @@ struct OpenFacts {
 
 struct OpenFile : OpenFacts {
   Text resolved;
+  // The generation of the run's resolved name that resolved was taken from
+  // (see SameName), 0 where it is not known.
+  std::uint64_t resolved_generation = 0;
   // Where it is on the host, for telling the sysop.
   std::string host_path;
 };
+
+// The run's memo of the resolved name counts its changes: a copy of the name
+// taken at generation a (not 0) and one taken at generation b hold the same
+// text when a is b. A route line's opens name the same file again and again,
+// so that nearly every check of "still the same name" is told without
+// comparing text; names of unknown or different generations are compared.
+inline bool SameName(std::string_view a, std::uint64_t a_generation, std::string_view b,
+                     std::uint64_t b_generation) {
+  return (a_generation != 0 && a_generation == b_generation) || a == b;
+}
+
+// target, a copy of a name taken at target_generation, becomes source of
+// source_generation; a copy of the same generation is left alone.
+inline void AssignName(Text& target, std::uint64_t& target_generation, std::string_view source,
+                       std::uint64_t source_generation) {
+  if (source_generation != 0 && target_generation == source_generation) return;
+  AssignChanged(target, source);
+  target_generation = source_generation;
+}
 
 inline FileSubject SubjectOf(const OpenFile& file) { return {{}, file.resolved, file.host_path}; }
 
@@ -123,6 +145,8 @@ class OpenFiles {
   // A number that names no open file is ignored. A written file whose close
   // fails ends the run: it may not hold what was written.
   void CloseFile(int number, RaiseSite site);
+  // The same for a written file that is open, in hand.
+  void Close(OutputFile& file, RaiseSite site);
   // The file is closed whatever the host answers, and its slot is free.
   void Discard(OpenFile& file);
   // At either end of a run.
@@ -134,6 +158,7 @@ class OpenFiles {
   static OpenFile& Common(Slot& slot);
   static const OpenFile& Common(const Slot& slot);
   Slot* Numbered(int number) const;
+  void CloseOpen(OpenFile& file, bool written, RaiseSite site);
   template <typename File>
   Slot& FreeSlot();
   template <typename File>

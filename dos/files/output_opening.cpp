@@ -32,12 +32,11 @@ OutputOpening::HostPlace OutputOpening::PlaceOf(const std::string& host_path) {
   return {host_path.substr(0, split == 0 ? 1 : split), host_path.substr(split + 1)};
 }
 
-// Opens path, which is at place, through the run's lock of its directory
-// where it has one (a directory swapped in the path meanwhile changes
-// nothing), and never through a symbolic link: the host's answer.
-HostStatus OutputOpening::OpenAt(const std::string& path, const HostPlace& place, HostAccess access,
-                                 bool create, int* handle) {
-  const int lock = lock_.Holding(place.directory);
+// Opens path, which is at place, through lock, the run's lock of its
+// directory where it has one (a directory swapped in the path meanwhile
+// changes nothing), and never through a symbolic link: the host's answer.
+HostStatus OutputOpening::OpenAt(const std::string& path, const HostPlace& place, int lock,
+                                 HostAccess access, bool create, int* handle) {
   return host_.OpenUnfollowed(lock, lock == kNoLock ? path : place.name, access, create, handle);
 }
 
@@ -47,12 +46,12 @@ HostStatus OutputOpening::OpenAt(const std::string& path, const HostPlace& place
 // the open's answer. Others may write the directory of a file the program
 // writes, so it is opened as OpenAt opens.
 HostStatus OutputOpening::OpenWithAccess(const FileSubject& subject, const std::string& path,
-                                         const HostPlace& place,
+                                         const HostPlace& place, int lock,
                                          std::span<const HostAccess> accesses, bool create,
                                          OutputFile& file, RaiseSite site) {
   HostStatus status = EACCES;
   for (const HostAccess access : accesses) {
-    status = OpenAt(path, place, access, create, &file.handle);
+    status = OpenAt(path, place, lock, access, create, &file.handle);
     file.readable = access != HostAccess::kWrite;
     file.writable = access != HostAccess::kRead;
     if (status != EACCES && status != EPERM) break;
@@ -117,26 +116,42 @@ void OutputOpening::FailOpenForWriting(const FileSubject& subject, HostStatus st
 // Only an entry found under its DOS form exactly is remembered: the look-up
 // tries that name first, so opening it straight away finds what the look-up
 // would find.
-void OutputOpening::RememberEntry(std::string_view resolved, const std::string& host_path,
-                                  const HostPlace& place) {
+void OutputOpening::RememberEntry(std::string_view resolved, std::uint64_t generation,
+                                  const std::string& host_path, const HostPlace& place) {
   const std::string_view dos_name = resolved.substr(resolved.rfind('\\') + 1);
   if (dos_name != place.name) return;
   remembered_entry_.resolved = resolved;
+  remembered_entry_.generation = generation;
   remembered_entry_.host_path = host_path;
   remembered_entry_.place = place;
+  remembered_entry_.lock = lock_.Holding(place.directory);
+  remembered_entry_.lock_changes = lock_.Changes();
+}
+
+// The lock of the remembered entry's directory, looked for again only when
+// the lock has changed since: every open of a route line asks.
+int OutputOpening::RememberedLock() {
+  RememberedEntry& entry = remembered_entry_;
+  if (entry.lock_changes != lock_.Changes()) {
+    entry.lock = lock_.Holding(entry.place.directory);
+    entry.lock_changes = lock_.Changes();
+  }
+  return entry.lock;
 }
 
 // Opens the file that the subject's resolved name names with write access,
 // creating it when it is missing, into file. The file a run appends to is
 // opened by its remembered host path at once, without looking it up; when
 // it has gone, it is looked up afresh.
-void OutputOpening::Open(FileSubject subject, std::span<const HostAccess> accesses,
-                         OutputFile& file, RaiseSite site) {
+void OutputOpening::Open(FileSubject subject, std::uint64_t generation,
+                         std::span<const HostAccess> accesses, OutputFile& file, RaiseSite site) {
   const RememberedEntry& remembered_entry = remembered_entry_;
-  if (remembered_entry.resolved == subject.resolved) {
+  if (SameName(remembered_entry.resolved, remembered_entry.generation, subject.resolved,
+               generation)) {
     subject.host_path = remembered_entry.host_path;
-    const HostStatus status = OpenWithAccess(subject, remembered_entry.host_path,
-                                             remembered_entry.place, accesses, false, file, site);
+    const HostStatus status =
+        OpenWithAccess(subject, remembered_entry.host_path, remembered_entry.place,
+                       RememberedLock(), accesses, false, file, site);
     if (status == 0) {
       CheckOpenedForWriting(subject, file, site);
       AssignChanged(file.host_path, remembered_entry.host_path);
@@ -147,17 +162,18 @@ void OutputOpening::Open(FileSubject subject, std::span<const HostAccess> access
   const HostLookup found = LookUpForWriting(subject, site);
   subject.host_path = found.host_path;
   const HostPlace place = PlaceOf(found.host_path);
-  const HostStatus status =
-      OpenWithAccess(subject, found.host_path, place, accesses, true, file, site);
+  const HostStatus status = OpenWithAccess(
+      subject, found.host_path, place, lock_.Holding(place.directory), accesses, true, file, site);
   if (status != 0) RaiseHostFailure(subject, status, HostAction::kOpenForWriting, site);
   CheckOpenedForWriting(subject, file, site);
-  RememberEntry(subject.resolved, found.host_path, place);
+  RememberEntry(subject.resolved, generation, found.host_path, place);
   AssignChanged(file.host_path, found.host_path);
 }
 
 HostStatus OutputOpening::OpenToReadAgain(OutputFile& file) {
-  if (const HostStatus status =
-          OpenAt(file.host_path, PlaceOf(file.host_path), HostAccess::kRead, false, &file.handle);
+  const HostPlace place = PlaceOf(file.host_path);
+  if (const HostStatus status = OpenAt(file.host_path, place, lock_.Holding(place.directory),
+                                       HostAccess::kRead, false, &file.handle);
       status != 0) {
     return status;
   }

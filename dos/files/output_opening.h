@@ -6,6 +6,7 @@
 // through the run's lock of its directory where it has one. A missing file
 // is created.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,8 +33,9 @@ class OutputOpening {
   // of accesses the host grants, creating it when it is missing, into file:
   // its handle, what it may do, its host path and its facts as its handle
   // tells them.
-  void Open(FileSubject subject, std::span<const HostAccess> accesses, OutputFile& file,
-            RaiseSite site);
+  // The resolved name is of generation (see SameName).
+  void Open(FileSubject subject, std::uint64_t generation, std::span<const HostAccess> accesses,
+            OutputFile& file, RaiseSite site);
   // Opens the file at the host path of file once more, to read it as it is
   // now, into file's handle: as Open would reach it, but with no look-up,
   // no file created and no failure raised; the host's answer.
@@ -49,16 +51,22 @@ class OutputOpening {
   // The host entry of the file last opened for output, by its resolved path.
   struct RememberedEntry {
     Text resolved;
+    std::uint64_t generation = 0;
     std::string host_path;
     HostPlace place;
+    // The run's lock of the place's directory (kNoLock for none), as it was
+    // at the lock's change lock_changes.
+    int lock = kNoLock;
+    std::uint64_t lock_changes = 0;
   };
 
   static HostPlace PlaceOf(const std::string& host_path);
-  HostStatus OpenAt(const std::string& path, const HostPlace& place, HostAccess access, bool create,
-                    int* handle);
+  HostStatus OpenAt(const std::string& path, const HostPlace& place, int lock, HostAccess access,
+                    bool create, int* handle);
   HostStatus OpenWithAccess(const FileSubject& subject, const std::string& path,
-                            const HostPlace& place, std::span<const HostAccess> accesses,
+                            const HostPlace& place, int lock, std::span<const HostAccess> accesses,
                             bool create, OutputFile& file, RaiseSite site);
+  int RememberedLock();
   HostLookup LookUpForWriting(FileSubject subject, RaiseSite site);
   void CheckOpenedForWriting(const FileSubject& subject, const OutputFile& file, RaiseSite site);
   [[noreturn]] void RefuseOpened(const FileSubject& subject, const OutputFile& file,
@@ -66,8 +74,8 @@ class OutputOpening {
   [[noreturn]] void RefuseSymbolicLink(const FileSubject& subject, RaiseSite site);
   [[noreturn]] void FailOpenForWriting(const FileSubject& subject, HostStatus status,
                                        RaiseSite site);
-  void RememberEntry(std::string_view resolved, const std::string& host_path,
-                     const HostPlace& place);
+  void RememberEntry(std::string_view resolved, std::uint64_t generation,
+                     const std::string& host_path, const HostPlace& place);
 
   FileOpening& names_;
   const DirectoryLock& lock_;

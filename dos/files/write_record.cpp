@@ -13,7 +13,7 @@ constexpr std::size_t kDroppedRoom = 4096;
 }  // namespace
 
 std::optional<std::int64_t> WriteRecord::LossFrom(const OpenFile& file, std::int64_t offset) const {
-  if (made_ == 0 || offset >= end_ || offset == next_ || resolved_ != file.resolved) {
+  if (made_ == 0 || offset >= end_ || offset == next_ || !IsOf(file)) {
     return std::nullopt;
   }
   return start_;
@@ -29,9 +29,10 @@ std::optional<std::int64_t> WriteRecord::LossFrom(const OpenFile& file, std::int
 void WriteRecord::Note(const OpenFile& file, std::int64_t offset, std::string_view bytes,
                        bool at_end, const FileEnd& found, long held) {
   NoteEnd(file, offset, held);
-  if (resolved_ != file.resolved) *this = WriteRecord();
+  if (!IsOf(file)) *this = WriteRecord();
   if (made_ == 0) {
     resolved_ = file.resolved;
+    resolved_generation_ = file.resolved_generation;
     host_path_ = file.host_path;
     info_ = file.info;
     start_ = offset;

@@ -62,12 +62,17 @@ class WriteRecord {
   // this run's writes left it: the first mark in the tail from its byte skip
   // on (before it there is none), else the tail's end.
   std::int64_t FirstMarkFrom(std::size_t skip) const;
+  // Whether the record is of the file.
+  bool IsOf(const OpenFile& file) const {
+    return SameName(resolved_, resolved_generation_, file.resolved, file.resolved_generation);
+  }
   std::string_view Tail() const { return {tail_.data() + dropped_, tail_.size() - dropped_}; }
   std::int64_t TailEnd() const { return tail_from_ + static_cast<std::int64_t>(Tail().size()); }
   void StartTail(std::int64_t from, std::string_view bytes);
   void PutInTail(std::int64_t offset, std::string_view bytes, bool at_end);
 
   Text resolved_;
+  std::uint64_t resolved_generation_ = 0;
   std::string host_path_;
   HostInfo info_;
   long made_ = 0;
