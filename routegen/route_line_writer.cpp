@@ -7,14 +7,14 @@
 
 namespace tarnvel {
 
-void RouteLineWriter::Normalised::Renew(const Text& text) {
-  source = text;
-  result = Normalise(text);
+// Made before it is kept: a text that fails to be made leaves the last one.
+void RouteLineWriter::Remade::Renew(const Text& text) {
+  result_ = make_(text);
+  source_ = text;
 }
 
-void RouteLineWriter::LineEnd::Renew(const Text& suffix) {
-  result = Join({"/", Normalise(suffix), "\r\n"}, site::kRouteLineText);
-  source = suffix;
+Text RouteLineWriter::LineEndOf(std::string_view suffix) {
+  return Join({"/", Normalise(suffix), "\r\n"}, site::kRouteLineText);
 }
 
 namespace {

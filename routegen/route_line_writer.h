@@ -30,32 +30,28 @@ class RouteLineWriter {
   const Text& line() const { return line_; }
 
  private:
-  // A configuration text as normalised for its use. The route list's name
-  // and the suffix are normalised at every append and do not change during
-  // a run, so the result is made again only for a text that differs from
-  // the last one.
-  struct Normalised {
+  // A text made from a configuration text. The route list's name and the
+  // suffix are looked at at every append and do not change during a run, so
+  // the text is made again only for one that differs from the last one.
+  class Remade {
+   public:
+    using Make = Text (*)(std::string_view);
+    explicit Remade(Make make) : make_(make), result_(make(source_)) {}
     const Text& Of(const Text& text) {
-      if (text != source) Renew(text);
-      return result;
+      if (text != source_) Renew(text);
+      return result_;
     }
+
+   private:
     void Renew(const Text& text);
 
-    Text source;
-    Text result;  // Normalise(source); both start empty, as Normalise("") is
+    Make make_;
+    Text source_;
+    Text result_;
   };
-  // What follows the net in every route line: "/", the suffix as normalised,
-  // CR LF; made again only for a suffix that differs from the last one.
-  struct LineEnd {
-    const Text& Of(const Text& suffix) {
-      if (suffix != source) Renew(suffix);
-      return result;
-    }
-    void Renew(const Text& suffix);
-
-    Text source;
-    Text result = "/\r\n";  // for the empty suffix
-  };
+  // What follows the net in every route line: "/", the suffix as
+  // normalised, CR LF.
+  static Text LineEndOf(std::string_view suffix);
 
   void MakeLine(std::string_view zone, std::string_view net, std::string_view end);
 
@@ -63,8 +59,8 @@ class RouteLineWriter {
   const RunState& state_;
   ConfigurationNotes& notes_;
   RunSummary& summary_;
-  Normalised route_list_name_;
-  LineEnd line_end_;
+  Remade route_list_name_{Normalise};
+  Remade line_end_{LineEndOf};
   // The route line is made afresh for every line, in a buffer that keeps its
   // room, so that an append allocates nothing.
   Text line_;
