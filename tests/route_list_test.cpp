@@ -28,6 +28,14 @@ using testing::ErrorOf;
 using testing::kAt;
 using testing::WriterOver;
 
+// A host of a case's own, with the folder and drive of the fixture's host,
+// and its working directory there.
+void GiveWorkFolder(MemoryHost& host) {
+  host.AddDirectory("/work/OUT");
+  host.MapDrive('D', "/work");
+  host.SetWorkingDirectory("/work");
+}
+
 class RouteList : public testing::MemoryPlatformTest {
  protected:
   RouteList() {
@@ -161,9 +169,7 @@ TEST_F(RouteList, AppendFailuresLeaveTheFileAsItWas) {
   };
   for (const auto& c : cases) {
     MemoryHost fresh;
-    fresh.AddDirectory("/work/OUT");
-    fresh.MapDrive('D', "/work");
-    fresh.SetWorkingDirectory("/work");
+    GiveWorkFolder(fresh);
     c.arrange(fresh);
     WriterOver fresh_run(fresh);
     fresh_run.state.RouteListPath = c.path;
@@ -204,9 +210,7 @@ TEST_F(RouteList, AnEntryReplacedDuringTheRunIsRefusedAsAtTheFirstLine) {
   for (const auto& c : cases) {
     for (const bool after_a_line : {false, true}) {
       MemoryHost fresh;
-      fresh.AddDirectory("/work/OUT");
-      fresh.MapDrive('D', "/work");
-      fresh.SetWorkingDirectory("/work");
+      GiveWorkFolder(fresh);
       WriterOver fresh_run(fresh);
       fresh_run.state.RouteListPath = state.RouteListPath;
       fresh_run.state.RouteSuffix = state.RouteSuffix;
@@ -246,9 +250,7 @@ TEST_F(RouteList, AnOpenedFileThatMayNotBeWrittenIsRefusedWithWhy) {
   for (const auto& c : cases) {
     for (const bool after_a_line : {false, true}) {
       MemoryHost fresh;
-      fresh.AddDirectory("/work/OUT");
-      fresh.MapDrive('D', "/work");
-      fresh.SetWorkingDirectory("/work");
+      GiveWorkFolder(fresh);
       WriterOver fresh_run(fresh);
       fresh_run.state.RouteListPath = state.RouteListPath;
       if (after_a_line) fresh_run.writer.Append("7", "100");
