@@ -7,12 +7,6 @@
 
 namespace tarnvel {
 
-// Made before it is kept: a text that fails to be made leaves the last one.
-void RouteLineWriter::Remade::Renew(const Text& text) {
-  result_ = make_(text);
-  source_ = text;
-}
-
 Text RouteLineWriter::LineEndOf(std::string_view suffix) {
   return Join({"/", Normalise(suffix), "\r\n"}, site::kRouteLineText);
 }

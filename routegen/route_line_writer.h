@@ -33,21 +33,22 @@ class RouteLineWriter {
   // A text made from a configuration text. The route list's name and the
   // suffix are looked at at every append and do not change during a run, so
   // the text is made again only for one that differs from the last one.
+  template <Text (*Make)(std::string_view)>
   class Remade {
    public:
-    using Make = Text (*)(std::string_view);
-    explicit Remade(Make make) : make_(make), result_(make(source_)) {}
     const Text& Of(const Text& text) {
-      if (text != source_) Renew(text);
+      // Made before it is kept: a text that fails to be made leaves the
+      // last one.
+      if (text != source_) {
+        result_ = Make(text);
+        source_ = text;
+      }
       return result_;
     }
 
    private:
-    void Renew(const Text& text);
-
-    Make make_;
     Text source_;
-    Text result_;
+    Text result_ = Make(source_);
   };
   // What follows the net in every route line: "/", the suffix as
   // normalised, CR LF.
@@ -59,8 +60,8 @@ class RouteLineWriter {
   const RunState& state_;
   ConfigurationNotes& notes_;
   RunSummary& summary_;
-  Remade route_list_name_{Normalise};
-  Remade line_end_{LineEndOf};
+  Remade<Normalise> route_list_name_;
+  Remade<LineEndOf> line_end_;
   // The route line is made afresh for every line, in a buffer that keeps its
   // room, so that an append allocates nothing.
   Text line_;
